@@ -1,0 +1,546 @@
+#include "platform/Engine.h"
+
+#include <algorithm>
+#include <array>
+#include <unordered_set>
+
+#include "platform/Camera.h"
+#include "platform/Guarded.h"
+#include "platform/Log.h"
+#include "platform/Physics2D.h"
+#include "platform/Ref.h"
+#include "platform/Sprite.h"
+
+namespace pillars {
+namespace {
+
+// Live engines by world id, so that an id outliving its engine (a static
+// instance kept between test cases, say) resolves to nothing.
+struct WorldTable {
+    std::array<std::pair<std::uint32_t, Engine*>, 16> entries{};
+    std::uint32_t nextWorld = 1;
+};
+
+WorldTable& worlds() {
+    static WorldTable table;
+    return table;
+}
+
+std::uint32_t registerWorld(Engine* engine) {
+    WorldTable& t = worlds();
+    std::uint32_t id = t.nextWorld++;
+    for (auto& entry : t.entries) {
+        if (entry.second == nullptr) {
+            entry = {id, engine};
+            return id;
+        }
+    }
+    throw std::runtime_error("too many engines alive at once");
+}
+
+void unregisterWorld(std::uint32_t id) {
+    for (auto& entry : worlds().entries) {
+        if (entry.first == id) {
+            entry = {0, nullptr};
+        }
+    }
+}
+
+}  // namespace
+
+Engine* Engine::find(std::uint32_t world) {
+    for (const auto& entry : worlds().entries) {
+        if (entry.first == world && entry.second != nullptr) {
+            return entry.second;
+        }
+    }
+    return nullptr;
+}
+
+Engine::Engine(const EngineDef& def)
+    : worldId_(registerWorld(this)), random_(def.seed), scheduler_(time_), physics_(std::make_unique<Physics2D>(*this)) {
+    scheduler_.setAfterEach([this] { flushCreation(); });
+}
+
+Engine::~Engine() {
+    std::vector<GameObject*> roots;
+    for (GameObject* o : objects_) {
+        if (o->transform().parent() == nullptr) {
+            roots.push_back(o);
+        }
+    }
+    destroyNow(roots);
+    scheduler_.clear();
+    unregisterWorld(worldId_);
+}
+
+// --- objects -------------------------------------------------------------
+
+GameObject& Engine::makeObject(const GameObjectDef& def, bool isTemplate) {
+    std::uint32_t index = 0;
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(slots_.size());
+        slots_.emplace_back();
+    }
+    Slot& slot = slots_[index];
+    slot.generation = slot.generation + 1 == 0 ? 1 : slot.generation + 1;
+    ObjectId id{worldId_, index, slot.generation};
+    slot.object.reset(new GameObject(*this, id, def));
+    GameObject& object = *slot.object;
+    object.template_ = isTemplate || (def.parent != nullptr && def.parent->isTemplate());
+    object.scene_ = sceneSerial_;
+    Transform& t = object.transform();
+    t.setLocalPosition(def.position);
+    t.setLocalRotation(def.rotation);
+    t.setLocalScale(def.scale);
+    if (def.parent != nullptr) {
+        t.setParent(&def.parent->transform(), false);
+    }
+    objects_.push_back(&object);
+    return object;
+}
+
+GameObject& Engine::createObject(const GameObjectDef& def) { return makeObject(def, false); }
+
+GameObject& Engine::createTemplate(const GameObjectDef& def) { return makeObject(def, true); }
+
+GameObject* Engine::object(ObjectId id) const {
+    if (id.world != worldId_ || id.index >= slots_.size()) {
+        return nullptr;
+    }
+    const Slot& slot = slots_[id.index];
+    return slot.generation == id.generation ? slot.object.get() : nullptr;
+}
+
+GameObject* Engine::findObject(std::string_view name) const {
+    for (GameObject* o : objects_) {
+        if (o->name() == name && o->activeInHierarchy()) {
+            return o;
+        }
+    }
+    return nullptr;
+}
+
+void Engine::attachComponent(GameObject& object, std::unique_ptr<Component> component) {
+    Component* c = component.get();
+    c->owner_ = &object;
+    object.components_.push_back(std::move(component));
+    components_.push_back(c);
+    if (!object.isTemplate()) {
+        c->pending_ = true;
+        pendingAwake_.push_back(c);
+    }
+}
+
+GameObject& Engine::copyTree(const GameObject& source, GameObject* parent, ReferenceMap& map,
+                             std::vector<std::pair<const Component*, Component*>>& copies) {
+    GameObjectDef def;
+    def.name = source.name();
+    def.tag = source.tag();
+    def.active = source.activeSelf();
+    def.position = source.transform().localPosition();
+    def.rotation = source.transform().localRotation();
+    def.scale = source.transform().localScale();
+    def.parent = parent;
+    GameObject& copy = makeObject(def, false);
+    map.add(const_cast<GameObject&>(source), copy);
+    for (const auto& component : source.components_) {
+        std::unique_ptr<Component> c = component->clone();
+        Component* raw = c.get();
+        map.add(*component, *raw);
+        attachComponent(copy, std::move(c));
+        copies.emplace_back(component.get(), raw);
+    }
+    // Children are copied from a snapshot: the copy must not see itself.
+    std::vector<Transform*> children = source.transform().children();
+    for (Transform* child : children) {
+        copyTree(child->gameObject(), &copy, map, copies);
+    }
+    return copy;
+}
+
+GameObject& Engine::instantiate(const GameObject& source, Vec3 position, Quat rotation) {
+    ReferenceMap map;
+    std::vector<std::pair<const Component*, Component*>> copies;
+    GameObject& root = copyTree(source, nullptr, map, copies);
+    root.transform().setPosition(position);
+    root.transform().setRotation(rotation);
+    for (auto& [from, to] : copies) {
+        to->remapReferences(map);
+    }
+    flushCreation();
+    return root;
+}
+
+GameObject& Engine::instantiate(const GameObject& source) {
+    return instantiate(source, source.transform().position(), source.transform().rotation());
+}
+
+void Engine::destroy(GameObject& object, float delaySeconds) {
+    if (delaySeconds > 0.0f) {
+        delayedDestroys_.push_back({time_.time() + delaySeconds, ObjectRef(&object)});
+        return;
+    }
+    if (object.destroying_) {
+        return;
+    }
+    destroyQueue_.emplace_back(&object);
+    // The whole tree is on its way out; mark it so that nobody asks twice.
+    std::vector<GameObject*> stack{&object};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        o->destroying_ = true;
+        for (Transform* c : o->transform().children()) {
+            stack.push_back(&c->gameObject());
+        }
+    }
+}
+
+void Engine::keepAcrossLoads(GameObject& object) {
+    GameObject* root = &object;
+    while (root->transform().parent() != nullptr) {
+        root = &root->transform().parent()->gameObject();
+    }
+    root->persistent_ = true;
+}
+
+Component* Engine::sharedInstance(std::type_index type) const {
+    auto it = shared_.find(type);
+    return it == shared_.end() ? nullptr : it->second;
+}
+
+void Engine::setSharedInstance(std::type_index type, Component* instance) {
+    if (instance == nullptr) {
+        shared_.erase(type);
+    } else {
+        shared_[type] = instance;
+    }
+}
+
+// --- hooks ---------------------------------------------------------------
+
+void Engine::callHook(Component& c, const char* hook, void (Component::*fn)()) {
+    runGuarded(std::string(hook) + " of " + c.gameObject().name(), [&] { (c.*fn)(); });
+    flushCreation();
+}
+
+void Engine::flushCreation() {
+    if (flushing_) {
+        return;
+    }
+    flushing_ = true;
+    while (!pendingAwake_.empty()) {
+        std::vector<Component*> batch;
+        batch.swap(pendingAwake_);
+        for (Component* c : batch) {
+            c->pending_ = false;
+        }
+        for (Component* c : batch) {
+            if (!c->destroyed_) {
+                notifyEnableState(*c);
+            }
+        }
+    }
+    flushing_ = false;
+}
+
+void Engine::notifyEnableState(Component& c) {
+    if (c.destroyed_ || c.pending_) {
+        return;
+    }
+    GameObject& o = c.gameObject();
+    bool objectActive = o.activeInHierarchy();
+    if (objectActive && !c.awoken_) {
+        c.awoken_ = true;
+        runGuarded("awake of " + o.name(), [&] { c.awake(); });
+    }
+    bool shouldBeOn = c.awoken_ && c.enabled_ && o.activeInHierarchy() && !c.destroyed_;
+    if (shouldBeOn && !c.enableNotified_) {
+        c.enableNotified_ = true;
+        runGuarded("onEnable of " + o.name(), [&] { c.onEnable(); });
+    } else if (!shouldBeOn && c.enableNotified_) {
+        c.enableNotified_ = false;
+        runGuarded("onDisable of " + o.name(), [&] { c.onDisable(); });
+    }
+    if (!flushing_) {
+        flushCreation();
+    }
+}
+
+void Engine::activationChanged(GameObject& object, bool wasActive) {
+    // Visit the subtree with the old and new activity of each parent, and tell
+    // the components of every object whose activity actually changed.
+    struct Item {
+        GameObject* object;
+        bool parentWas;
+        bool parentIs;
+    };
+    Transform* p = object.transform().parent();
+    bool rootParentIs = p == nullptr || p->gameObject().activeInHierarchy();
+    std::vector<Item> stack{{&object, wasActive, rootParentIs}};
+    bool first = true;
+    while (!stack.empty()) {
+        Item item = stack.back();
+        stack.pop_back();
+        GameObject* o = item.object;
+        bool was = first ? wasActive : item.parentWas && o->activeSelf();
+        bool is = item.parentIs && o->activeSelf() && !o->isTemplate();
+        first = false;
+        if (was != is) {
+            std::vector<Component*> components;
+            for (auto& c : o->components_) {
+                components.push_back(c.get());
+            }
+            for (Component* c : components) {
+                notifyEnableState(*c);
+            }
+        }
+        const auto& children = o->transform().children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            stack.push_back({&(*it)->gameObject(), was, is});
+        }
+    }
+}
+
+void Engine::runStarts() {
+    flushCreation();
+    std::size_t count = components_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (!c->started_ && c->awoken_ && c->isActiveAndEnabled()) {
+            c->started_ = true;
+            callHook(*c, "start", &Component::start);
+        }
+    }
+}
+
+void Engine::runUpdates() {
+    std::size_t count = components_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (c->started_ && c->isActiveAndEnabled()) {
+            callHook(*c, "update", &Component::update);
+        }
+    }
+}
+
+// --- destruction -----------------------------------------------------------
+
+void Engine::runDelayedDestroys() {
+    double now = time_.time() + 1e-6;
+    std::vector<ObjectRef> due;
+    std::erase_if(delayedDestroys_, [&](const DelayedDestroy& d) {
+        if (d.due <= now) {
+            due.push_back(d.object);
+            return true;
+        }
+        return false;
+    });
+    for (const ObjectRef& ref : due) {
+        if (GameObject* o = ref.get()) {
+            destroy(*o);
+        }
+    }
+}
+
+void Engine::sweep() {
+    std::vector<GameObject*> roots;
+    for (const ObjectRef& ref : destroyQueue_) {
+        if (GameObject* o = ref.get()) {
+            roots.push_back(o);
+        }
+    }
+    destroyQueue_.clear();
+    destroyNow(roots);
+}
+
+void Engine::destroyNow(const std::vector<GameObject*>& roots) {
+    if (roots.empty()) {
+        return;
+    }
+    // Every object of every tree, parents before children, each once.
+    std::vector<GameObject*> doomed;
+    std::unordered_set<GameObject*> seen;
+    for (GameObject* root : roots) {
+        std::vector<GameObject*> stack{root};
+        while (!stack.empty()) {
+            GameObject* o = stack.back();
+            stack.pop_back();
+            if (!seen.insert(o).second) {
+                continue;
+            }
+            doomed.push_back(o);
+            o->destroying_ = true;
+            const auto& children = o->transform().children();
+            for (auto it = children.rbegin(); it != children.rend(); ++it) {
+                stack.push_back(&(*it)->gameObject());
+            }
+        }
+    }
+    for (GameObject* o : doomed) {
+        for (auto& owned : o->components_) {
+            Component& c = *owned;
+            if (c.destroyed_) {
+                continue;
+            }
+            if (c.enableNotified_) {
+                c.enableNotified_ = false;
+                runGuarded("onDisable of " + o->name(), [&] { c.onDisable(); });
+            }
+            if (c.awoken_) {
+                runGuarded("onDestroy of " + o->name(), [&] { c.onDestroy(); });
+            }
+            c.destroyed_ = true;
+            scheduler_.dropOwner(c);
+        }
+    }
+    std::erase_if(shared_, [](const auto& entry) { return entry.second->destroyed_; });
+    std::erase_if(components_, [](const Component* c) { return c->destroyed_; });
+    std::erase_if(pendingAwake_, [](const Component* c) { return c->destroyed_; });
+    std::erase_if(sprites_, [](const Sprite* s) { return s->destroyed_; });
+    std::erase_if(objects_, [&](GameObject* o) { return seen.contains(o); });
+    for (GameObject* root : roots) {
+        if (seen.contains(root)) {
+            root->transform().detachFromParent();
+        }
+    }
+    for (GameObject* o : doomed) {
+        Slot& slot = slots_[o->id().index];
+        // Reusing the slot later gives a new generation: old ids stay dead.
+        slot.generation = slot.generation + 1 == 0 ? 1 : slot.generation + 1;
+        freeSlots_.push_back(o->id().index);
+    }
+    // Free children before parents so that no transform points at freed memory.
+    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
+        slots_[(*it)->id().index].object.reset();
+    }
+}
+
+// --- scenes --------------------------------------------------------------
+
+void Engine::loadScene(std::string_view name) {
+    const SceneInfo* scene = scenes_.find(name);
+    if (scene == nullptr) {
+        log::error("no scene named \"" + std::string(name) + "\" in the build list");
+        return;
+    }
+    requested_ = scene;
+}
+
+void Engine::loadScene(int buildPosition) {
+    const SceneInfo* scene = scenes_.at(buildPosition);
+    if (scene == nullptr) {
+        log::error("no scene at build position " + std::to_string(buildPosition));
+        return;
+    }
+    requested_ = scene;
+}
+
+void Engine::loadSceneNow(std::string_view name) {
+    const SceneInfo* scene = scenes_.find(name);
+    if (scene == nullptr) {
+        log::error("no scene named \"" + std::string(name) + "\" in the build list");
+        return;
+    }
+    if (inFrame_) {
+        requested_ = scene;
+        return;
+    }
+    switchScene(*scene);
+}
+
+void Engine::switchScene(const SceneInfo& scene) {
+    std::vector<GameObject*> roots;
+    for (GameObject* o : objects_) {
+        if (o->transform().parent() == nullptr && !o->persistent_) {
+            roots.push_back(o);
+        }
+    }
+    destroyNow(roots);
+    std::erase_if(destroyQueue_, [](const ObjectRef& r) { return !r.alive(); });
+    active_ = &scene;
+    ++sceneSerial_;
+    runGuarded("building scene " + scene.name, [&] { scene.build(*this); });
+    flushCreation();
+}
+
+// --- services ------------------------------------------------------------
+
+void Engine::setAudio(AudioOutput* audio) { audio_ = audio != nullptr ? audio : &headlessAudio_; }
+
+void Engine::setRenderer(Renderer* renderer) { renderer_ = renderer != nullptr ? renderer : &headlessRenderer_; }
+
+Camera* Engine::mainCamera() const {
+    Camera* any = nullptr;
+    for (GameObject* o : objects_) {
+        if (!o->activeInHierarchy()) {
+            continue;
+        }
+        if (Camera* c = o->getComponent<Camera>(); c != nullptr && c->enabled()) {
+            if (o->compareTag("MainCamera")) {
+                return c;
+            }
+            if (any == nullptr) {
+                any = c;
+            }
+        }
+    }
+    return any;
+}
+
+void Engine::addSprite(Sprite& sprite) {
+    if (std::find(sprites_.begin(), sprites_.end(), &sprite) == sprites_.end()) {
+        sprites_.push_back(&sprite);
+    }
+}
+
+void Engine::removeSprite(Sprite& sprite) { std::erase(sprites_, &sprite); }
+
+// --- the frame -------------------------------------------------------------
+
+void Engine::step(float unscaledDelta) {
+    inFrame_ = true;
+    if (requested_ != nullptr) {
+        const SceneInfo* scene = requested_;
+        requested_ = nullptr;
+        switchScene(*scene);
+    }
+    time_.advance(unscaledDelta);
+    if (inputBackend_ != nullptr) {
+        inputBackend_->poll(input_, time_.frameCount() - 1);
+    }
+    input_.beginFrame();
+    flushCreation();
+    physics_->step(time_.deltaTime());
+    runStarts();
+    runUpdates();
+    scheduler_.runDueCalls();
+    runDelayedDestroys();
+    scheduler_.runDueSequences();
+    sweep();
+    render();
+    inFrame_ = false;
+}
+
+void Engine::render() {
+    FrameView view;
+    view.camera = mainCamera();
+    for (const Sprite* s : sprites_) {
+        if (s->isActiveAndEnabled()) {
+            view.sprites.push_back(s);
+        }
+    }
+    std::stable_sort(view.sprites.begin(), view.sprites.end(), [](const Sprite* a, const Sprite* b) {
+        if (a->order() != b->order()) {
+            return a->order() < b->order();
+        }
+        return a->transform().position().z > b->transform().position().z;
+    });
+    renderer_->render(view);
+}
+
+}  // namespace pillars

@@ -1,0 +1,192 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/AudioOutput.h"
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/Random.h"
+#include "platform/Renderer.h"
+#include "platform/SceneRegistry.h"
+#include "platform/Scheduler.h"
+#include "platform/Time.h"
+
+namespace pillars {
+
+class Camera;
+class Physics2D;
+class Sprite;
+
+struct EngineDef {
+    std::uint64_t seed = 1;
+};
+
+// The engine: owns every scene object, runs the frame, and holds the
+// services the components use (time, input, physics, random, sound, log).
+//
+// One frame, in this order:
+//   1. a requested scene switch
+//   2. input
+//   3. the physics step, then its contact and trigger reports
+//   4. start hooks not yet run
+//   5. update hooks
+//   6. delayed calls (and delayed destroys) that are due
+//   7. timed sequences that are due
+//   8. the sweep of destroyed objects
+//   9. render
+class Engine {
+public:
+    explicit Engine(const EngineDef& def = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine that made an object id, while it lives.
+    static Engine* find(std::uint32_t world);
+    std::uint32_t worldId() const { return worldId_; }
+
+    // --- objects ---------------------------------------------------------
+    GameObject& createObject(const GameObjectDef& def = {});
+    // A template is kept out of the running scene (no hooks, no physics, no
+    // drawing, not found by searches) and only serves to be copied.
+    GameObject& createTemplate(const GameObjectDef& def = {});
+    GameObject* object(ObjectId id) const;
+
+    // A deep copy of `source` with its children, components and their field
+    // values, at a world position and rotation. The copies' creation hooks
+    // have run when this returns (their start waits for the next frame).
+    GameObject& instantiate(const GameObject& source, Vec3 position, Quat rotation);
+    GameObject& instantiate(const GameObject& source);
+
+    // The object and its children go at the end of this frame, or once
+    // `delaySeconds` of game time have passed.
+    void destroy(GameObject& object, float delaySeconds = 0.0f);
+    // The object (its root, for a child) survives scene loads.
+    void keepAcrossLoads(GameObject& object);
+
+    // The first active object, in creation order, that carries a component
+    // of class T (or derived from it), over the loaded scene and the objects
+    // that persist.
+    template <class T>
+    T* findFirst() const {
+        for (GameObject* o : objects_) {
+            if (!o->isTemplate() && o->activeInHierarchy()) {
+                if (T* c = o->getComponent<T>()) {
+                    return c;
+                }
+            }
+        }
+        return nullptr;
+    }
+    // The first active object with this exact name.
+    GameObject* findObject(std::string_view name) const;
+    // Live objects (templates included) in creation order.
+    const std::vector<GameObject*>& objects() const { return objects_; }
+
+    // --- scenes ----------------------------------------------------------
+    SceneRegistry& scenes() { return scenes_; }
+    const SceneRegistry& scenes() const { return scenes_; }
+    // Takes effect at the start of the next frame. Unknown names and
+    // positions are logged and ignored.
+    void loadScene(std::string_view name);
+    void loadScene(int buildPosition);
+    const SceneInfo* activeScene() const { return active_; }
+    int activeBuildPosition() const { return active_ != nullptr ? active_->buildPosition : -1; }
+    // Loads the scene now, outside the frame (start-up and tests).
+    void loadSceneNow(std::string_view name);
+
+    // The one shared instance of a class (see SharedInstance.h).
+    Component* sharedInstance(std::type_index type) const;
+    void setSharedInstance(std::type_index type, Component* instance);
+
+    // --- services --------------------------------------------------------
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    Input& input() { return input_; }
+    Random& random() { return random_; }
+    Physics2D& physics() { return *physics_; }
+    Scheduler& scheduler() { return scheduler_; }
+    AudioOutput& audio() { return *audio_; }
+    void setAudio(AudioOutput* audio);
+    void setRenderer(Renderer* renderer);
+    void setInputBackend(InputBackend* backend) { inputBackend_ = backend; }
+    // The first active camera on an object tagged "MainCamera", else the
+    // first active camera.
+    Camera* mainCamera() const;
+
+    // --- the frame -------------------------------------------------------
+    void step(float unscaledDelta);
+    std::uint64_t frameCount() const { return time_.frameCount(); }
+
+    // Runs creation hooks that are due (see GameObject::addComponent).
+    void flushCreation();
+
+    // Used by Sprite to be drawn.
+    void addSprite(Sprite& sprite);
+    void removeSprite(Sprite& sprite);
+
+private:
+    friend class GameObject;
+    friend class Component;
+
+    struct Slot {
+        std::uint32_t generation = 0;
+        std::unique_ptr<GameObject> object;
+    };
+    struct DelayedDestroy {
+        double due;
+        ObjectRef object;
+    };
+
+    GameObject& makeObject(const GameObjectDef& def, bool isTemplate);
+    void attachComponent(GameObject& object, std::unique_ptr<Component> component);
+    GameObject& copyTree(const GameObject& source, GameObject* parent, ReferenceMap& map,
+                         std::vector<std::pair<const Component*, Component*>>& copies);
+    void activationChanged(GameObject& object, bool wasActive);
+    void notifyEnableState(Component& c);
+    void runStarts();
+    void runUpdates();
+    void runDelayedDestroys();
+    void sweep();
+    void destroyNow(const std::vector<GameObject*>& roots);
+    void switchScene(const SceneInfo& scene);
+    void render();
+    void callHook(Component& c, const char* hook, void (Component::*fn)());
+
+    std::uint32_t worldId_;
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> freeSlots_;
+    std::vector<GameObject*> objects_;
+    std::vector<Component*> components_;
+    std::vector<Component*> pendingAwake_;
+    std::vector<ObjectRef> destroyQueue_;
+    std::vector<DelayedDestroy> delayedDestroys_;
+    std::vector<Sprite*> sprites_;
+    std::unordered_map<std::type_index, Component*> shared_;
+    bool flushing_ = false;
+    bool inFrame_ = false;
+
+    SceneRegistry scenes_;
+    const SceneInfo* active_ = nullptr;
+    const SceneInfo* requested_ = nullptr;
+    std::uint32_t sceneSerial_ = 0;
+
+    Time time_;
+    Input input_;
+    InputBackend* inputBackend_ = nullptr;
+    Random random_;
+    Scheduler scheduler_;
+    std::unique_ptr<Physics2D> physics_;
+    HeadlessAudio headlessAudio_;
+    AudioOutput* audio_ = &headlessAudio_;
+    HeadlessRenderer headlessRenderer_;
+    Renderer* renderer_ = &headlessRenderer_;
+};
+
+}  // namespace pillars
