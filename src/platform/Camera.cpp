@@ -1,8 +1,13 @@
 #include "platform/Camera.h"
 
+#include "platform/Engine.h"
 #include "platform/Transform.h"
 
 namespace pillars {
+
+void Camera::awake() { engine().addCamera(*this); }
+
+void Camera::onDestroy() { engine().removeCamera(*this); }
 
 Vec3 Camera::worldToViewportPoint(Vec3 world) const {
     Vec3 local = transform().rotation().inverse() * (world - transform().position());

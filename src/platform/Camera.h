@@ -19,6 +19,9 @@ public:
     float aspect() const { return aspect_; }
     void setAspect(float aspect) { aspect_ = aspect; }
 
+    void awake() override;
+    void onDestroy() override;
+
     // (0, 0) is the bottom left of the view and (1, 1) the top right; z is
     // the distance in front of the camera.
     Vec3 worldToViewportPoint(Vec3 world) const;

@@ -224,12 +224,12 @@ void Engine::setSharedInstance(std::type_index type, Component* instance) {
 // --- hooks ---------------------------------------------------------------
 
 void Engine::callHook(Component& c, const char* hook, void (Component::*fn)()) {
-    runGuarded(std::string(hook) + " of " + c.gameObject().name(), [&] { (c.*fn)(); });
+    runGuarded(hook, c.gameObject().name(), [&] { (c.*fn)(); });
     flushCreation();
 }
 
 void Engine::flushCreation() {
-    if (flushing_) {
+    if (flushing_ || pendingAwake_.empty()) {
         return;
     }
     flushing_ = true;
@@ -256,15 +256,15 @@ void Engine::notifyEnableState(Component& c) {
     bool objectActive = o.activeInHierarchy();
     if (objectActive && !c.awoken_) {
         c.awoken_ = true;
-        runGuarded("awake of " + o.name(), [&] { c.awake(); });
+        runGuarded("awake", o.name(), [&] { c.awake(); });
     }
     bool shouldBeOn = c.awoken_ && c.enabled_ && o.activeInHierarchy() && !c.destroyed_;
     if (shouldBeOn && !c.enableNotified_) {
         c.enableNotified_ = true;
-        runGuarded("onEnable of " + o.name(), [&] { c.onEnable(); });
+        runGuarded("onEnable", o.name(), [&] { c.onEnable(); });
     } else if (!shouldBeOn && c.enableNotified_) {
         c.enableNotified_ = false;
-        runGuarded("onDisable of " + o.name(), [&] { c.onDisable(); });
+        runGuarded("onDisable", o.name(), [&] { c.onDisable(); });
     }
     if (!flushing_) {
         flushCreation();
@@ -389,10 +389,10 @@ void Engine::destroyNow(const std::vector<GameObject*>& roots) {
             }
             if (c.enableNotified_) {
                 c.enableNotified_ = false;
-                runGuarded("onDisable of " + o->name(), [&] { c.onDisable(); });
+                runGuarded("onDisable", o->name(), [&] { c.onDisable(); });
             }
             if (c.awoken_) {
-                runGuarded("onDestroy of " + o->name(), [&] { c.onDestroy(); });
+                runGuarded("onDestroy", o->name(), [&] { c.onDestroy(); });
             }
             c.destroyed_ = true;
             scheduler_.dropOwner(c);
@@ -402,6 +402,7 @@ void Engine::destroyNow(const std::vector<GameObject*>& roots) {
     std::erase_if(components_, [](const Component* c) { return c->destroyed_; });
     std::erase_if(pendingAwake_, [](const Component* c) { return c->destroyed_; });
     std::erase_if(sprites_, [](const Sprite* s) { return s->destroyed_; });
+    std::erase_if(cameras_, [](const Camera* c) { return c->destroyed_; });
     std::erase_if(objects_, [&](GameObject* o) { return seen.contains(o); });
     for (GameObject* root : roots) {
         if (seen.contains(root)) {
@@ -464,7 +465,7 @@ void Engine::switchScene(const SceneInfo& scene) {
     std::erase_if(destroyQueue_, [](const ObjectRef& r) { return !r.alive(); });
     active_ = &scene;
     ++sceneSerial_;
-    runGuarded("building scene " + scene.name, [&] { scene.build(*this); });
+    runGuarded("building", "scene " + scene.name, [&] { scene.build(*this); });
     flushCreation();
 }
 
@@ -476,21 +477,27 @@ void Engine::setRenderer(Renderer* renderer) { renderer_ = renderer != nullptr ?
 
 Camera* Engine::mainCamera() const {
     Camera* any = nullptr;
-    for (GameObject* o : objects_) {
-        if (!o->activeInHierarchy()) {
+    for (Camera* c : cameras_) {
+        if (!c->isActiveAndEnabled()) {
             continue;
         }
-        if (Camera* c = o->getComponent<Camera>(); c != nullptr && c->enabled()) {
-            if (o->compareTag("MainCamera")) {
-                return c;
-            }
-            if (any == nullptr) {
-                any = c;
-            }
+        if (c->gameObject().compareTag("MainCamera")) {
+            return c;
+        }
+        if (any == nullptr) {
+            any = c;
         }
     }
     return any;
 }
+
+void Engine::addCamera(Camera& camera) {
+    if (std::find(cameras_.begin(), cameras_.end(), &camera) == cameras_.end()) {
+        cameras_.push_back(&camera);
+    }
+}
+
+void Engine::removeCamera(Camera& camera) { std::erase(cameras_, &camera); }
 
 void Engine::addSprite(Sprite& sprite) {
     if (std::find(sprites_.begin(), sprites_.end(), &sprite) == sprites_.end()) {
@@ -527,7 +534,9 @@ void Engine::step(float unscaledDelta) {
 }
 
 void Engine::render() {
-    FrameView view;
+    // One view reused from frame to frame: no allocation per frame.
+    FrameView& view = frameView_;
+    view.sprites.clear();
     view.camera = mainCamera();
     for (const Sprite* s : sprites_) {
         if (s->isActiveAndEnabled()) {

@@ -127,9 +127,11 @@ public:
     // Runs creation hooks that are due (see GameObject::addComponent).
     void flushCreation();
 
-    // Used by Sprite to be drawn.
+    // Used by Sprite and Camera to be drawn and to draw.
     void addSprite(Sprite& sprite);
     void removeSprite(Sprite& sprite);
+    void addCamera(Camera& camera);
+    void removeCamera(Camera& camera);
 
 private:
     friend class GameObject;
@@ -168,6 +170,7 @@ private:
     std::vector<ObjectRef> destroyQueue_;
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<Sprite*> sprites_;
+    std::vector<Camera*> cameras_;
     std::unordered_map<std::type_index, Component*> shared_;
     bool flushing_ = false;
     bool inFrame_ = false;
@@ -185,6 +188,7 @@ private:
     std::unique_ptr<Physics2D> physics_;
     HeadlessAudio headlessAudio_;
     AudioOutput* audio_ = &headlessAudio_;
+    FrameView frameView_;
     HeadlessRenderer headlessRenderer_;
     Renderer* renderer_ = &headlessRenderer_;
 };

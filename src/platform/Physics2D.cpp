@@ -175,7 +175,7 @@ void Physics2D::deliver() {
                 components.push_back(self.component(i));
             }
             for (Component* c : components) {
-                runGuarded("contact report to " + self.name(), [&] {
+                runGuarded("contact report", self.name(), [&] {
                     if (ev.trigger) {
                         if (ev.begin) {
                             c->onTriggerEnter2D(*theirs);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/GameObject.h"
 #include "platform/Guarded.h"
 #include "platform/Time.h"
 
@@ -52,7 +53,7 @@ void Scheduler::runDueCalls() {
         }
         Call call = std::move(*it);
         calls_.erase(it);
-        runGuarded("delayed call " + call.name, call.call);
+        runGuarded("delayed call " + call.name, call.owner->gameObject().name(), call.call);
         if (afterEach_) {
             afterEach_();
         }
@@ -78,7 +79,8 @@ void Scheduler::resume(Task::Handle handle) {
     handle.resume();
     if (handle.done()) {
         if (handle.promise().error) {
-            runGuarded("timed sequence", [&] { std::rethrow_exception(handle.promise().error); });
+            runGuarded("timed sequence", handle.promise().owner->gameObject().name(),
+                       [&] { std::rethrow_exception(handle.promise().error); });
         }
         handle.destroy();
     }
