@@ -537,6 +537,7 @@ void Engine::render() {
     // One view reused from frame to frame: no allocation per frame.
     FrameView& view = frameView_;
     view.sprites.clear();
+    view.ui.clear();
     view.camera = mainCamera();
     for (const Sprite* s : sprites_) {
         if (s->isActiveAndEnabled()) {

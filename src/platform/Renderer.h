@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/Bounds.h"
@@ -10,10 +11,24 @@ namespace pillars {
 
 class Camera;
 
-// What one frame shows: the camera and the sprites, already in drawing order.
+// An interface element, drawn over the world in screen space: `rect` runs
+// from (0, 0) at the bottom left of the screen to (1, 1) at the top right.
+struct UiDraw {
+    enum class Kind { Image, Text, Button };
+    Kind kind = Kind::Image;
+    Bounds rect{};
+    std::string image;
+    std::string text;
+    Color color{};
+    bool interactable = true;
+};
+
+// What one frame shows: the camera, the sprites already in drawing order,
+// and the interface elements on top, back to front.
 struct FrameView {
     const Camera* camera = nullptr;
     std::vector<const Sprite*> sprites;
+    std::vector<UiDraw> ui;
 };
 
 // Where frames go: a window, or nowhere in headless runs.
