@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -69,14 +70,19 @@ public:
 protected:
     Component() = default;
     // A copy takes the field values only; the engine's bookkeeping starts afresh.
-    Component(const Component& other) : enabled_(other.enabled_) {}
+    Component(const Component& other) : enabled_(other.enabled_), overrides_(other.overrides_) {}
 
 private:
     friend class Engine;
     friend class GameObject;
 
+    // Which per-frame hooks the class overrides; the engine calls only those.
+    static constexpr std::uint8_t kStartHook = 1;
+    static constexpr std::uint8_t kUpdateHook = 2;
+
     GameObject* owner_ = nullptr;
     bool enabled_ = true;
+    std::uint8_t overrides_ = 0;
     bool awoken_ = false;
     bool started_ = false;
     bool enableNotified_ = false;

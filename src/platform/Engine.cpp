@@ -97,8 +97,12 @@ GameObject& Engine::makeObject(const GameObjectDef& def, bool isTemplate) {
     t.setLocalRotation(def.rotation);
     t.setLocalScale(def.scale);
     if (def.parent != nullptr) {
-        t.setParent(&def.parent->transform(), false);
+        // Linked directly: the new object has no components to tell yet.
+        t.parent_ = &def.parent->transform();
+        t.parent_->children_.push_back(&t);
     }
+    object.activeInHierarchy_ = !object.template_ && object.activeSelf_ &&
+                                (def.parent == nullptr || def.parent->activeInHierarchy());
     objects_.push_back(&object);
     return object;
 }
@@ -128,10 +132,13 @@ void Engine::attachComponent(GameObject& object, std::unique_ptr<Component> comp
     Component* c = component.get();
     c->owner_ = &object;
     object.components_.push_back(std::move(component));
-    components_.push_back(c);
     if (!object.isTemplate()) {
         c->pending_ = true;
         pendingAwake_.push_back(c);
+        unstarted_.push_back(c);
+        if ((c->overrides_ & Component::kUpdateHook) != 0) {
+            updaters_.push_back(c);
+        }
     }
 }
 
@@ -271,57 +278,62 @@ void Engine::notifyEnableState(Component& c) {
     }
 }
 
-void Engine::activationChanged(GameObject& object, bool wasActive) {
-    // Visit the subtree with the old and new activity of each parent, and tell
-    // the components of every object whose activity actually changed.
-    struct Item {
-        GameObject* object;
-        bool parentWas;
-        bool parentIs;
-    };
-    Transform* p = object.transform().parent();
-    bool rootParentIs = p == nullptr || p->gameObject().activeInHierarchy();
-    std::vector<Item> stack{{&object, wasActive, rootParentIs}};
-    bool first = true;
+void Engine::hierarchyChanged(GameObject& root) {
+    // First every cached flag of the tree, parents before children, so that
+    // the hooks below see the final state; then the hooks.
+    std::vector<GameObject*> changed;
+    std::vector<GameObject*> stack{&root};
     while (!stack.empty()) {
-        Item item = stack.back();
+        GameObject* o = stack.back();
         stack.pop_back();
-        GameObject* o = item.object;
-        bool was = first ? wasActive : item.parentWas && o->activeSelf();
-        bool is = item.parentIs && o->activeSelf() && !o->isTemplate();
-        first = false;
-        if (was != is) {
-            std::vector<Component*> components;
-            for (auto& c : o->components_) {
-                components.push_back(c.get());
-            }
-            for (Component* c : components) {
-                notifyEnableState(*c);
-            }
+        Transform* p = o->transform().parent();
+        bool parentActive = p == nullptr || p->gameObject().activeInHierarchy_;
+        bool now = !o->template_ && o->activeSelf_ && parentActive;
+        if (now != o->activeInHierarchy_) {
+            o->activeInHierarchy_ = now;
+            changed.push_back(o);
         }
         const auto& children = o->transform().children();
         for (auto it = children.rbegin(); it != children.rend(); ++it) {
-            stack.push_back({&(*it)->gameObject(), was, is});
+            stack.push_back(&(*it)->gameObject());
+        }
+    }
+    for (GameObject* o : changed) {
+        std::vector<Component*> components;
+        for (auto& c : o->components_) {
+            components.push_back(c.get());
+        }
+        for (Component* c : components) {
+            notifyEnableState(*c);
         }
     }
 }
 
 void Engine::runStarts() {
     flushCreation();
-    std::size_t count = components_.size();
+    // Only the components waiting at the start of the phase; those that
+    // start are taken off the list afterwards, in one pass.
+    std::size_t count = unstarted_.size();
+    bool anyStarted = false;
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
+        Component* c = unstarted_[i];
         if (!c->started_ && c->awoken_ && c->isActiveAndEnabled()) {
             c->started_ = true;
-            callHook(*c, "start", &Component::start);
+            anyStarted = true;
+            if ((c->overrides_ & Component::kStartHook) != 0) {
+                callHook(*c, "start", &Component::start);
+            }
         }
+    }
+    if (anyStarted) {
+        std::erase_if(unstarted_, [](const Component* c) { return c->started_; });
     }
 }
 
 void Engine::runUpdates() {
-    std::size_t count = components_.size();
+    std::size_t count = updaters_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
+        Component* c = updaters_[i];
         if (c->started_ && c->isActiveAndEnabled()) {
             callHook(*c, "update", &Component::update);
         }
@@ -399,7 +411,8 @@ void Engine::destroyNow(const std::vector<GameObject*>& roots) {
         }
     }
     std::erase_if(shared_, [](const auto& entry) { return entry.second->destroyed_; });
-    std::erase_if(components_, [](const Component* c) { return c->destroyed_; });
+    std::erase_if(unstarted_, [](const Component* c) { return c->destroyed_; });
+    std::erase_if(updaters_, [](const Component* c) { return c->destroyed_; });
     std::erase_if(pendingAwake_, [](const Component* c) { return c->destroyed_; });
     std::erase_if(sprites_, [](const Sprite* s) { return s->destroyed_; });
     std::erase_if(cameras_, [](const Camera* c) { return c->destroyed_; });
@@ -539,17 +552,25 @@ void Engine::render() {
     view.sprites.clear();
     view.ui.clear();
     view.camera = mainCamera();
+    drawKeys_.clear();
     for (const Sprite* s : sprites_) {
         if (s->isActiveAndEnabled()) {
-            view.sprites.push_back(s);
+            drawKeys_.push_back({s->order(), s->transform().position().z, drawKeys_.size(), s});
         }
     }
-    std::stable_sort(view.sprites.begin(), view.sprites.end(), [](const Sprite* a, const Sprite* b) {
-        if (a->order() != b->order()) {
-            return a->order() < b->order();
+    // Order, then far before near, then the order the sprites came in.
+    std::sort(drawKeys_.begin(), drawKeys_.end(), [](const DrawKey& a, const DrawKey& b) {
+        if (a.order != b.order) {
+            return a.order < b.order;
         }
-        return a->transform().position().z > b->transform().position().z;
+        if (a.z != b.z) {
+            return a.z > b.z;
+        }
+        return a.index < b.index;
     });
+    for (const DrawKey& k : drawKeys_) {
+        view.sprites.push_back(k.sprite);
+    }
     renderer_->render(view);
 }
 

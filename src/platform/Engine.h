@@ -136,6 +136,7 @@ public:
 private:
     friend class GameObject;
     friend class Component;
+    friend class Transform;
 
     struct Slot {
         std::uint32_t generation = 0;
@@ -150,7 +151,9 @@ private:
     void attachComponent(GameObject& object, std::unique_ptr<Component> component);
     GameObject& copyTree(const GameObject& source, GameObject* parent, ReferenceMap& map,
                          std::vector<std::pair<const Component*, Component*>>& copies);
-    void activationChanged(GameObject& object, bool wasActive);
+    // Works out again which objects of the tree are active, and tells the
+    // components of those that changed.
+    void hierarchyChanged(GameObject& root);
     void notifyEnableState(Component& c);
     void runStarts();
     void runUpdates();
@@ -165,7 +168,8 @@ private:
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> freeSlots_;
     std::vector<GameObject*> objects_;
-    std::vector<Component*> components_;
+    std::vector<Component*> unstarted_;
+    std::vector<Component*> updaters_;
     std::vector<Component*> pendingAwake_;
     std::vector<ObjectRef> destroyQueue_;
     std::vector<DelayedDestroy> delayedDestroys_;
@@ -189,6 +193,13 @@ private:
     HeadlessAudio headlessAudio_;
     AudioOutput* audio_ = &headlessAudio_;
     FrameView frameView_;
+    struct DrawKey {
+        int order;
+        float z;
+        std::size_t index;
+        const Sprite* sprite;
+    };
+    std::vector<DrawKey> drawKeys_;
     HeadlessRenderer headlessRenderer_;
     Renderer* renderer_ = &headlessRenderer_;
 };

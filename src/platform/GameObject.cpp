@@ -9,24 +9,12 @@ GameObject::GameObject(Engine& engine, ObjectId id, const GameObjectDef& def)
 
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-    for (const GameObject* o = this; o != nullptr;) {
-        if (!o->activeSelf_ || o->template_) {
-            return false;
-        }
-        Transform* p = o->transform_.parent();
-        o = p != nullptr ? &p->gameObject() : nullptr;
-    }
-    return true;
-}
-
 void GameObject::setActive(bool active) {
     if (active == activeSelf_) {
         return;
     }
-    bool was = activeInHierarchy();
     activeSelf_ = active;
-    engine_->activationChanged(*this, was);
+    engine_->hierarchyChanged(*this);
 }
 
 bool GameObject::persistsAcrossLoads() const {

@@ -48,7 +48,7 @@ public:
 
     bool activeSelf() const { return activeSelf_; }
     // Active itself and every parent up to the root; templates never are.
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     void setActive(bool active);
 
     Transform& transform() { return transform_; }
@@ -61,6 +61,7 @@ public:
     T& addComponent(Args&&... args) {
         static_assert(std::is_base_of_v<Component, T>, "components derive from Component");
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        component->overrides_ = hookMask<T>();
         T& ref = *component;
         attach(std::move(component));
         return ref;
@@ -90,6 +91,20 @@ public:
 private:
     friend class Engine;
     GameObject(Engine& engine, ObjectId id, const GameObjectDef& def);
+
+    // A class that does not declare start or update is never called for
+    // them. (The hooks must be public for this test to see them.)
+    template <class T>
+    static constexpr std::uint8_t hookMask() {
+        std::uint8_t mask = 0;
+        if constexpr (!std::is_same_v<decltype(&T::start), void (Component::*)()>) {
+            mask |= Component::kStartHook;
+        }
+        if constexpr (!std::is_same_v<decltype(&T::update), void (Component::*)()>) {
+            mask |= Component::kUpdateHook;
+        }
+        return mask;
+    }
     void attach(std::unique_ptr<Component> component);
 
     Engine* engine_;
@@ -97,6 +112,7 @@ private:
     std::string name_;
     std::string tag_;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
     bool template_ = false;
     bool destroying_ = false;
     bool persistent_ = false;

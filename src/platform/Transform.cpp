@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
 
 namespace pillars {
@@ -74,6 +75,8 @@ void Transform::setParent(Transform* newParent, bool keepWorld) {
         setRotation(worldRot);
         localScale_ = parent_ == nullptr ? worldScale : divideScale(worldScale, parent_->lossyScale());
     }
+    // Under an inactive parent the object stops being active, and the reverse.
+    owner_->engine().hierarchyChanged(*owner_);
 }
 
 void Transform::detachFromParent() {

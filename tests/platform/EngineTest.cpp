@@ -60,6 +60,21 @@ TEST_F(EngineTest, InactiveObjectWaitsForActivationAndChildrenFollowParent) {
     EXPECT_EQ(j, (Journal{"c:awake", "c:enable", "c:start", "c:update", "c:disable"}));
 }
 
+TEST_F(EngineTest, MovingUnderAnInactiveParentSwitchesOff) {
+    Journal& j = journal;
+    GameObject& hidden = make("hidden");
+    hidden.setActive(false);
+    GameObject& o = make("o");
+    o.addComponent<Recorder>(&j, "o");
+    frames(1);
+    o.transform().setParent(&hidden.transform());
+    EXPECT_FALSE(o.activeInHierarchy());
+    frames(1);
+    o.transform().setParent(nullptr);
+    frames(1);
+    EXPECT_EQ(j, (Journal{"o:awake", "o:enable", "o:start", "o:update", "o:disable", "o:enable", "o:update"}));
+}
+
 TEST_F(EngineTest, ObjectsMadeDuringUpdateWaitForTheNextFrame) {
     Journal& j = journal;
     struct Spawner : ComponentBase<Spawner> {
