@@ -4,6 +4,7 @@
 #include <array>
 #include <unordered_set>
 
+#include "platform/Button.h"
 #include "platform/Camera.h"
 #include "platform/Guarded.h"
 #include "platform/Log.h"
@@ -416,6 +417,7 @@ void Engine::destroyNow(const std::vector<GameObject*>& roots) {
     std::erase_if(pendingAwake_, [](const Component* c) { return c->destroyed_; });
     std::erase_if(sprites_, [](const Sprite* s) { return s->destroyed_; });
     std::erase_if(cameras_, [](const Camera* c) { return c->destroyed_; });
+    std::erase_if(buttons_, [](const Button* b) { return b->destroyed_; });
     std::erase_if(objects_, [&](GameObject* o) { return seen.contains(o); });
     for (GameObject* root : roots) {
         if (seen.contains(root)) {
@@ -512,6 +514,47 @@ void Engine::addCamera(Camera& camera) {
 
 void Engine::removeCamera(Camera& camera) { std::erase(cameras_, &camera); }
 
+void Engine::addButton(Button& button) {
+    if (std::find(buttons_.begin(), buttons_.end(), &button) == buttons_.end()) {
+        buttons_.push_back(&button);
+    }
+}
+
+void Engine::removeButton(Button& button) { std::erase(buttons_, &button); }
+
+Button* Engine::findButton(std::string_view objectName) const {
+    for (Button* b : buttons_) {
+        if (b->isActiveAndEnabled() && b->gameObject().name() == objectName) {
+            return b;
+        }
+    }
+    return nullptr;
+}
+
+Button* Engine::buttonAt(Vec2 screenPoint) const {
+    for (auto it = buttons_.rbegin(); it != buttons_.rend(); ++it) {
+        if ((*it)->isActiveAndEnabled() && (*it)->rect().contains(screenPoint)) {
+            return *it;
+        }
+    }
+    return nullptr;
+}
+
+void Engine::dispatchButtons() {
+    // A button is clicked when the touch goes down and comes up on it.
+    if (input_.primaryPressed()) {
+        pressedButton_ = Ref<Button>(buttonAt(input_.primaryPosition()));
+    }
+    if (input_.primaryReleased()) {
+        Button* b = pressedButton_.get();
+        pressedButton_.reset();
+        if (b != nullptr && b->rect().contains(input_.primaryPosition())) {
+            runGuarded("click", b->gameObject().name(), [&] { b->click(); });
+            flushCreation();
+        }
+    }
+}
+
 void Engine::addSprite(Sprite& sprite) {
     if (std::find(sprites_.begin(), sprites_.end(), &sprite) == sprites_.end()) {
         sprites_.push_back(&sprite);
@@ -535,6 +578,7 @@ void Engine::step(float unscaledDelta) {
     }
     input_.beginFrame();
     flushCreation();
+    dispatchButtons();
     physics_->step(time_.deltaTime());
     runStarts();
     runUpdates();

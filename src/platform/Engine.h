@@ -12,6 +12,7 @@
 #include "platform/GameObject.h"
 #include "platform/Input.h"
 #include "platform/Random.h"
+#include "platform/Ref.h"
 #include "platform/Renderer.h"
 #include "platform/SceneRegistry.h"
 #include "platform/Scheduler.h"
@@ -19,6 +20,7 @@
 
 namespace pillars {
 
+class Button;
 class Camera;
 class Physics2D;
 class Sprite;
@@ -32,7 +34,7 @@ struct EngineDef {
 //
 // One frame, in this order:
 //   1. a requested scene switch
-//   2. input
+//   2. input, and the interface buttons it presses
 //   3. the physics step, then its contact and trigger reports
 //   4. start hooks not yet run
 //   5. update hooks
@@ -132,6 +134,12 @@ public:
     void removeSprite(Sprite& sprite);
     void addCamera(Camera& camera);
     void removeCamera(Camera& camera);
+    void addButton(Button& button);
+    void removeButton(Button& button);
+    // The first active button, in creation order, on an object of this name.
+    Button* findButton(std::string_view objectName) const;
+    // The button on top at a screen point (the one made last), if any.
+    Button* buttonAt(Vec2 screenPoint) const;
 
 private:
     friend class GameObject;
@@ -161,6 +169,7 @@ private:
     void sweep();
     void destroyNow(const std::vector<GameObject*>& roots);
     void switchScene(const SceneInfo& scene);
+    void dispatchButtons();
     void render();
     void callHook(Component& c, const char* hook, void (Component::*fn)());
 
@@ -175,6 +184,8 @@ private:
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<Sprite*> sprites_;
     std::vector<Camera*> cameras_;
+    std::vector<Button*> buttons_;
+    Ref<Button> pressedButton_;
     std::unordered_map<std::type_index, Component*> shared_;
     bool flushing_ = false;
     bool inFrame_ = false;

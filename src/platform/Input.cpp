@@ -16,7 +16,8 @@ void Input::beginFrame() {
     bool primaryChanged = false;
     bool backChanged = false;
     while (!queue_.empty()) {
-        InputEvent e = queue_.front();
+        InputEvent e = queue_.front().event;
+        Vec2 position = queue_.front().position;
         bool primary = isPrimary(e);
         // A second change of the same input waits for the next frame; so do
         // the events behind it, to keep their order.
@@ -24,6 +25,9 @@ void Input::beginFrame() {
             break;
         }
         queue_.pop_front();
+        if (primary) {
+            primaryPosition_ = position;
+        }
         switch (e) {
             case InputEvent::PrimaryDown:
                 if (!primaryHeld_) {
@@ -64,7 +68,7 @@ ScriptedInput::ScriptedInput(std::vector<Entry> entries) : entries_(std::move(en
 
 void ScriptedInput::poll(Input& input, std::uint64_t frame) {
     while (next_ < entries_.size() && entries_[next_].frame <= frame) {
-        input.push(entries_[next_].event);
+        input.push(entries_[next_].event, entries_[next_].position);
         ++next_;
     }
 }

@@ -4,6 +4,8 @@
 #include <deque>
 #include <vector>
 
+#include "platform/Vec.h"
+
 namespace pillars {
 
 enum class InputEvent { PrimaryDown, PrimaryUp, BackDown, BackUp };
@@ -14,7 +16,9 @@ enum class InputEvent { PrimaryDown, PrimaryUp, BackDown, BackUp };
 // that arrive within one frame are seen over two frames and no tap is lost.
 class Input {
 public:
-    void push(InputEvent event) { queue_.push_back(event); }
+    // Touch events carry where they happened, in screen space: (0, 0) at the
+    // bottom left, (1, 1) at the top right.
+    void push(InputEvent event, Vec2 position = {0.5f, 0.5f}) { queue_.push_back({event, position}); }
 
     // Called by the engine at the start of a frame.
     void beginFrame();
@@ -24,12 +28,19 @@ public:
     bool primaryReleased() const { return primaryReleased_; }
     bool backHeld() const { return backHeld_; }
     bool backPressed() const { return backPressed_; }
+    // Where the primary touch last went down or up.
+    Vec2 primaryPosition() const { return primaryPosition_; }
 
     std::size_t queued() const { return queue_.size(); }
     void clear();
 
 private:
-    std::deque<InputEvent> queue_;
+    struct Queued {
+        InputEvent event;
+        Vec2 position;
+    };
+    std::deque<Queued> queue_;
+    Vec2 primaryPosition_{0.5f, 0.5f};
     bool primaryHeld_ = false;
     bool primaryPressed_ = false;
     bool primaryReleased_ = false;
@@ -51,6 +62,7 @@ public:
     struct Entry {
         std::uint64_t frame;
         InputEvent event;
+        Vec2 position{0.5f, 0.5f};
     };
     explicit ScriptedInput(std::vector<Entry> entries);
     void poll(Input& input, std::uint64_t frame) override;

@@ -1,0 +1,17 @@
+#include "platform/Button.h"
+
+#include "platform/Engine.h"
+
+namespace pillars {
+
+void Button::awake() { engine().addButton(*this); }
+
+void Button::onDestroy() { engine().removeButton(*this); }
+
+void Button::click() {
+    if (canClick()) {
+        onClick_();
+    }
+}
+
+}  // namespace pillars
