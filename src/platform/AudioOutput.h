@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,15 @@ class AudioOutput {
 public:
     virtual ~AudioOutput() = default;
     virtual void playOnce(const std::string& clip, float volume) = 0;
+    // A sound that repeats until stopped, known by the caller's id.
+    virtual void startLoop(std::uint64_t id, const std::string& clip, float volume) = 0;
+    virtual void stopLoop(std::uint64_t id) = 0;
+    // Everything is multiplied by the master volume (0..1).
     virtual void setMasterVolume(float volume) = 0;
     virtual float masterVolume() const = 0;
+    // With no listener on, nothing is heard (the game's sound switch).
+    virtual void setListening(bool on) = 0;
+    virtual bool listening() const = 0;
 };
 
 // Plays nothing; remembers what it was asked to play.
@@ -23,14 +31,25 @@ public:
         float volume;
     };
     void playOnce(const std::string& clip, float volume) override { played_.push_back({clip, volume}); }
+    void startLoop(std::uint64_t id, const std::string& clip, float volume) override {
+        stopLoop(id);
+        loops_.push_back({id, {clip, volume}});
+    }
+    void stopLoop(std::uint64_t id) override { std::erase_if(loops_, [id](const auto& l) { return l.first == id; }); }
     void setMasterVolume(float volume) override { master_ = volume; }
     float masterVolume() const override { return master_; }
+    void setListening(bool on) override { listening_ = on; }
+    bool listening() const override { return listening_; }
+
     const std::vector<Played>& played() const { return played_; }
+    std::size_t loopsPlaying() const { return loops_.size(); }
     void clear() { played_.clear(); }
 
 private:
     float master_ = 1.0f;
+    bool listening_ = true;
     std::vector<Played> played_;
+    std::vector<std::pair<std::uint64_t, Played>> loops_;
 };
 
 }  // namespace pillars
