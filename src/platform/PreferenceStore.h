@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pillars {
+
+// Raised when a store cannot be opened. The file it names has not been
+// touched: the checks that lead here run before anything is written.
+class PreferenceStoreError : public std::runtime_error {
+public:
+    PreferenceStoreError(std::filesystem::path path, std::string reason);
+
+    const std::filesystem::path& path() const { return path_; }
+    const std::string& reason() const { return reason_; }
+
+private:
+    std::filesystem::path path_;
+    std::string reason_;
+};
+
+enum class PreferenceKind {
+    Integer,
+    Text,
+    // A row this game did not write: an integer outside 32 bits, an unknown
+    // kind, a value of the wrong column type. It reads as missing.
+    Unreadable,
+};
+
+struct PreferenceEntry {
+    std::string key;
+    PreferenceKind kind = PreferenceKind::Integer;
+    std::int32_t intValue = 0;
+    std::string textValue;
+    // Why an Unreadable entry cannot be read; empty otherwise.
+    std::string problem;
+};
+
+// The game's persistent key/value store: text keys holding either a 32-bit
+// integer or a text, kept in an SQLite file.
+//
+// Reads are served from memory; a write changes memory at once and is put on
+// disk by the next save() (or by the destructor). Once save() returns, the
+// values are on disk and survive the process being killed, and a crash at any
+// moment leaves a file that opens with everything saved before it.
+//
+// Not thread-safe: the game uses it from its main thread only.
+class PreferenceStore {
+public:
+    // Opens the store at `path`, creating it (and its folders) when the file
+    // is missing or empty. Throws PreferenceStoreError when the path cannot
+    // hold a store or the file there is not one of ours.
+    explicit PreferenceStore(const std::filesystem::path& path);
+
+    // A store that lives in memory only; for tests.
+    static PreferenceStore openInMemory();
+
+    // Opens for looking only: nothing is created or written, a missing or
+    // empty file reads as an empty store, and writes are refused.
+    static PreferenceStore openForReading(const std::filesystem::path& path);
+
+    PreferenceStore(PreferenceStore&&) noexcept;
+    PreferenceStore& operator=(PreferenceStore&&) noexcept;
+    PreferenceStore(const PreferenceStore&) = delete;
+    PreferenceStore& operator=(const PreferenceStore&) = delete;
+
+    // Saves what is left unsaved; a failure is logged.
+    ~PreferenceStore();
+
+    std::int32_t readInt(std::string_view key) const;
+    std::int32_t readInt(std::string_view key, std::int32_t fallback) const;
+    void writeInt(std::string_view key, std::int32_t value);
+
+    std::string readText(std::string_view key) const;
+    void writeText(std::string_view key, std::string_view value);
+
+    // True when the key holds anything, of either kind.
+    bool has(std::string_view key) const;
+
+    // Writes every change since the last save in one transaction. Returns
+    // false, logs why and keeps the changes for the next try when the disk
+    // refuses them.
+    bool save();
+
+    std::optional<PreferenceEntry> entry(std::string_view key) const;
+
+    // Every entry, sorted by key (byte order).
+    std::vector<PreferenceEntry> entries() const;
+
+    // Empty for a store in memory.
+    const std::filesystem::path& path() const;
+
+private:
+    struct Impl;
+    explicit PreferenceStore(std::unique_ptr<Impl> impl);
+
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace pillars
