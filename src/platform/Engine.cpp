@@ -9,6 +9,7 @@
 #include "platform/Guarded.h"
 #include "platform/Log.h"
 #include "platform/Physics2D.h"
+#include "platform/PreferenceStore.h"
 #include "platform/Ref.h"
 #include "platform/Sprite.h"
 
@@ -485,6 +486,16 @@ void Engine::switchScene(const SceneInfo& scene) {
 }
 
 // --- services ------------------------------------------------------------
+
+PreferenceStore& Engine::preferences() {
+    if (preferences_ != nullptr) {
+        return *preferences_;
+    }
+    if (!memoryPreferences_) {
+        memoryPreferences_ = std::make_unique<PreferenceStore>(PreferenceStore::openInMemory());
+    }
+    return *memoryPreferences_;
+}
 
 void Engine::setAudio(AudioOutput* audio) { audio_ = audio != nullptr ? audio : &headlessAudio_; }
 

@@ -23,6 +23,7 @@ namespace pillars {
 class Button;
 class Camera;
 class Physics2D;
+class PreferenceStore;
 class Sprite;
 
 struct EngineDef {
@@ -115,9 +116,23 @@ public:
     Physics2D& physics() { return *physics_; }
     Scheduler& scheduler() { return scheduler_; }
     AudioOutput& audio() { return *audio_; }
+    // The save data. Until the app hands one over, a store in memory.
+    PreferenceStore& preferences();
+    void setPreferences(PreferenceStore* store) { preferences_ = store; }
     void setAudio(AudioOutput* audio);
     void setRenderer(Renderer* renderer);
     void setInputBackend(InputBackend* backend) { inputBackend_ = backend; }
+    // Outside services (an ad network, analytics) by their interface type;
+    // null when the app registered none.
+    template <class T>
+    void setService(T* service) {
+        services_[std::type_index(typeid(T))] = service;
+    }
+    template <class T>
+    T* service() const {
+        auto it = services_.find(std::type_index(typeid(T)));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+    }
     // The first active camera on an object tagged "MainCamera", else the
     // first active camera.
     Camera* mainCamera() const;
@@ -187,6 +202,7 @@ private:
     std::vector<Button*> buttons_;
     Ref<Button> pressedButton_;
     std::unordered_map<std::type_index, Component*> shared_;
+    std::unordered_map<std::type_index, void*> services_;
     bool flushing_ = false;
     bool inFrame_ = false;
 
@@ -201,6 +217,8 @@ private:
     Random random_;
     Scheduler scheduler_;
     std::unique_ptr<Physics2D> physics_;
+    PreferenceStore* preferences_ = nullptr;
+    std::unique_ptr<PreferenceStore> memoryPreferences_;
     HeadlessAudio headlessAudio_;
     AudioOutput* audio_ = &headlessAudio_;
     FrameView frameView_;

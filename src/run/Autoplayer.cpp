@@ -1,0 +1,129 @@
+#include "run/Autoplayer.h"
+
+#include <cmath>
+
+#include "platform/Button.h"
+#include "platform/Engine.h"
+#include "platform/Sprite.h"
+#include "run/Gamemanager1.h"
+#include "run/NEWPLAYER.h"
+#include "run/NEWSTICK.h"
+#include "run/destroycoin.h"
+
+namespace pillars {
+namespace {
+
+constexpr int kRestartDelayFrames = 60;
+// The hero's body is half a unit wide; keep this clear of pillars when upside down.
+constexpr float kBodyHalfWidth = 0.25f;
+constexpr float kFlipMargin = 0.35f;
+
+Bounds boundsOf(const GameObject& o) { return o.getComponent<Sprite>()->worldBounds(); }
+
+}  // namespace
+
+void Autoplayer::press(Input& input, Vec2 at) { input.push(InputEvent::PrimaryDown, at); }
+
+void Autoplayer::release(Input& input, Vec2 at) { input.push(InputEvent::PrimaryUp, at); }
+
+bool Autoplayer::clickButton(Input& input, const std::string& name) {
+    Button* b = engine_.findButton(name);
+    if (b == nullptr || !b->interactable()) {
+        return false;
+    }
+    Vec2 centre = b->rect().center();
+    press(input, centre);
+    release(input, centre);
+    return true;
+}
+
+void Autoplayer::poll(Input& input, std::uint64_t /*frame*/) {
+    if (holdLeft_ >= 0) {
+        if (holdLeft_ == 0) {
+            release(input);
+        }
+        --holdLeft_;
+        return;
+    }
+    if (cooldown_ > 0) {
+        --cooldown_;
+        return;
+    }
+    NEWPLAYER* hero = engine_.findFirst<NEWPLAYER>();
+    Gamemanager1* manager = engine_.findFirst<Gamemanager1>();
+    NEWSTICK* stick = engine_.findFirst<NEWSTICK>();
+    if (manager == nullptr || stick == nullptr) {
+        return;
+    }
+
+    // The run is over (the hero may already be gone): start the next one.
+    GameObject* failPanel = hero != nullptr ? hero->failpanel.get() : nullptr;
+    if (hero == nullptr || (failPanel != nullptr && failPanel->activeInHierarchy())) {
+        if (++failedFrames_ >= kRestartDelayFrames) {
+            failedFrames_ = 0;
+            ++runs_;
+            engine_.loadScene(engine_.activeBuildPosition());
+        }
+        return;
+    }
+    failedFrames_ = 0;
+    if (hero->isfaling) {
+        return;
+    }
+
+    if (GameObject* revive = hero->RevivePanel.get(); revive != nullptr && revive->activeInHierarchy()) {
+        clickButton(input, hero->cherrycount >= 3 ? "ReviveWithBones" : "failfunction");
+        cooldown_ = 2;
+        return;
+    }
+
+    if (hero->havetarget) {
+        // Walking: flip under a bone in this gap, and back before the pillar.
+        float x = hero->transform().position().x;
+        bool upsideDown = hero->transform().localScale().y < 0.0f;
+        Bounds next = boundsOf(*manager->nextcube);
+        destroycoin* bone = engine_.findFirst<destroycoin>();
+        float boneX = bone != nullptr ? bone->transform().position().x : -1e9f;
+        bool boneAhead = bone != nullptr && boneX > x && boneX < next.min.x;
+        float standingEdge = stick->transform().position().x + 0.1f;
+        if (!upsideDown && boneAhead && hero->onpilar && x - kBodyHalfWidth > standingEdge + 0.05f &&
+            boneX + kBodyHalfWidth + kFlipMargin < next.min.x && hero->canflip) {
+            press(input);
+            release(input);
+            cooldown_ = 2;
+        } else if (upsideDown && (!boneAhead || x + kBodyHalfWidth + kFlipMargin >= next.min.x)) {
+            press(input);
+            release(input);
+            cooldown_ = 2;
+        }
+        return;
+    }
+
+    // Ready for a turn: a fresh stick at the edge, the hero standing.
+    if (!stick->large || stick->transform().localScale().y != 0.0f) {
+        return;
+    }
+    Bounds next = boundsOf(*manager->nextcube);
+    Random& random = engine_.random();
+    float aim = 0.0f;
+    if (random.range(0.0f, 1.0f) > skill_) {
+        aim = random.range(0, 2) == 0 ? next.min.x - random.range(0.3f, 1.0f) : next.max.x + random.range(0.3f, 1.5f);
+    } else if (random.range(0, 4) == 0) {
+        aim = manager->nextcube->transform().position().x;
+    } else {
+        float margin = std::min(0.15f, (next.max.x - next.min.x) / 4.0f);
+        aim = random.range(next.min.x + margin, next.max.x - margin);
+    }
+    float base = stick->transform().position().x;
+    float perFrame = engine_.time().unscaledDeltaTime() * stick->sclaingspeed;
+    int frames = perFrame > 0.0f ? static_cast<int>(std::lround((aim - base) / perFrame)) : 0;
+    // Held in the frame of the press too, so at least one frame of growth.
+    holdLeft_ = std::max(frames, 1) - 1;
+    press(input);
+    if (holdLeft_ == 0) {
+        holdLeft_ = -1;
+        release(input);
+    }
+}
+
+}  // namespace pillars

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Component.h"
+#include "platform/ObjectRef.h"
+#include "platform/Ref.h"
+#include "platform/SoundSource.h"
+#include "platform/Task.h"
+
+namespace pillars {
+
+class Animator;
+class Gamemanager1;
+class NEWSTICK;
+class TextLabel;
+class offsetscript;
+
+// The hero: walks to the target the stick gives it, flips on a tap while
+// walking, picks up bones, scores on arrival, crashes into pillars, and
+// carries the two ways to revive.
+class NEWPLAYER : public ComponentBase<NEWPLAYER> {
+public:
+    // The hero of the loaded run, for the reward of a watched video.
+    static Ref<NEWPLAYER> Instance;
+
+    Ref<Gamemanager1> GM;
+    float targetx = 0.0f;
+    float movespeed = 10.0f;
+    float fallingspeed = 15.0f;
+    bool havetarget = false;
+    bool onpilar = false;
+    bool isfaling = false;
+    Ref<offsetscript> ofsetscript;
+    Ref<TextLabel> cherrytext;
+    std::int32_t cherrycount = 0;
+    Ref<Animator> anim;
+    Ref<Animator> cameraani;
+    Ref<NEWSTICK> stickrefrence;
+    SoundClip reachedsound;
+    SoundClip flipupsound;
+    Ref<SoundSource> audio;
+    Ref<TextLabel> Message;
+    Ref<TextLabel> helptext;
+    Ref<TextLabel> highestscore;
+    ObjectRef playpanel;
+    ObjectRef failpanel;
+    ObjectRef RevivePanel;
+    ObjectRef ReviveButton;
+    bool canflip = false;
+
+    void awake() override;
+    void start() override;
+    void update() override;
+    void onCollisionEnter2D(const Collision2D& collision) override;
+    void onTriggerEnter2D(Collider2D& other) override;
+    void onTriggerExit2D(Collider2D& other) override;
+
+    void failfunction();
+    void ReviveActivation();
+    void Showmessage(const std::string& msg);
+    void ReviveWithBones();
+    void ReviveWithad();
+    void AccessReward();
+    void GiveRevive();
+
+    Task resetstick(ObjectRef obj);
+    Task DeactiveMessage();
+
+private:
+    void setReviveButtonInteractable(bool interactable);
+};
+
+}  // namespace pillars

@@ -1,0 +1,94 @@
+#include "run/NEWSTICK.h"
+
+#include "platform/Animator.h"
+#include "platform/Engine.h"
+#include "platform/MathUtil.h"
+#include "platform/Sprite.h"
+#include "run/Gamemanager1.h"
+#include "run/NEWPLAYER.h"
+
+namespace pillars {
+namespace {
+
+Bounds spriteBounds(const GameObject& object) {
+    const Sprite* sprite = object.getComponent<Sprite>();
+    if (sprite == nullptr) {
+        throw MissingObjectError(object.name() + " has no sprite");
+    }
+    return sprite->worldBounds();
+}
+
+}  // namespace
+
+void NEWSTICK::start() { audio = Ref<SoundSource>(gameObject().getComponent<SoundSource>()); }
+
+void NEWSTICK::update() {
+    Engine& e = engine();
+    Input& input = e.input();
+    targetx = spriteBounds(gameObject()).max.x;
+
+    if (input.primaryHeld() && large) {
+        soundtest = false;
+        stickstand->gameObject().setActive(true);
+        Vec3 scale = transform().localScale();
+        scale.y += e.time().deltaTime() * sclaingspeed;
+        transform().setLocalScale(scale);
+        anim->setBool("scaling", true);
+    }
+    if (input.primaryReleased() && large) {
+        anim->setTrigger("kick");
+        startSequence(changepressedstate());
+        return;
+    }
+    if (large) {
+        return;
+    }
+    if (!soundtest) {
+        startSequence(soundfallwait());
+        soundtest = true;
+    }
+    // The factor is per frame, on purpose not scaled by the frame time.
+    transform().setRotation(
+        slerp(transform().rotation(), Quat::fromEuler(0, 0, rotationangle), clamp01(dropingspeed)));
+}
+
+Task NEWSTICK::changepressedstate() {
+    co_await waitSeconds(0.2f);
+    stickstand->gameObject().setActive(false);
+    large = false;
+    co_await waitSeconds(0.6f);
+    GM->checkperfect(targetx);
+    player->targetx = gettargetx();
+    GM->playermoves += 1;
+}
+
+Task NEWSTICK::soundfallwait() {
+    co_await waitSeconds(0.1f);
+    audio->playOneShot(flstick, 1.0f);
+}
+
+float NEWSTICK::gettargetx() {
+    player->havetarget = true;
+    // Found afresh, not through GM: the classic stick judges with this too.
+    Gamemanager1* manager = engine().findFirst<Gamemanager1>();
+    if (manager == nullptr) {
+        throw MissingObjectError("no run manager in the scene");
+    }
+    Bounds box = spriteBounds(*manager->nextcube);
+    if (targetx > box.min.x && targetx < box.max.x) {
+        player->onpilar = true;
+        return box.max.x - 0.4f;
+    }
+    player->onpilar = false;
+    return targetx + 0.2f;
+}
+
+void NEWSTICK::resetstick(const ObjectRef& obj) {
+    large = true;
+    transform().setEulerAngles({0, 0, 0});
+    transform().setLocalScale({0.02f, 0.0f, 1.0f});
+    float edge = spriteBounds(*obj).max.x - 0.1f;
+    transform().setPosition({edge, transform().position().y, 4.0f});
+}
+
+}  // namespace pillars

@@ -1,0 +1,22 @@
+#include "run/fadeoutscript.h"
+
+#include "platform/Engine.h"
+#include "platform/MathUtil.h"
+#include "platform/TextLabel.h"
+
+namespace pillars {
+
+void fadeoutscript::update() {
+    auto* label = gameObject().getComponent<TextLabel>();
+    if (label == nullptr) {
+        return;
+    }
+    Color c = label->color();
+    c.a = lerp(c.a, 0.0f, engine().time().deltaTime() * fadingspeed);
+    label->setColor(c);
+    if (c.a <= 0.05f) {
+        engine().destroy(gameObject());
+    }
+}
+
+}  // namespace pillars

@@ -1,0 +1,18 @@
+#include "run/offsetscript.h"
+
+#include "platform/Engine.h"
+#include "platform/MeshRenderer.h"
+
+namespace pillars {
+
+void offsetscript::setforground(int /*val*/) {
+    rend = Ref<MeshRenderer>(gameObject().getComponent<MeshRenderer>());
+    setEnabled(false);
+}
+
+void offsetscript::update() {
+    offset += engine().time().deltaTime() * scrollSpeed;
+    rend->material().setTextureOffset("_MainTex", {offset, 0.0f});
+}
+
+}  // namespace pillars

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/Vec.h"
+
+namespace pillars {
+
+// Keeps a pillar at its configured height: only the height of `initialpos`
+// is set (on the pillar template); x and depth are the pillar's own.
+class pilarscript : public ComponentBase<pilarscript> {
+public:
+    Vec3 initialpos{};
+
+    void start() override;
+    void update() override;
+};
+
+}  // namespace pillars

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace pillars {
+
+class SceneRegistry;
+
+// Every scene of the game, at its build position:
+//   1 "play"   the run
+void addGameScenes(SceneRegistry& registry);
+
+}  // namespace pillars

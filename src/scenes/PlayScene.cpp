@@ -1,0 +1,269 @@
+#include "scenes/PlayScene.h"
+
+#include "platform/Animator.h"
+#include "platform/AnimationEvent.h"
+#include "platform/Button.h"
+#include "platform/Camera.h"
+#include "platform/Collider2D.h"
+#include "platform/Engine.h"
+#include "platform/Image.h"
+#include "platform/MeshRenderer.h"
+#include "platform/SoundSource.h"
+#include "platform/Sprite.h"
+#include "platform/TextLabel.h"
+#include "run/CamerMove.h"
+#include "run/Gamemanager1.h"
+#include "run/NEWPLAYER.h"
+#include "run/NEWSTICK.h"
+#include "run/backgroundimagemove.h"
+#include "run/destroycoin.h"
+#include "run/fadeoutscript.h"
+#include "run/offsetscript.h"
+#include "run/perfectpopuooff.h"
+#include "run/pilarscript.h"
+
+namespace pillars {
+namespace {
+
+// The world: the walking line is y = 0; pillars hang below it, the hero
+// stands on it, bones lie just under it (so only an upside-down hero meets
+// them). The camera shows 9 x 16 units with the line a third of the way up.
+constexpr float kPillarHeight = 10.0f;
+constexpr float kPillarHeightScale = 0.7124999f;
+constexpr float kCameraHalfHeight = 8.0f;
+constexpr float kCameraY = 3.0f;
+constexpr float kCameraLead = 2.2f;
+
+GameObject& object(Engine& e, const char* name, GameObject* parent = nullptr, Vec3 at = {}, bool active = true,
+                   const char* tag = "Untagged") {
+    GameObjectDef def;
+    def.name = name;
+    def.parent = parent;
+    def.position = at;
+    def.active = active;
+    def.tag = tag;
+    return e.createObject(def);
+}
+
+TextLabel& label(GameObject& o, const std::string& text, Bounds rect, float size, Color color = {1, 1, 1, 1}) {
+    auto& l = o.addComponent<TextLabel>(text);
+    l.setRect(rect);
+    l.setSize(size);
+    l.setColor(color);
+    return l;
+}
+
+Button& button(Engine& e, GameObject& panel, const char* name, Bounds rect, const std::string& caption,
+               std::function<void()> onClick) {
+    GameObject& o = object(e, name, &panel);
+    auto& b = o.addComponent<Button>(rect, std::move(onClick));
+    label(o, caption, rect, 0.035f);
+    return b;
+}
+
+GameObject& pillarTemplate(Engine& e) {
+    GameObjectDef def;
+    def.name = "pillar";
+    def.tag = "Pilar";
+    GameObject& p = e.createTemplate(def);
+    auto& sprite = p.addComponent<Sprite>(Vec2{1.0f, kPillarHeight}, Vec2{0.5f, 1.0f});
+    sprite.setImage("pillar");
+    sprite.setOrder(1);
+    // The body is the whole pillar below the walking line: an upright hero's
+    // body, which starts just above the line, never touches its top.
+    ColliderDef body;
+    body.size = {1.0f, kPillarHeight};
+    body.offset = {0.0f, -kPillarHeight / 2.0f};
+    p.addComponent<Collider2D>(body);
+    p.addComponent<pilarscript>().initialpos = {0.0f, 0.0f, 0.0f};
+
+    GameObjectDef mark;
+    mark.name = "perfectpoint";
+    mark.tag = "perfectpoint";
+    mark.parent = &p;
+    GameObject& m = e.createObject(mark);
+    auto& ms = m.addComponent<Sprite>(Vec2{0.2f, 0.08f}, Vec2{0.5f, 1.0f});
+    ms.setImage("perfectpoint");
+    ms.setOrder(2);
+    return p;
+}
+
+GameObject& boneTemplate(Engine& e) {
+    GameObjectDef def;
+    def.name = "bone";
+    def.tag = "coin";
+    GameObject& b = e.createTemplate(def);
+    auto& sprite = b.addComponent<Sprite>(Vec2{0.45f, 0.3f}, Vec2{0.5f, 1.0f});
+    sprite.setImage("bone");
+    sprite.setOrder(2);
+    ColliderDef area;
+    area.size = {0.4f, 0.35f};
+    area.offset = {0.0f, -0.3f};
+    area.isTrigger = true;
+    b.addComponent<Collider2D>(area);
+    b.addComponent<destroycoin>();
+    return b;
+}
+
+// A pillar of the given width with its top on the walking line; its centre
+// mark keeps its own size, as for every pillar made during the run.
+GameObject& placePillar(Engine& e, GameObject& tmpl, float x, float width) {
+    GameObject& p = e.instantiate(tmpl, {x, 0.0f, 0.0f}, Quat::identity());
+    Transform* mark = p.transform().find("perfectpoint");
+    mark->setParent(nullptr);
+    p.transform().setLocalScale({width, kPillarHeightScale, 1.0f});
+    mark->setParent(&p.transform());
+    return p;
+}
+
+}  // namespace
+
+void buildPlayScene(Engine& e) {
+    GameObject& pillar = pillarTemplate(e);
+    GameObject& bone = boneTemplate(e);
+    GameObject& first = placePillar(e, pillar, 0.0f, 1.5f);
+    GameObject& next = placePillar(e, pillar, 3.5f, 1.0f);
+    const float firstEdge = 0.75f;
+
+    // Scenery.
+    GameObject& foreground = object(e, "foreground", nullptr, {0.0f, -5.0f, 1.0f});
+    foreground.addComponent<MeshRenderer>();
+    auto& scroll = foreground.addComponent<offsetscript>();
+    GameObject& background = object(e, "background");
+    auto& bgImage = background.addComponent<Image>("background-dusk");
+    auto& bg = background.addComponent<backgroundimagemove>();
+    bg.background = Ref<Image>(&bgImage);
+    bg.backgroundarray = {"background-dusk", "background-night", "background-dawn"};
+    bg.ofscr = Ref<offsetscript>(&scroll);
+
+    // Camera.
+    const float heroX = firstEdge - 0.4f;
+    GameObject& cameraObject = object(e, "Main Camera", nullptr, {heroX + kCameraLead, kCameraY, -10.0f}, true,
+                                      "MainCamera");
+    cameraObject.addComponent<Camera>(kCameraHalfHeight, 9.0f / 16.0f);
+    auto& follow = cameraObject.addComponent<CamerMove>();
+    follow.targetx = heroX + kCameraLead;
+    follow.speed = 8.0f;
+    follow.zpos = -10.0f;
+    auto& shake = cameraObject.addComponent<Animator>();
+    shake.setEnabled(false);
+
+    // Sounds switched on and off by the run.
+    GameObject& perfectSound = object(e, "perfectsound", nullptr, {}, false);
+    auto& perfectSource = perfectSound.addComponent<SoundSource>(SoundClip{"perfect"}, false, true);
+    GameObject& growSound = object(e, "stickstand", nullptr, {}, false);
+    auto& growSource = growSound.addComponent<SoundSource>(SoundClip{"stick-grow"}, true, true);
+
+    // In-run panel.
+    GameObject& canvas = object(e, "canvas");
+    GameObject& playpanel = object(e, "playpanel", &canvas);
+    GameObject& scoreObject = object(e, "scoretext", &playpanel);
+    auto& scoreLabel = label(scoreObject, "0", {{0.35f, 0.84f}, {0.65f, 0.94f}}, 0.08f);
+    GameObject& bonesObject = object(e, "cherrytext", &playpanel);
+    auto& bonesLabel = label(bonesObject, "0", {{0.78f, 0.94f}, {0.96f, 0.99f}}, 0.035f);
+    GameObject& hintObject = object(e, "helptext", &playpanel);
+    auto& hint = label(hintObject, "Hold to grow the stick, let go to drop it", {{0.1f, 0.62f}, {0.9f, 0.7f}},
+                       0.035f);
+    hintObject.addComponent<fadeoutscript>().setEnabled(false);
+    GameObject& messageObject = object(e, "Message", &canvas, {}, false);
+    auto& message = label(messageObject, "", {{0.1f, 0.5f}, {0.9f, 0.56f}}, 0.035f, {1, 0.85f, 0.3f, 1});
+
+    GameObject& popup = object(e, "perfecttext", &canvas, {}, false);
+    label(popup, "PERFECT +3", {{0.25f, 0.72f}, {0.75f, 0.8f}}, 0.06f, {1, 0.9f, 0.2f, 1});
+    auto& popupOff = popup.addComponent<perfectpopuooff>();
+    Ref<perfectpopuooff> popupRef(&popupOff);
+    popup.addComponent<AnimationEvent>(1.0f, [popupRef] {
+        if (perfectpopuooff* p = popupRef.get()) {
+            p->disable();
+        }
+    });
+
+    // The hero, its stick and the run manager refer to each other.
+    GameObject& managerObject = object(e, "GameManager");
+    auto& manager = managerObject.addComponent<Gamemanager1>();
+    GameObject& chainMarker = object(e, "previous1", &managerObject);
+
+    GameObject& heroObject = object(e, "Player", nullptr, {heroX, 0.0f, 0.0f}, true, "Player");
+    auto& heroSprite = heroObject.addComponent<Sprite>(Vec2{0.6f, 0.8f}, Vec2{0.5f, 0.0f});
+    heroSprite.setImage("hero");
+    heroSprite.setOrder(3);
+    // Starts just above the walking line: upright, the hero only meets a
+    // pillar's side; upside down it meets the bones, and the next pillar.
+    ColliderDef heroBody;
+    heroBody.size = {0.5f, 0.7f};
+    heroBody.offset = {0.0f, 0.4f};
+    heroBody.body = BodyType::Moving;
+    heroObject.addComponent<Collider2D>(heroBody);
+    heroObject.addComponent<SoundSource>();
+    auto& heroAnim = heroObject.addComponent<Animator>();
+    auto& hero = heroObject.addComponent<NEWPLAYER>();
+
+    GameObject& stickObject = object(e, "stick", nullptr, {firstEdge - 0.1f, 0.0f, 4.0f});
+    stickObject.transform().setLocalScale({0.02f, 0.0f, 1.0f});
+    auto& stickSprite = stickObject.addComponent<Sprite>(Vec2{5.0f, 1.0f}, Vec2{0.5f, 0.0f});
+    stickSprite.setImage("stick");
+    stickSprite.setOrder(2);
+    stickObject.addComponent<SoundSource>();
+    auto& stickAnim = stickObject.addComponent<Animator>();
+    auto& stick = stickObject.addComponent<NEWSTICK>();
+
+    // Revive and fail panels.
+    GameObject& revivePanel = object(e, "RevivePanel", &canvas, {}, false);
+    label(revivePanel, "Revive?", {{0.2f, 0.6f}, {0.8f, 0.68f}}, 0.06f);
+    Ref<NEWPLAYER> heroRef(&hero);
+    button(e, revivePanel, "ReviveWithBones", {{0.15f, 0.46f}, {0.85f, 0.54f}}, "Revive for 3 bones",
+           [heroRef] { heroRef->ReviveWithBones(); });
+    Button& videoButton = button(e, revivePanel, "ReviveWithad", {{0.15f, 0.36f}, {0.85f, 0.44f}},
+                                 "Revive for a video", [heroRef] { heroRef->ReviveWithad(); });
+    button(e, revivePanel, "failfunction", {{0.3f, 0.26f}, {0.7f, 0.33f}}, "No thanks",
+           [heroRef] { heroRef->failfunction(); });
+
+    GameObject& failpanel = object(e, "failpanel", &canvas, {}, false);
+    label(failpanel, "Game over", {{0.2f, 0.68f}, {0.8f, 0.76f}}, 0.07f);
+    GameObject& finalScore = object(e, "currentscore", &failpanel);
+    auto& finalScoreLabel = label(finalScore, "0", {{0.3f, 0.56f}, {0.7f, 0.64f}}, 0.06f);
+    GameObject& bestObject = object(e, "highestscore", &failpanel);
+    auto& bestLabel = label(bestObject, "0", {{0.3f, 0.48f}, {0.7f, 0.54f}}, 0.04f);
+
+    // Scene values.
+    manager.newstick = Ref<NEWSTICK>(&stick);
+    manager.socre = 0;
+    manager.cmmove = Ref<CamerMove>(&follow);
+    manager.scoretext = Ref<TextLabel>(&scoreLabel);
+    manager.currentscore = Ref<TextLabel>(&finalScoreLabel);
+    manager.nextcube = ObjectRef(&next);
+    manager.cubetogenerate = ObjectRef(&pillar);
+    manager.previous = ObjectRef(&first);
+    manager.current = ObjectRef(&next);
+    manager.previous1 = ObjectRef(&chainMarker);
+    manager.cherryprefab = ObjectRef(&bone);
+    manager.perfectsound = Ref<SoundSource>(&perfectSource);
+    manager.perfecttext = ObjectRef(&popup);
+
+    stick.GM = Ref<Gamemanager1>(&manager);
+    stick.player = Ref<NEWPLAYER>(&hero);
+    stick.anim = Ref<Animator>(&stickAnim);
+    stick.stickstand = Ref<SoundSource>(&growSource);
+    stick.flstick = SoundClip{"stick-land"};
+
+    hero.GM = Ref<Gamemanager1>(&manager);
+    hero.movespeed = 6.0f;
+    hero.fallingspeed = 15.0f;
+    hero.ofsetscript = Ref<offsetscript>(&scroll);
+    hero.cherrytext = Ref<TextLabel>(&bonesLabel);
+    hero.anim = Ref<Animator>(&heroAnim);
+    hero.cameraani = Ref<Animator>(&shake);
+    hero.stickrefrence = Ref<NEWSTICK>(&stick);
+    hero.reachedsound = SoundClip{"reached"};
+    hero.flipupsound = SoundClip{"flip"};
+    hero.Message = Ref<TextLabel>(&message);
+    hero.helptext = Ref<TextLabel>(&hint);
+    hero.highestscore = Ref<TextLabel>(&bestLabel);
+    hero.playpanel = ObjectRef(&playpanel);
+    hero.failpanel = ObjectRef(&failpanel);
+    hero.RevivePanel = ObjectRef(&revivePanel);
+    hero.ReviveButton = ObjectRef(&videoButton.gameObject());
+    hero.canflip = true;
+}
+
+}  // namespace pillars
