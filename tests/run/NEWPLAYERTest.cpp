@@ -1,0 +1,212 @@
+#include "RunFixture.h"
+#include "platform/Collider2D.h"
+#include "run/destroycoin.h"
+
+namespace pillars::test {
+namespace {
+
+using NEWPLAYERTest = RunTest;
+
+TEST_F(NEWPLAYERTest, ArrivalNeedsToBeStrictlyWithinFiveHundredths) {
+    NEWPLAYER& h = hero();
+    h.movespeed = 0.0f;  // stand still: only the test moves the target
+    h.onpilar = true;
+    float x = h.transform().position().x;
+    h.targetx = x + 0.05f;
+    h.havetarget = true;
+    frames(2);
+    EXPECT_TRUE(h.havetarget) << "0.05 away is not there yet";
+    EXPECT_EQ(manager().socre, 0);
+    h.targetx = x + 0.049f;
+    frames(1);
+    EXPECT_FALSE(h.havetarget);
+    EXPECT_EQ(manager().socre, 1);
+    EXPECT_TRUE(h.anim->getBool("scaling"));
+    EXPECT_FLOAT_EQ(manager().cmmove->targetx, x + 2.2f);
+}
+
+TEST_F(NEWPLAYERTest, OffTargetOffersTheReviveHalfASecondLater) {
+    NEWPLAYER& h = hero();
+    h.onpilar = false;
+    h.targetx = h.transform().position().x + 1.0f;
+    h.havetarget = true;
+    seconds(0.3f);  // walked there, waiting
+    EXPECT_FALSE(h.RevivePanel->activeSelf());
+    seconds(0.5f);
+    EXPECT_TRUE(h.RevivePanel->activeSelf());
+    EXPECT_FALSE(h.playpanel->activeSelf());
+    EXPECT_FALSE(h.havetarget);
+    EXPECT_FALSE(h.ReviveButton->getComponent<Button>()->interactable()) << "no video network, no video";
+}
+
+TEST_F(NEWPLAYERTest, OutOfViewOpensTheReviveOnlyBeyondOnePointTwo) {
+    NEWPLAYER& h = hero();
+    h.movespeed = 0.0f;
+    h.onpilar = true;
+    Camera* cam = engine.mainCamera();
+    ASSERT_NE(cam, nullptr);
+    // Find the hero position whose viewport x is exactly 1.2.
+    float x = cam->viewportToWorldPoint({1.2f, 0.5f, 10.0f}).x;
+    for (int i = 0; i < 64 && cam->worldToViewportPoint({x, 0, 0}).x < 1.2f; ++i) {
+        x = std::nextafter(x, 1e9f);
+    }
+    for (int i = 0; i < 64 && cam->worldToViewportPoint({x, 0, 0}).x > 1.2f; ++i) {
+        x = std::nextafter(x, -1e9f);
+    }
+    ASSERT_EQ(cam->worldToViewportPoint({x, 0, 0}).x, 1.2f);
+    h.transform().setPosition({x, 0, 0});
+    h.targetx = x + 50.0f;
+    h.havetarget = true;
+    frames(1);
+    EXPECT_FALSE(h.isInvoking("ReviveActivation"));
+    while (cam->worldToViewportPoint({x, 0, 0}).x <= 1.2f) {
+        x = std::nextafter(x, 1e9f);
+    }
+    h.transform().setPosition({x, 0, 0});
+    frames(1);
+    EXPECT_TRUE(h.isInvoking("ReviveActivation"));
+}
+
+TEST_F(NEWPLAYERTest, ReviveCostsThreeBonesOrSaysThereAreTooFew) {
+    NEWPLAYER& h = hero();
+    h.RevivePanel->setActive(true);
+    h.cherrycount = 2;
+    h.ReviveWithBones();
+    EXPECT_EQ(h.cherrycount, 2);
+    EXPECT_TRUE(h.RevivePanel->activeSelf());
+    EXPECT_EQ(h.Message->text(), "You Don't Have Enough Bones");
+    EXPECT_TRUE(h.Message->gameObject().activeSelf());
+    seconds(2.05f);
+    EXPECT_FALSE(h.Message->gameObject().activeSelf()) << "the message goes after 2 s";
+
+    h.cherrycount = 3;
+    h.ReviveWithBones();
+    EXPECT_EQ(h.cherrycount, 0);
+    EXPECT_FALSE(h.RevivePanel->activeSelf());
+    EXPECT_TRUE(h.playpanel->activeSelf());
+    EXPECT_TRUE(h.onpilar);
+    EXPECT_TRUE(logs.contains("in Revive Function"));
+    EXPECT_EQ(prefs().readInt(keys::cherry), 0) << "spent bones reach the store only at the end of the run";
+}
+
+TEST_F(NEWPLAYERTest, ReviveMovesTheHeroAtMostFiveUnitsTowardsThePillar) {
+    NEWPLAYER& h = hero();
+    float pillarX = manager().nextcube->transform().position().x;
+    h.transform().setPosition({pillarX + 8.0f, 0, 0});
+    h.GiveRevive();
+    EXPECT_FLOAT_EQ(h.transform().position().x, pillarX + 3.0f);
+    EXPECT_FLOAT_EQ(stick().transform().position().x, nextBounds().max.x - 0.1f);
+    h.GiveRevive();
+    EXPECT_FLOAT_EQ(h.transform().position().x, pillarX);
+}
+
+TEST_F(NEWPLAYERTest, TapFlipsOnlyWhileWalking) {
+    NEWPLAYER& h = hero();
+    h.movespeed = 0.0f;
+    tap();
+    frames(3);
+    EXPECT_GT(h.transform().localScale().y, 0.0f) << "standing: no flip";
+    // Over the gap: upside down over a pillar the hero would crash into it.
+    h.transform().setPosition({nextBounds().min.x - 1.0f, 0, 0});
+    h.targetx = h.transform().position().x + 3.0f;
+    h.havetarget = true;
+    tap();
+    frames(2);
+    EXPECT_LT(h.transform().localScale().y, 0.0f);
+    tap();
+    frames(2);
+    EXPECT_GT(h.transform().localScale().y, 0.0f);
+}
+
+class FailTest : public RunTest {
+protected:
+    void endRunWithScore(int score) {
+        manager().socre = score;
+        hero().failfunction();
+    }
+};
+
+TEST_F(FailTest, BestScoreRuleOnAFreshStoreThenLowerThenHigher) {
+    ASSERT_FALSE(prefs().has(keys::best));
+    endRunWithScore(5);
+    EXPECT_EQ(prefs().readInt(keys::best), 5);
+    EXPECT_EQ(hero().highestscore->text(), "5");
+    EXPECT_TRUE(hero().failpanel->activeSelf());
+    EXPECT_FALSE(hero().playpanel->activeSelf());
+    EXPECT_EQ(stick().rotationangle, -180.0f);
+    EXPECT_TRUE(logs.contains("fail function"));
+
+    endRunWithScore(3);
+    EXPECT_EQ(prefs().readInt(keys::best), 5);
+    EXPECT_EQ(hero().highestscore->text(), "5") << "the stored best, not the run's score";
+    endRunWithScore(9);
+    EXPECT_EQ(prefs().readInt(keys::best), 9);
+}
+
+TEST_F(FailTest, FirstRunStoresItsScoreEvenWhenZero) {
+    endRunWithScore(0);
+    EXPECT_TRUE(prefs().has(keys::best));
+    EXPECT_EQ(prefs().readInt(keys::best), 0);
+}
+
+TEST_F(FailTest, BonesReachTheStoreOnlyThroughTheEndOfARun) {
+    prefs().writeInt(keys::cherry, 4);
+    engine.loadScene("play");
+    frames(2);
+    EXPECT_EQ(hero().cherrycount, 4);
+    hero().cherrycount = 9;
+    engine.loadScene("play");  // left without failing
+    frames(2);
+    EXPECT_EQ(prefs().readInt(keys::cherry), 4);
+    hero().cherrycount = 6;
+    hero().failfunction();
+    EXPECT_EQ(prefs().readInt(keys::cherry), 6);
+}
+
+TEST_F(FailTest, UpsideDownHeroCrashesIntoThePillarSide) {
+    NEWPLAYER& h = hero();
+    ObjectRef heroObject(&h.gameObject());
+    h.transform().setLocalScale({1, -1, 1});
+    h.transform().setPosition({nextBounds().min.x - 1.0f, 0, 0});
+    h.onpilar = true;
+    h.targetx = nextBounds().max.x - 0.4f;
+    h.havetarget = true;
+    seconds(0.5f);
+    EXPECT_TRUE(h.isfaling);
+    EXPECT_TRUE(h.cameraani->enabled());
+    EXPECT_LT(h.transform().position().x, nextBounds().min.x) << "stopped at the side";
+    seconds(0.2f);
+    EXPECT_TRUE(h.failpanel->activeSelf());
+    EXPECT_EQ(h.highestscore->text(), std::to_string(prefs().readInt(keys::best)));
+    seconds(2.1f);
+    EXPECT_FALSE(heroObject.alive()) << "gone 2 s after the run ended";
+}
+
+TEST_F(NEWPLAYERTest, UpsideDownHeroPicksUpTheBoneBelowTheLine) {
+    NEWPLAYER& h = hero();
+    GameObject* boneTemplate = manager().cherryprefab.get();
+    // Clear of both pillars: the gap runs from 0.75 to 3.
+    float gapX = 2.0f;
+    ASSERT_GT(nextBounds().min.x, gapX + 0.75f);
+    engine.instantiate(*boneTemplate, {gapX, 0, 0}, Quat::identity());
+    h.transform().setPosition({gapX - 0.7f, 0, 0});
+    h.targetx = gapX + 0.5f;
+    h.onpilar = false;
+    h.havetarget = true;
+    seconds(0.3f);
+    EXPECT_EQ(h.cherrycount, 0) << "upright, the hero passes over it";
+    EXPECT_NE(engine.findFirst<destroycoin>(), nullptr);
+
+    h.cancelInvoke("ReviveActivation");
+    h.transform().setPosition({gapX - 0.7f, 0, 0});
+    h.transform().setLocalScale({1, -1, 1});
+    h.havetarget = true;
+    seconds(0.3f);
+    EXPECT_EQ(h.cherrycount, 1);
+    EXPECT_FALSE(h.isfaling);
+    EXPECT_TRUE(logs.contains("collision"));
+    EXPECT_EQ(engine.findFirst<destroycoin>(), nullptr);
+}
+
+}  // namespace
+}  // namespace pillars::test
