@@ -82,9 +82,17 @@ void Autoplayer::poll(Input& input, std::uint64_t /*frame*/) {
         float x = hero->transform().position().x;
         bool upsideDown = hero->transform().localScale().y < 0.0f;
         Bounds next = boundsOf(*manager->nextcube);
-        destroycoin* bone = engine_.findFirst<destroycoin>();
-        float boneX = bone != nullptr ? bone->transform().position().x : -1e9f;
-        bool boneAhead = bone != nullptr && boneX > x && boneX < next.min.x;
+        // The nearest bone ahead in this gap; bones passed over stay behind.
+        float boneX = 1e9f;
+        for (GameObject* o : engine_.objects()) {
+            if (o->activeInHierarchy() && o->getComponent<destroycoin>() != nullptr) {
+                float bx = o->transform().position().x;
+                if (bx > x && bx < next.min.x && bx < boneX) {
+                    boneX = bx;
+                }
+            }
+        }
+        bool boneAhead = boneX < 1e9f;
         float standingEdge = stick->transform().position().x + 0.1f;
         if (!upsideDown && boneAhead && hero->onpilar && x - kBodyHalfWidth > standingEdge + 0.05f &&
             boneX + kBodyHalfWidth + kFlipMargin < next.min.x && hero->canflip) {

@@ -99,7 +99,13 @@ void NEWPLAYER::onTriggerEnter2D(Collider2D& other) {
     if (other.gameObject().compareTag("coin")) {
         log::line("collision");
         cherrycount += 1;
-        if (auto* bone = engine().findFirst<destroycoin>()) {
+        // The bone touched goes. (The first bone in the scene is not always
+        // that one: a bone the hero passed over stays behind.)
+        auto* bone = other.gameObject().getComponent<destroycoin>();
+        if (bone == nullptr) {
+            bone = engine().findFirst<destroycoin>();
+        }
+        if (bone != nullptr) {
             bone->destroy();
         }
     }

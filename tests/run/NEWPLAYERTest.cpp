@@ -208,5 +208,20 @@ TEST_F(NEWPLAYERTest, UpsideDownHeroPicksUpTheBoneBelowTheLine) {
     EXPECT_EQ(engine.findFirst<destroycoin>(), nullptr);
 }
 
+TEST_F(NEWPLAYERTest, PickingUpABoneRemovesThatBoneNotAnOlderOneBehind) {
+    NEWPLAYER& h = hero();
+    GameObject* boneTemplate = manager().cherryprefab.get();
+    ObjectRef behind(&engine.instantiate(*boneTemplate, {-5.0f, 0, 0}, Quat::identity()));
+    ObjectRef ahead(&engine.instantiate(*boneTemplate, {2.0f, 0, 0}, Quat::identity()));
+    h.transform().setPosition({1.3f, 0, 0});
+    h.transform().setLocalScale({1, -1, 1});
+    h.targetx = 2.5f;
+    h.havetarget = true;
+    seconds(0.3f);
+    EXPECT_EQ(h.cherrycount, 1);
+    EXPECT_FALSE(ahead.alive());
+    EXPECT_TRUE(behind.alive());
+}
+
 }  // namespace
 }  // namespace pillars::test
