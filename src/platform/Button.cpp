@@ -4,9 +4,15 @@
 
 namespace pillars {
 
-void Button::awake() { engine().addButton(*this); }
+void Button::awake() {
+    engine().addButton(*this);
+    engine().addUi(*this);
+}
 
-void Button::onDestroy() { engine().removeButton(*this); }
+void Button::onDestroy() {
+    engine().removeButton(*this);
+    engine().removeUi(*this);
+}
 
 void Button::click() {
     if (canClick()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "platform/Bounds.h"
 #include "platform/Component.h"
@@ -18,6 +19,9 @@ public:
 
     Bounds rect() const { return rect_; }
     void setRect(Bounds rect) { rect_ = rect; }
+    // The picture the button is drawn with (its style or icon).
+    const std::string& image() const { return image_; }
+    void setImage(std::string image) { image_ = std::move(image); }
     bool interactable() const { return interactable_; }
     void setInteractable(bool interactable) { interactable_ = interactable; }
     void setOnClick(std::function<void()> onClick) { onClick_ = std::move(onClick); }
@@ -32,6 +36,7 @@ public:
 private:
     Bounds rect_{{0, 0}, {1, 1}};
     bool interactable_ = true;
+    std::string image_ = "button";
     std::function<void()> onClick_;
 };
 

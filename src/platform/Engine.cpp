@@ -7,6 +7,8 @@
 #include "platform/Button.h"
 #include "platform/Camera.h"
 #include "platform/Guarded.h"
+#include "platform/Image.h"
+#include "platform/TextLabel.h"
 #include "platform/Log.h"
 #include "platform/Physics2D.h"
 #include "platform/PreferenceStore.h"
@@ -419,6 +421,7 @@ void Engine::destroyNow(const std::vector<GameObject*>& roots) {
     std::erase_if(sprites_, [](const Sprite* s) { return s->destroyed_; });
     std::erase_if(cameras_, [](const Camera* c) { return c->destroyed_; });
     std::erase_if(buttons_, [](const Button* b) { return b->destroyed_; });
+    std::erase_if(ui_, [](const UiEntry& e) { return e.element->destroyed_; });
     std::erase_if(objects_, [&](GameObject* o) { return seen.contains(o); });
     for (GameObject* root : roots) {
         if (seen.contains(root)) {
@@ -533,6 +536,22 @@ void Engine::addButton(Button& button) {
 
 void Engine::removeButton(Button& button) { std::erase(buttons_, &button); }
 
+void Engine::addUi(Component& element) {
+    for (const UiEntry& e : ui_) {
+        if (e.element == &element) {
+            return;
+        }
+    }
+    UiKind kind = dynamic_cast<Button*>(&element) != nullptr ? UiKind::Button
+                  : dynamic_cast<Image*>(&element) != nullptr ? UiKind::Image
+                                                              : UiKind::Text;
+    ui_.push_back({&element, kind});
+}
+
+void Engine::removeUi(Component& element) {
+    std::erase_if(ui_, [&](const UiEntry& e) { return e.element == &element; });
+}
+
 Button* Engine::findButton(std::string_view objectName) const {
     for (Button* b : buttons_) {
         if (b->isActiveAndEnabled() && b->gameObject().name() == objectName) {
@@ -602,6 +621,10 @@ void Engine::step(float unscaledDelta) {
 }
 
 void Engine::render() {
+    if (!renderer_->drawsFrames()) {
+        renderer_->render(frameView_);
+        return;
+    }
     // One view reused from frame to frame: no allocation per frame.
     FrameView& view = frameView_;
     view.sprites.clear();
@@ -625,6 +648,40 @@ void Engine::render() {
     });
     for (const DrawKey& k : drawKeys_) {
         view.sprites.push_back(k.sprite);
+    }
+    for (const UiEntry& e : ui_) {
+        if (!e.element->isActiveAndEnabled()) {
+            continue;
+        }
+        UiDraw d;
+        switch (e.kind) {
+            case UiKind::Button: {
+                const auto* b = static_cast<const Button*>(e.element);
+                d.kind = UiDraw::Kind::Button;
+                d.rect = b->rect();
+                d.image = b->image();
+                d.interactable = b->interactable();
+                break;
+            }
+            case UiKind::Image: {
+                const auto* img = static_cast<const Image*>(e.element);
+                d.kind = UiDraw::Kind::Image;
+                d.rect = img->rect();
+                d.image = img->sprite();
+                d.color = img->color();
+                break;
+            }
+            case UiKind::Text: {
+                const auto* l = static_cast<const TextLabel*>(e.element);
+                d.kind = UiDraw::Kind::Text;
+                d.rect = l->rect();
+                d.text = l->text();
+                d.textSize = l->size();
+                d.color = l->color();
+                break;
+            }
+        }
+        view.ui.push_back(d);
     }
     renderer_->render(view);
 }

@@ -149,6 +149,10 @@ public:
     void removeSprite(Sprite& sprite);
     void addCamera(Camera& camera);
     void removeCamera(Camera& camera);
+    // Interface elements (labels, images, buttons), drawn in the order they
+    // came into the scene: a panel shown later lies on top.
+    void addUi(Component& element);
+    void removeUi(Component& element);
     void addButton(Button& button);
     void removeButton(Button& button);
     // The first active button, in creation order, on an object of this name.
@@ -200,6 +204,12 @@ private:
     std::vector<Sprite*> sprites_;
     std::vector<Camera*> cameras_;
     std::vector<Button*> buttons_;
+    enum class UiKind { Text, Image, Button };
+    struct UiEntry {
+        Component* element;
+        UiKind kind;
+    };
+    std::vector<UiEntry> ui_;
     Ref<Button> pressedButton_;
     std::unordered_map<std::type_index, Component*> shared_;
     std::unordered_map<std::type_index, void*> services_;

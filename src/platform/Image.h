@@ -21,6 +21,9 @@ public:
     Bounds rect() const { return rect_; }
     void setRect(Bounds rect) { rect_ = rect; }
 
+    void awake() override;
+    void onDestroy() override;
+
 private:
     std::string sprite_;
     Color color_{};

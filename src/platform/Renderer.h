@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Bounds.h"
@@ -17,8 +18,11 @@ struct UiDraw {
     enum class Kind { Image, Text, Button };
     Kind kind = Kind::Image;
     Bounds rect{};
-    std::string image;
-    std::string text;
+    // Valid while the frame is drawn: they point into the components.
+    std::string_view image;
+    std::string_view text;
+    // Letter height as a fraction of the screen height, for texts.
+    float textSize = 0.05f;
     Color color{};
     bool interactable = true;
 };
@@ -36,21 +40,53 @@ class Renderer {
 public:
     virtual ~Renderer() = default;
     virtual void render(const FrameView& view) = 0;
+    // A renderer that shows nothing says so, and the engine skips putting
+    // the frame together.
+    virtual bool drawsFrames() const { return true; }
 };
 
 // Draws nothing; counts what it was given, for tests and the simulator.
 class HeadlessRenderer : public Renderer {
 public:
-    void render(const FrameView& view) override {
-        ++frames_;
-        lastSpriteCount_ = view.sprites.size();
-    }
+    void render(const FrameView& /*view*/) override { ++frames_; }
+    bool drawsFrames() const override { return false; }
     std::uint64_t frames() const { return frames_; }
-    std::size_t lastSpriteCount() const { return lastSpriteCount_; }
 
 private:
     std::uint64_t frames_ = 0;
-    std::size_t lastSpriteCount_ = 0;
+};
+
+// Keeps a copy of what the last frame showed; for tests of the drawing side.
+class RecordingRenderer : public Renderer {
+public:
+    struct Text {
+        std::string text;
+        Bounds rect;
+        Color color;
+    };
+    void render(const FrameView& view) override {
+        sprites_.clear();
+        texts_.clear();
+        buttons_.clear();
+        for (const Sprite* s : view.sprites) {
+            sprites_.push_back(s->image());
+        }
+        for (const UiDraw& d : view.ui) {
+            if (d.kind == UiDraw::Kind::Text) {
+                texts_.push_back({std::string(d.text), d.rect, d.color});
+            } else if (d.kind == UiDraw::Kind::Button) {
+                buttons_.push_back(std::string(d.image));
+            }
+        }
+    }
+    const std::vector<std::string>& sprites() const { return sprites_; }
+    const std::vector<Text>& texts() const { return texts_; }
+    const std::vector<std::string>& buttons() const { return buttons_; }
+
+private:
+    std::vector<std::string> sprites_;
+    std::vector<Text> texts_;
+    std::vector<std::string> buttons_;
 };
 
 }  // namespace pillars

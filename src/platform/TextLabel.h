@@ -24,6 +24,9 @@ public:
     float size() const { return size_; }
     void setSize(float size) { size_ = size; }
 
+    void awake() override;
+    void onDestroy() override;
+
 private:
     std::string text_;
     Color color_{};

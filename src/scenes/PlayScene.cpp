@@ -21,6 +21,7 @@
 #include "run/offsetscript.h"
 #include "run/perfectpopuooff.h"
 #include "run/pilarscript.h"
+#include "screens/playpanel.h"
 
 namespace pillars {
 namespace {
@@ -156,12 +157,12 @@ void buildPlayScene(Engine& e) {
 
     // In-run panel.
     GameObject& canvas = object(e, "canvas");
-    GameObject& playpanel = object(e, "playpanel", &canvas);
-    GameObject& scoreObject = object(e, "scoretext", &playpanel);
+    GameObject& hud = object(e, "playpanel", &canvas);
+    GameObject& scoreObject = object(e, "scoretext", &hud);
     auto& scoreLabel = label(scoreObject, "0", {{0.35f, 0.84f}, {0.65f, 0.94f}}, 0.08f);
-    GameObject& bonesObject = object(e, "cherrytext", &playpanel);
+    GameObject& bonesObject = object(e, "cherrytext", &hud);
     auto& bonesLabel = label(bonesObject, "0", {{0.78f, 0.94f}, {0.96f, 0.99f}}, 0.035f);
-    GameObject& hintObject = object(e, "helptext", &playpanel);
+    GameObject& hintObject = object(e, "helptext", &hud);
     auto& hint = label(hintObject, "Hold to grow the stick, let go to drop it", {{0.1f, 0.62f}, {0.9f, 0.7f}},
                        0.035f);
     hintObject.addComponent<fadeoutscript>().setEnabled(false);
@@ -218,8 +219,28 @@ void buildPlayScene(Engine& e) {
     button(e, revivePanel, "failfunction", {{0.3f, 0.26f}, {0.7f, 0.33f}}, "No thanks",
            [heroRef] { heroRef->failfunction(); });
 
+    // The run screen panel: pause, the leave question, restart and home.
+    auto& screen = canvas.addComponent<playpanel>();
+    Ref<playpanel> screenRef(&screen);
+    button(e, hud, "pausebutton", {{0.84f, 0.93f}, {0.97f, 0.99f}}, "",
+           [screenRef] { screenRef->pausebutton(); })
+        .setImage("icon-pause");
+    GameObject& exitpanel = object(e, "exitpanel", &canvas, {}, false);
+    label(exitpanel, "Paused", {{0.2f, 0.62f}, {0.8f, 0.7f}}, 0.07f);
+    label(exitpanel, "Leave this run?", {{0.15f, 0.55f}, {0.85f, 0.6f}}, 0.035f);
+    button(e, exitpanel, "yesbuttonclick", {{0.15f, 0.42f}, {0.47f, 0.5f}}, "Leave",
+           [screenRef] { screenRef->yesbuttonclick(); });
+    button(e, exitpanel, "nobuttonclick", {{0.53f, 0.42f}, {0.85f, 0.5f}}, "Resume",
+           [screenRef] { screenRef->nobuttonclick(); });
+
     GameObject& failpanel = object(e, "failpanel", &canvas, {}, false);
     label(failpanel, "Game over", {{0.2f, 0.68f}, {0.8f, 0.76f}}, 0.07f);
+    button(e, failpanel, "restartbutton", {{0.15f, 0.34f}, {0.47f, 0.42f}}, "Again",
+           [screenRef] { screenRef->restartbutton(); })
+        .setImage("icon-restart");
+    button(e, failpanel, "mainmenubutton", {{0.53f, 0.34f}, {0.85f, 0.42f}}, "Home",
+           [screenRef] { screenRef->mainmenubutton(); })
+        .setImage("icon-home");
     GameObject& finalScore = object(e, "currentscore", &failpanel);
     auto& finalScoreLabel = label(finalScore, "0", {{0.3f, 0.56f}, {0.7f, 0.64f}}, 0.06f);
     GameObject& bestObject = object(e, "highestscore", &failpanel);
@@ -259,11 +280,15 @@ void buildPlayScene(Engine& e) {
     hero.Message = Ref<TextLabel>(&message);
     hero.helptext = Ref<TextLabel>(&hint);
     hero.highestscore = Ref<TextLabel>(&bestLabel);
-    hero.playpanel = ObjectRef(&playpanel);
+    hero.playpanel = ObjectRef(&hud);
     hero.failpanel = ObjectRef(&failpanel);
     hero.RevivePanel = ObjectRef(&revivePanel);
     hero.ReviveButton = ObjectRef(&videoButton.gameObject());
     hero.canflip = true;
+
+    screen.mainpanel = ObjectRef(&hud);
+    screen.exitpanel = ObjectRef(&exitpanel);
+    screen.stickscript = Ref<NEWSTICK>(&stick);
 }
 
 }  // namespace pillars

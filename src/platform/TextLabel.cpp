@@ -1,0 +1,11 @@
+#include "platform/TextLabel.h"
+
+#include "platform/Engine.h"
+
+namespace pillars {
+
+void TextLabel::awake() { engine().addUi(*this); }
+
+void TextLabel::onDestroy() { engine().removeUi(*this); }
+
+}  // namespace pillars
