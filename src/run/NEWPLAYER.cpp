@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "ads/ADCalling.h"
+#include "ads/AdsManager.h"
 #include "platform/Animator.h"
 #include "platform/Button.h"
 #include "platform/Camera.h"
@@ -133,6 +135,12 @@ void NEWPLAYER::failfunction() {
     RevivePanel->setActive(false);
     failpanel->setActive(true);
     highestscore->setText(std::to_string(best));
+    if (AdsManager* ads = AdsManager::Instance(engine())) {
+        ads->LogEvent("Player_Has_Reached_at_" + std::to_string(best));
+    }
+    if (ADCalling* calling = ADCalling::Instance(engine())) {
+        calling->GameFailPanel();
+    }
 }
 
 void NEWPLAYER::ReviveActivation() {
@@ -160,7 +168,12 @@ void NEWPLAYER::ReviveWithBones() {
     GiveRevive();
 }
 
-void NEWPLAYER::ReviveWithad() {}
+void NEWPLAYER::ReviveWithad() {
+    if (AdsManager* ads = AdsManager::Instance(engine())) {
+        ads->Option = 1;
+        ads->ShowRewardedAd();
+    }
+}
 
 void NEWPLAYER::AccessReward() {
     invoke("GiveRevive", 3.0f, [this] { GiveRevive(); });

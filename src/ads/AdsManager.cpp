@@ -1,0 +1,529 @@
+#include "ads/AdsManager.h"
+
+#include <exception>
+
+#include "platform/Engine.h"
+#include "platform/Errors.h"
+#include "platform/Log.h"
+#include "platform/SharedInstance.h"
+#include "prefs/Prefs.h"
+#include "run/NEWPLAYER.h"
+
+namespace pillars {
+namespace {
+
+// The three position enumerations share their values with the anchors.
+AdPosition anchorFor(int value) {
+    switch (value) {
+        case 0:
+            return AdPosition::TopLeft;
+        case 1:
+            return AdPosition::Top;
+        case 2:
+            return AdPosition::TopRight;
+        case 3:
+            return AdPosition::BottomLeft;
+        case 4:
+            return AdPosition::Bottom;
+        default:
+            return AdPosition::BottomRight;
+    }
+}
+
+void logException(const std::exception& e) { log::line(std::string("Exception: ") + e.what() + " (AdsManager)"); }
+
+}  // namespace
+
+AdsManager* AdsManager::Instance(Engine& engine) {
+    if (AdsManager* shared = SharedInstance<AdsManager>::get(engine)) {
+        return shared;
+    }
+    AdsManager* found = engine.findFirst<AdsManager>();
+    if (found != nullptr) {
+        engine.setSharedInstance(typeid(AdsManager), found);
+        engine.keepAcrossLoads(found->gameObject());
+    }
+    return found;
+}
+
+AdSdk* AdsManager::sdk() const { return engine().service<AdSdk>(); }
+
+VideoNetwork* AdsManager::video() const { return engine().service<VideoNetwork>(); }
+
+Analytics* AdsManager::analytics() const { return engine().service<Analytics>(); }
+
+bool AdsManager::adsRemoved() const { return Prefs(engine().preferences()).readInt(keys::Removeads) != 0; }
+
+// --- creation, start, analytics --------------------------------------------
+
+void AdsManager::awake() {
+    Option = 0;
+    SharedInstance<AdsManager>::claim(*this);
+    // Also on a duplicate that is on its way out.
+    InitializeFirebase();
+}
+
+void AdsManager::start() {
+    Analytics* client = analytics();
+    Ref<AdsManager> self(this);
+    auto done = [self](DependencyStatus status) {
+        AdsManager* m = self.get();
+        if (m == nullptr) {
+            return;
+        }
+        m->dependencyStatus = status;
+        if (status == DependencyStatus::Available) {
+            m->InitializeFirebase();
+        } else {
+            log::error(std::string("Could not resolve all Firebase dependencies: ") + dependencyStatusName(status));
+        }
+    };
+    if (client == nullptr) {
+        done(DependencyStatus::UnavailableMissing);
+        return;
+    }
+    client->checkDependencies(done);
+}
+
+void AdsManager::InitializeFirebase() {
+    Analytics* client = analytics();
+    if (client != nullptr) {
+        app = client->defaultApp();
+    }
+    log::line("Enabling data collection.");
+    if (client != nullptr) {
+        client->setCollectionEnabled(true);
+    }
+    log::line("Set user properties.");
+    if (client != nullptr) {
+        client->setUserProperty("sign_up_method", "Google");
+        client->setUserId("User");
+        client->setMinimumSessionDuration(10.0);
+        client->setSessionTimeout(30.0 * 60.0);
+    }
+    firebaseInitialized = true;
+    log::line("Firebase Initialized");
+}
+
+void AdsManager::LogEvent(const std::string& Message) {
+    try {
+        if (Analytics* client = analytics()) {
+            client->logEvent(Message);
+        }
+        log::line("Logging an Event: " + Message);
+    } catch (const std::exception& e) {
+        log::line(std::string("Exception Generated") + e.what());
+    }
+}
+
+// --- banner and rectangles ------------------------------------------------
+
+std::shared_ptr<AdView>& AdsManager::viewIn(ViewSlot slot) {
+    switch (slot) {
+        case ViewSlot::Banner:
+            return bannerView;
+        case ViewSlot::First:
+            return BannerMedium;
+        case ViewSlot::Second:
+            break;
+    }
+    return bannerView1;
+}
+
+bool& AdsManager::loadedFlagOf(ViewSlot slot) {
+    switch (slot) {
+        case ViewSlot::Banner:
+            return BannerLoaded;
+        case ViewSlot::First:
+            return RectLoaded;
+        case ViewSlot::Second:
+            break;
+    }
+    return Rect1Loaded;
+}
+
+void AdsManager::initView(ViewSlot slot, const std::string& unitId) {
+    AdSdk* ads = sdk();
+    if (ads == nullptr) {
+        return;
+    }
+    int position = slot == ViewSlot::Banner  ? static_cast<int>(Banner)
+                   : slot == ViewSlot::First ? static_cast<int>(Native1)
+                                             : static_cast<int>(Native2);
+    AdSize size = slot == ViewSlot::Banner ? AdSize::Banner : AdSize::MediumRectangle;
+    std::shared_ptr<AdView> view = ads->createView(unitId, size, anchorFor(position));
+    // The view replaced goes, so that no forgotten banner stays on screen.
+    if (auto& old = viewIn(slot)) {
+        old->destroy();
+    }
+    viewIn(slot) = view;
+    AdRequest request = AdRequestBuilder().build();
+
+    // The handlers act on the view now in the field and its flag.
+    Ref<AdsManager> self(this);
+    view->loaded.subscribe([self, slot] {
+        if (AdsManager* m = self.get()) {
+            log::line("HandleAdLoaded event received");
+            m->loadedFlagOf(slot) = true;
+            if (auto& v = m->viewIn(slot)) {
+                v->hide();
+            }
+        }
+    });
+    view->failedToLoad.subscribe([self, slot](const std::string& message) {
+        if (AdsManager* m = self.get()) {
+            log::line("HandleFailedToReceiveAd event received with message: " + message);
+            m->loadedFlagOf(slot) = false;
+            if (auto& v = m->viewIn(slot)) {
+                v->destroy();
+            }
+        }
+    });
+    view->opening.subscribe([self] {
+        if (self.alive()) {
+            log::line("HandleAdOpened event received");
+        }
+    });
+    view->closed.subscribe([self] {
+        if (self.alive()) {
+            log::line("HandleAdClosed event received");
+        }
+    });
+    view->leftApplication.subscribe([self] {
+        if (self.alive()) {
+            log::line("HandleAdLeftApplication event received");
+        }
+    });
+    view->loadAd(request);
+    view->hide();
+}
+
+void AdsManager::initAdmobBanner(const std::string& admobID) { initView(ViewSlot::Banner, admobID); }
+
+void AdsManager::InitAdmobRect(const std::string& AdmobRectID) { initView(ViewSlot::First, AdmobRectID); }
+
+void AdsManager::InitAdmobRect1(const std::string& AdmobRectID) { initView(ViewSlot::Second, AdmobRectID); }
+
+void AdsManager::showBanner() {
+    if (!adsRemoved() && bannerView) {
+        bannerView->show();
+    }
+}
+
+void AdsManager::hideBanner() {
+    if (bannerView) {
+        bannerView->hide();
+    }
+}
+
+void AdsManager::ShowAdmobRect() {
+    if (!adsRemoved() && BannerMedium) {
+        BannerMedium->show();
+    }
+}
+
+void AdsManager::HideAdmobRect() {
+    if (BannerMedium) {
+        BannerMedium->hide();
+    }
+}
+
+void AdsManager::ShowAdmobRect1() {
+    if (!adsRemoved() && bannerView1) {
+        bannerView1->show();
+    }
+}
+
+void AdsManager::HideAdmobRect1() {
+    if (bannerView1) {
+        bannerView1->hide();
+    }
+}
+
+void AdsManager::ChangeRectPosition(std::int32_t Position) {
+    if (adsRemoved() || !BannerMedium) {
+        return;
+    }
+    try {
+        if (Position >= 0 && Position <= 5) {
+            BannerMedium->setPosition(anchorFor(Position));
+        }
+        BannerMedium->show();
+    } catch (const std::exception& e) {
+        logException(e);
+    }
+}
+
+AdRequest AdsManager::CreateAdRequest() const {
+    return AdRequestBuilder()
+        .addTestDevice("SIMULATOR")
+        .addTestDevice("0123456789ABCDEF0123456789ABCDEF")
+        .addKeyword("game")
+        .setGender(1)
+        .setBirthday(AdDate{1985, 1, 1})
+        .tagForChildDirectedTreatment(false)
+        .addExtra("color_bg", "9B30FF")
+        .build();
+}
+
+// --- interstitials, mediation, the video network -----------------------------
+
+void AdsManager::initAdmobInterstitial(const std::string& interstitialID) {
+    AdSdk* ads = sdk();
+    if (ads == nullptr) {
+        return;
+    }
+    if (interstitial) {
+        interstitial->destroy();
+    }
+    interstitial = ads->createInterstitial(interstitialID);
+    interstitial->loadAd(AdRequestBuilder().build());
+    Ref<AdsManager> self(this);
+    interstitial->closed.subscribe([self] {
+        if (AdsManager* m = self.get()) {
+            m->requestInterstitial();
+        }
+    });
+    interstitial->loaded.subscribe([self] {
+        AdsManager* m = self.get();
+        if (m != nullptr && m->showAdmobInsterstitial) {
+            m->showAdmobInsterstitial = false;
+            m->interstitial->show();
+        }
+    });
+}
+
+void AdsManager::SP_initAdmobInterstitial(const std::string& interstitialID) {
+    AdSdk* ads = sdk();
+    if (ads == nullptr) {
+        return;
+    }
+    if (sp_interstitial) {
+        sp_interstitial->destroy();
+    }
+    sp_interstitial = ads->createInterstitial(interstitialID);
+    sp_interstitial->loadAd(AdRequestBuilder().build());
+    Ref<AdsManager> self(this);
+    sp_interstitial->closed.subscribe([self] {
+        if (AdsManager* m = self.get()) {
+            m->SP_requestInterstitial();
+        }
+    });
+    sp_interstitial->loaded.subscribe([self] {
+        AdsManager* m = self.get();
+        if (m != nullptr && m->SplashInter) {
+            m->SplashInter = false;
+            m->sp_interstitial->show();
+        }
+    });
+}
+
+void AdsManager::requestInterstitial() {
+    if (interstitial) {
+        interstitial->loadAd(AdRequestBuilder().build());
+    }
+}
+
+void AdsManager::SP_requestInterstitial() {
+    if (sp_interstitial) {
+        sp_interstitial->loadAd(AdRequestBuilder().build());
+    }
+}
+
+// A show request before the interstitial was built is ignored.
+void AdsManager::ShowInterstitail() {
+    if (adsRemoved() || !interstitial) {
+        return;
+    }
+    if (interstitial->isLoaded()) {
+        interstitial->show();
+    } else {
+        showAdmobInsterstitial = true;
+        requestInterstitial();
+    }
+}
+
+void AdsManager::SP_ShowInterstitail() {
+    if (adsRemoved() || !sp_interstitial) {
+        return;
+    }
+    if (sp_interstitial->isLoaded()) {
+        sp_interstitial->show();
+    } else {
+        SplashInter = true;
+        SP_requestInterstitial();
+    }
+}
+
+void AdsManager::HideAdmobInterstitial() {
+    try {
+        if (!interstitial) {
+            throw MissingObjectError("the interstitial has not been built");
+        }
+        interstitial->destroy();
+    } catch (const std::exception& e) {
+        logException(e);
+    }
+}
+
+void AdsManager::SP_HideAdmobInterstitial() {
+    try {
+        if (!sp_interstitial) {
+            throw MissingObjectError("the splash interstitial has not been built");
+        }
+        sp_interstitial->destroy();
+    } catch (const std::exception& e) {
+        logException(e);
+    }
+}
+
+void AdsManager::InitOrvoadd(const std::string& _orvoid, bool Test_ads) {
+    VideoNetwork* network = video();
+    if (adsRemoved() || network == nullptr || network->isInitialized()) {
+        return;
+    }
+    network->initialize(_orvoid, Test_ads);
+}
+
+void AdsManager::ShowOrvoAD() {
+    VideoNetwork* network = video();
+    if (adsRemoved() || network == nullptr || !network->isReady()) {
+        return;
+    }
+    network->show("");
+}
+
+void AdsManager::Mediation() {
+    try {
+        if (adsRemoved()) {
+            return;
+        }
+        if (!interstitial) {
+            throw MissingObjectError("the interstitial has not been built");
+        }
+        VideoNetwork* network = video();
+        if (interstitial->isLoaded()) {
+            ShowInterstitail();
+        } else if (network != nullptr && network->isReady()) {
+            ShowOrvoAD();
+        }
+    } catch (const std::exception& e) {
+        log::line(std::string("Exception Generated") + e.what());
+    }
+}
+
+// Prefers the network's video; without one it falls back to the regular
+// interstitial as Mediation does, so the fail panel still shows an ad.
+void AdsManager::PauseMediation() {
+    try {
+        if (adsRemoved()) {
+            return;
+        }
+        VideoNetwork* network = video();
+        if (network != nullptr && network->isReady()) {
+            ShowOrvoAD();
+            return;
+        }
+        if (!interstitial) {
+            throw MissingObjectError("the interstitial has not been built");
+        }
+        if (interstitial->isLoaded()) {
+            ShowInterstitail();
+        }
+    } catch (const std::exception& e) {
+        log::line(std::string("Exception Generated") + e.what());
+    }
+}
+
+// --- rewarded video and the reward dispatch ---------------------------------
+
+void AdsManager::ShowRewardedAd() { showRewardedOrvo(); }
+
+void AdsManager::showRewardedOrvo() {
+    VideoNetwork* network = video();
+    if (adsRemoved() || network == nullptr || !network->isReady()) {
+        return;
+    }
+    ShowRewardedOrvoADS();
+}
+
+void AdsManager::ShowRewardedOrvoADS() {
+    VideoNetwork* network = video();
+    if (network == nullptr || !network->isReady()) {
+        log::line("OrvoAD Failed to Fetch");
+        return;
+    }
+    Ref<AdsManager> self(this);
+    network->show(zoneId, [self](ShowResult result) {
+        if (AdsManager* m = self.get()) {
+            m->onVideoResult(result);
+        }
+    });
+}
+
+void AdsManager::onVideoResult(ShowResult result) {
+    std::string name = showResultName(result);
+    log::line(name);
+    if (result == ShowResult::Finished) {
+        GiveReward();
+    } else {
+        log::line("No award given. Result was :: " + name);
+    }
+}
+
+void AdsManager::GiveReward() {
+    if (Option == 2) {
+        // The main menu's bones; its screen joins the game with the menus.
+        log::line("no main menu screen is loaded to take the reward");
+    } else if (Option == 1) {
+        log::line("in Case");
+        if (NEWPLAYER* hero = NEWPLAYER::Instance.get()) {
+            hero->GiveRevive();
+        } else {
+            log::line("no hero is loaded to take the revive");
+        }
+    }
+    Option = 0;
+}
+
+void AdsManager::CreateAndLoadRewardedAd(const std::string& adUnitId) {
+    AdSdk* ads = sdk();
+    if (ads == nullptr) {
+        return;
+    }
+    rewardedAd = ads->createRewardedAd(adUnitId);
+    Ref<AdsManager> self(this);
+    rewardedAd->loaded.subscribe([self] {
+        if (self.alive()) {
+            log::line("HandleRewardedAdLoaded event received");
+        }
+    });
+    rewardedAd->failedToLoad.subscribe([self](const std::string& message) {
+        if (self.alive()) {
+            log::line("HandleRewardedAdFailedToLoad event received with message: " + message);
+        }
+    });
+    rewardedAd->opening.subscribe([self] {
+        if (self.alive()) {
+            log::line("HandleRewardedAdOpening event received");
+        }
+    });
+    rewardedAd->failedToShow.subscribe([self](const std::string& message) {
+        if (self.alive()) {
+            log::line("HandleRewardedAdFailedToShow event received with message: " + message);
+        }
+    });
+    rewardedAd->userEarnedReward.subscribe([self](const AdReward& /*reward*/) {
+        if (AdsManager* m = self.get()) {
+            m->GiveReward();
+        }
+    });
+    rewardedAd->closed.subscribe([self] {
+        if (self.alive()) {
+            log::line("HandleRewardedAdClosed event received");
+        }
+    });
+    rewardedAd->loadAd(CreateAdRequest());
+}
+
+}  // namespace pillars

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/AdSdk.h"
+#include "platform/Analytics.h"
+#include "platform/Component.h"
+#include "platform/VideoNetwork.h"
+
+namespace pillars {
+
+class Engine;
+
+// The one ad manager of the game: it survives scene loads and owns every ad
+// object (the banner, two medium rectangles, the interstitials, the rewarded
+// ad) and the link to analytics. Screens ask for ads through the
+// switchboard (ADCalling); rewarded videos come back through GiveReward.
+class AdsManager : public ComponentBase<AdsManager> {
+public:
+    enum class BannerPos { TopLeft = 0, TopCenter = 1, TopRight = 2, BottomLeft = 3, BottomCenter = 4, BottomRight = 5 };
+    enum class Native1Pose { TopLeft = 0, TopCenter = 1, TopRight = 2, BottomLeft = 3, BottomCenter = 4, BottomRight = 5 };
+    enum class Native2Pose { TopLeft = 0, TopCenter = 1, TopRight = 2, BottomLeft = 3, BottomCenter = 4, BottomRight = 5 };
+
+    // The shared instance; when none is registered yet, the first ad manager
+    // found in the loaded scenes becomes it.
+    static AdsManager* Instance(Engine& engine);
+
+    std::shared_ptr<InterstitialAd> interstitial;
+    std::shared_ptr<InterstitialAd> sp_interstitial;
+    std::shared_ptr<InterstitialAd> ld_interstitial;
+    std::shared_ptr<InterstitialAd> comp_interstitial;
+    std::shared_ptr<InterstitialAd> pus_interstitial;
+    std::shared_ptr<AdView> bannerView;
+    std::shared_ptr<AdView> bannerView1;
+    std::shared_ptr<AdView> BannerMedium;
+    std::shared_ptr<RewardedAd> rewardBasedVideo;
+    std::shared_ptr<RewardedAd> rewardedAd;
+    bool showAdmobInsterstitial = false;
+    bool SplashInter = false;
+    bool LoadingInter = false;
+    bool CompleteInter = false;
+    bool PauseInter = false;
+    std::string zoneId = "rewardedVideo";
+    std::string FbBannerID;
+    std::string FbRectID;
+    std::string FbInterstitialID;
+    std::int32_t Option = 0;
+    DependencyStatus dependencyStatus = DependencyStatus::UnavailableOther;
+    std::int32_t NumberOfTry = 3;
+    std::string app;
+    BannerPos Banner = BannerPos::TopCenter;
+    Native1Pose Native1 = Native1Pose::BottomCenter;
+    Native2Pose Native2 = Native2Pose::BottomCenter;
+
+    void awake() override;
+    void start() override;
+
+    void LogEvent(const std::string& Message);
+
+    void initAdmobBanner(const std::string& admobID);
+    void InitAdmobRect(const std::string& AdmobRectID);
+    void InitAdmobRect1(const std::string& AdmobRectID);
+    void showBanner();
+    void hideBanner();
+    void ShowAdmobRect();
+    void HideAdmobRect();
+    void ShowAdmobRect1();
+    void HideAdmobRect1();
+    void ChangeRectPosition(std::int32_t Position);
+
+    void initAdmobInterstitial(const std::string& interstitialID);
+    void SP_initAdmobInterstitial(const std::string& interstitialID);
+    void ShowInterstitail();
+    void SP_ShowInterstitail();
+    void InitOrvoadd(const std::string& _orvoid, bool Test_ads);
+    void ShowOrvoAD();
+    void OrvoBanner() {}
+    void HideOrvoBanner() {}
+    void Mediation();
+    void PauseMediation();
+
+    void ShowRewardedAd();
+    void showRewardedOrvo();
+    void GiveReward();
+    void CreateAndLoadRewardedAd(const std::string& adUnitId);
+
+protected:
+    bool firebaseInitialized = false;
+    bool BannerLoaded = false;
+    bool RectLoaded = false;
+    bool Rect1Loaded = false;
+
+private:
+    enum class ViewSlot { Banner, First, Second };
+
+    void InitializeFirebase();
+    AdRequest CreateAdRequest() const;
+    void initView(ViewSlot slot, const std::string& unitId);
+    std::shared_ptr<AdView>& viewIn(ViewSlot slot);
+    bool& loadedFlagOf(ViewSlot slot);
+    void requestInterstitial();
+    void SP_requestInterstitial();
+    void HideAdmobInterstitial();
+    void SP_HideAdmobInterstitial();
+    void ShowRewardedOrvoADS();
+    void onVideoResult(ShowResult result);
+    bool adsRemoved() const;
+    AdSdk* sdk() const;
+    VideoNetwork* video() const;
+    Analytics* analytics() const;
+};
+
+}  // namespace pillars

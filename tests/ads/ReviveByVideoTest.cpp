@@ -1,0 +1,71 @@
+#include "../run/RunFixture.h"
+#include "platform/AdSimulation.h"
+
+namespace pillars::test {
+namespace {
+
+// The run scene on the simulated networks: the revive panel's video button.
+class ReviveByVideoTest : public RunTest {
+protected:
+    void SetUp() override {
+        engine.setService<AdSdk>(&sim.adSdk());
+        engine.setService<VideoNetwork>(&sim.videoNetwork());
+        engine.addFrameStart([this] { sim.pump(engine.time().unscaledTime()); });
+        RunTest::SetUp();
+    }
+    void missAndWaitForThePanel() {
+        hero().onpilar = false;
+        hero().targetx = hero().transform().position().x + 1.0f;
+        hero().havetarget = true;
+        seconds(1.0f);
+        ASSERT_TRUE(hero().RevivePanel->activeSelf());
+    }
+    std::size_t indexOf(const std::string& line) {
+        auto texts = logs.texts();
+        return static_cast<std::size_t>(std::find(texts.begin(), texts.end(), line) - texts.begin());
+    }
+
+    AdSimulationDef def;
+    AdSimulation sim{def, engine.random()};
+};
+
+TEST_F(ReviveByVideoTest, WatchedVideoRevivesTheHeroAndTheRunGoesOn) {
+    missAndWaitForThePanel();
+    Button* video = engine.findButton("ReviveWithad");
+    ASSERT_NE(video, nullptr);
+    ASSERT_TRUE(video->interactable());
+    video->click();
+    seconds(3.5f);
+    ASSERT_LT(indexOf("in Case"), logs.texts().size());
+    EXPECT_LT(indexOf("in Case"), indexOf("in Revive Function"));
+    EXPECT_FALSE(hero().RevivePanel->activeSelf());
+    EXPECT_TRUE(hero().playpanel->activeSelf());
+    EXPECT_TRUE(stick().large) << "ready for the next turn";
+}
+
+TEST_F(ReviveByVideoTest, SkippedVideoLeavesThePanelUp) {
+    sim.settings().videoResult = ShowResult::Skipped;
+    missAndWaitForThePanel();
+    engine.findButton("ReviveWithad")->click();
+    seconds(3.5f);
+    EXPECT_FALSE(logs.contains("in Revive Function"));
+    EXPECT_TRUE(hero().RevivePanel->activeSelf());
+}
+
+TEST_F(ReviveByVideoTest, WithoutAVideoTheButtonCannotBePressed) {
+    sim.settings().videoReady = false;
+    missAndWaitForThePanel();
+    EXPECT_FALSE(engine.findButton("ReviveWithad")->interactable());
+}
+
+TEST_F(ReviveByVideoTest, FailPanelLogsTheStoredBestAndAsksForItsAd) {
+    prefs().writeText(keys::GameFail, "true");
+    manager().socre = 12;
+    hero().failfunction();
+    EXPECT_TRUE(logs.contains("Logging an Event: Player_Has_Reached_at_12"));
+    frames(1);
+    EXPECT_EQ(sim.covering().kind, AdSimulation::Covering::Kind::Video) << "the fail panel prefers the video";
+}
+
+}  // namespace
+}  // namespace pillars::test
