@@ -1,5 +1,7 @@
 #include "scenes/PlayScene.h"
 
+#include "scenes/AdObjects.h"
+
 #include "platform/Animator.h"
 #include "platform/AnimationEvent.h"
 #include "platform/Button.h"
@@ -120,6 +122,7 @@ GameObject& placePillar(Engine& e, GameObject& tmpl, float x, float width) {
 }  // namespace
 
 void buildPlayScene(Engine& e) {
+    addAdObjects(e);
     GameObject& pillar = pillarTemplate(e);
     GameObject& bone = boneTemplate(e);
     GameObject& first = placePillar(e, pillar, 0.0f, 1.5f);
