@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -8,6 +9,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/PrefsCommand.h"
+#include "app/SimCommand.h"
 
 namespace pillars {
 namespace {
@@ -22,7 +24,31 @@ constexpr const char* kDescription =
     "$PILLARS_PREFS, else $XDG_DATA_HOME/pillars/prefs.sqlite3, else "
     "~/.local/share/pillars/prefs.sqlite3; --prefs PATH overrides all three and may be given "
     "before or after the subcommand.\n\n"
+    "With no subcommand, or with `play`, the game is played; until its window is built, that is the "
+    "headless demo, `sim --autoplay --seconds 60`. `sim` runs the game headless with scripted or "
+    "automatic input.\n\n"
     "Exit codes: 0 done, 1 the work could not be done, 2 wrong command line.";
+
+bool hasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
+int playDemo(const std::optional<std::filesystem::path>& path, std::ostream& out, std::ostream& err) {
+    if (hasDisplay()) {
+        err << "pillars: the game window is not built yet; playing the headless demo instead "
+               "(sim --autoplay --seconds 60)\n";
+    } else {
+        err << "pillars: no display available; playing the headless demo instead "
+               "(sim --autoplay --seconds 60)\n";
+    }
+    return SimCommand::runDemo(path, out, err);
+}
 
 }  // namespace
 
@@ -34,6 +60,10 @@ int App::run(const std::vector<std::string>& args) {
     cli.require_subcommand(0, 1);
 
     PrefsCommand prefs(cli);
+    SimCommand sim(cli);
+    CLI::App* play =
+        cli.add_subcommand("play", "Play the game (until its window is built: the headless demo)");
+    play->fallthrough();
 
     try {
         // CLI11 takes its arguments last first.
@@ -56,8 +86,10 @@ int App::run(const std::vector<std::string>& args) {
     if (prefs.chosen()) {
         return prefs.run(path, out_, err_);
     }
-    out_ << cli.help();
-    return 0;
+    if (sim.chosen()) {
+        return sim.run(path, out_, err_);
+    }
+    return playDemo(path, out_, err_);
 }
 
 int App::run(int argc, char** argv) {

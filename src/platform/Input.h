@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "platform/Vec.h"
@@ -18,7 +19,17 @@ class Input {
 public:
     // Touch events carry where they happened, in screen space: (0, 0) at the
     // bottom left, (1, 1) at the top right.
-    void push(InputEvent event, Vec2 position = {0.5f, 0.5f}) { queue_.push_back({event, position}); }
+    void push(InputEvent event, Vec2 position = {0.5f, 0.5f}) {
+        if (observer_) {
+            observer_(event, position);
+        }
+        queue_.push_back({event, position});
+    }
+
+    // Sees every event as it is pushed, so that a session can be recorded
+    // and replayed. One at a time; an empty function removes it.
+    using Observer = std::function<void(InputEvent, Vec2)>;
+    void setObserver(Observer observer) { observer_ = std::move(observer); }
 
     // Called by the engine at the start of a frame.
     void beginFrame();
@@ -40,6 +51,7 @@ private:
         Vec2 position;
     };
     std::deque<Queued> queue_;
+    Observer observer_;
     Vec2 primaryPosition_{0.5f, 0.5f};
     bool primaryHeld_ = false;
     bool primaryPressed_ = false;

@@ -1,0 +1,614 @@
+#include "app/SimCommand.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <system_error>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "platform/Button.h"
+#include "platform/Engine.h"
+#include "platform/InputScript.h"
+#include "platform/Log.h"
+#include "platform/PreferencePath.h"
+#include "platform/PreferenceStore.h"
+#include "platform/Random.h"
+#include "platform/SceneRegistry.h"
+#include "prefs/PrefKeys.h"
+#include "prefs/Prefs.h"
+#include "run/Autoplayer.h"
+#include "run/Gamemanager1.h"
+#include "run/NEWPLAYER.h"
+#include "scenes/BuildList.h"
+
+namespace pillars {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFailed = 1;
+constexpr int kBadArguments = 2;
+
+constexpr double kDefaultDt = 1.0 / 60.0;
+constexpr double kDefaultSeconds = 60.0;
+constexpr double kDefaultSkill = 0.95;
+// Below this a frame is not much longer than the tolerance that maps a
+// script's times to frames, and two frames could share one time.
+constexpr double kShortestDt = 1e-4;
+// The last frame index scriptFrameOf can still tell apart.
+constexpr std::uint64_t kMostFrames = std::uint64_t{1} << 52;
+
+constexpr Vec2 kCentre{0.5f, 0.5f};
+
+// What one session runs, every value checked.
+struct Session {
+    std::string scene;
+    std::uint64_t seed = 1;
+    float dt = static_cast<float>(kDefaultDt);
+    std::uint64_t frames = 0;
+    bool autoplay = false;
+    float skill = static_cast<float>(kDefaultSkill);
+    std::vector<ScriptEvent> script;
+    std::optional<fs::path> record;
+};
+
+struct Summary {
+    std::uint64_t frames = 0;
+    double simSeconds = 0.0;
+    double wallSeconds = 0.0;
+    std::string scene = "-";
+    std::string build = "-";
+    std::string score = "-";
+    std::string best = "-";
+    std::string bones = "-";
+};
+
+std::optional<double> parseReal(const std::string& text) {
+    double value = 0.0;
+    const char* end = text.data() + text.size();
+    auto [stop, ec] = std::from_chars(text.data(), end, value, std::chars_format::general);
+    if (text.empty() || ec != std::errc() || stop != end || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+template <class T>
+std::optional<T> parseWhole(const std::string& text) {
+    T value{};
+    const char* end = text.data() + text.size();
+    auto [stop, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || stop != end) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::string buildList(const SceneRegistry& scenes) {
+    std::string out;
+    for (const SceneInfo* s : scenes.all()) {
+        out += out.empty() ? "" : ", ";
+        out += std::to_string(s->buildPosition) + " " + s->name;
+    }
+    return out.empty() ? "(empty)" : out;
+}
+
+std::string fixed(double value, int decimals) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    return buffer;
+}
+
+std::optional<std::string> readFile(const fs::path& path) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+// Opens the file for adding, which changes nothing, and removes it again if
+// it was not there: the recording is only written once the session is over.
+bool canWrite(const fs::path& path) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        return false;
+    }
+    bool existed = fs::exists(path, ec);
+    {
+        std::ofstream probe(path, std::ios::app | std::ios::binary);
+        if (!probe) {
+            return false;
+        }
+    }
+    if (!existed) {
+        fs::remove(path, ec);
+    }
+    return true;
+}
+
+// The game's log to the given stream for the life of the session, and not
+// to standard error, so that standard output carries the log alone.
+class LogToStream {
+public:
+    explicit LogToStream(std::ostream& out) : state_(std::make_shared<State>()) {
+        state_->out = &out;
+        log::setStderrEnabled(false);
+        std::weak_ptr<State> weak = state_;
+        id_ = log::addListener([weak](const LogLine& line) {
+            if (auto state = weak.lock()) {
+                std::lock_guard lock(state->mutex);
+                if (state->out != nullptr) {
+                    *state->out << (line.level == LogLevel::Error ? "error: " : "") << line.text << '\n';
+                }
+            }
+        });
+    }
+    ~LogToStream() {
+        log::removeListener(id_);
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->out = nullptr;
+        }
+        log::setStderrEnabled(true);
+    }
+    LogToStream(const LogToStream&) = delete;
+    LogToStream& operator=(const LogToStream&) = delete;
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::ostream* out = nullptr;
+    };
+    std::shared_ptr<State> state_;
+    int id_ = 0;
+};
+
+using LoadListener = std::function<void(const std::string& scene)>;
+
+// Plays a script: each event in the first frame that starts at or after its
+// time.
+class ScriptPlayer : public InputBackend {
+public:
+    ScriptPlayer(Engine& engine, const std::vector<ScriptEvent>& events, double dt, std::ostream& err,
+                 LoadListener onLoad)
+        : engine_(engine), events_(events), err_(err), onLoad_(std::move(onLoad)) {
+        frames_.reserve(events_.size());
+        for (const ScriptEvent& e : events_) {
+            frames_.push_back(scriptFrameOf(e.time, dt));
+        }
+    }
+
+    void poll(Input& input, std::uint64_t frame) override {
+        while (next_ < events_.size() && frames_[next_] <= frame) {
+            play(events_[next_], input);
+            ++next_;
+        }
+    }
+
+private:
+    void play(const ScriptEvent& e, Input& input) {
+        Vec2 at = e.at.value_or(kCentre);
+        switch (e.action) {
+            case ScriptAction::Press:
+                input.push(InputEvent::PrimaryDown, at);
+                break;
+            case ScriptAction::Release:
+                input.push(InputEvent::PrimaryUp, at);
+                break;
+            case ScriptAction::Tap:
+                // The input queue puts the release in the next frame.
+                input.push(InputEvent::PrimaryDown, at);
+                input.push(InputEvent::PrimaryUp, at);
+                break;
+            case ScriptAction::Back:
+                input.push(InputEvent::BackDown);
+                input.push(InputEvent::BackUp);
+                break;
+            case ScriptAction::BackDown:
+                input.push(InputEvent::BackDown);
+                break;
+            case ScriptAction::BackUp:
+                input.push(InputEvent::BackUp);
+                break;
+            case ScriptAction::Click:
+                if (Button* button = engine_.findButton(e.name)) {
+                    Vec2 centre = button->rect().center();
+                    input.push(InputEvent::PrimaryDown, centre);
+                    input.push(InputEvent::PrimaryUp, centre);
+                } else {
+                    err_ << "click " << e.name << ": no active button\n";
+                }
+                break;
+            case ScriptAction::Load:
+                engine_.loadScene(e.name);
+                onLoad_(e.name);
+                break;
+        }
+    }
+
+    Engine& engine_;
+    const std::vector<ScriptEvent>& events_;
+    std::vector<std::uint64_t> frames_;
+    std::size_t next_ = 0;
+    std::ostream& err_;
+    LoadListener onLoad_;
+};
+
+// The autoplayer, drawing from a random stream of its own rather than the
+// game's: a replay of its recording makes no draws, and the game must draw
+// the same numbers in both. Its restarts are scene loads, not input, so they
+// are reported to be recorded as such.
+class OwnStreamAutoplayer : public InputBackend {
+public:
+    OwnStreamAutoplayer(Engine& engine, float skill, std::uint64_t seed, LoadListener onLoad)
+        : engine_(engine),
+          player_(engine, skill),
+          random_(seed ^ 0x9e3779b97f4a7c15ULL),
+          onLoad_(std::move(onLoad)) {}
+
+    void poll(Input& input, std::uint64_t frame) override {
+        Random game = engine_.random();
+        engine_.random() = random_;
+        int runs = player_.runsStarted();
+        player_.poll(input, frame);
+        random_ = engine_.random();
+        engine_.random() = game;
+        if (player_.runsStarted() != runs && engine_.activeScene() != nullptr) {
+            onLoad_(engine_.activeScene()->name);
+        }
+    }
+
+private:
+    Engine& engine_;
+    Autoplayer player_;
+    Random random_;
+    LoadListener onLoad_;
+};
+
+// Every event as it reaches the engine, at the start time of its frame
+// rounded to the microsecond (within the tolerance that maps it back).
+class Recorder {
+public:
+    explicit Recorder(double dt) : dt_(dt) {}
+
+    void setFrame(std::uint64_t frame) { frame_ = frame; }
+
+    void input(InputEvent event, Vec2 at) {
+        ScriptEvent e;
+        e.time = now();
+        switch (event) {
+            case InputEvent::PrimaryDown:
+                e.action = ScriptAction::Press;
+                break;
+            case InputEvent::PrimaryUp:
+                e.action = ScriptAction::Release;
+                break;
+            case InputEvent::BackDown:
+                e.action = ScriptAction::BackDown;
+                break;
+            case InputEvent::BackUp:
+                e.action = ScriptAction::BackUp;
+                break;
+        }
+        if ((event == InputEvent::PrimaryDown || event == InputEvent::PrimaryUp) && !(at == kCentre)) {
+            e.at = at;
+        }
+        events_.push_back(std::move(e));
+    }
+
+    void load(const std::string& scene) {
+        ScriptEvent e;
+        e.time = now();
+        e.action = ScriptAction::Load;
+        e.name = scene;
+        events_.push_back(std::move(e));
+    }
+
+    const std::vector<ScriptEvent>& events() const { return events_; }
+
+private:
+    double now() const { return std::round(static_cast<double>(frame_) * dt_ * 1e6) / 1e6; }
+
+    double dt_;
+    std::uint64_t frame_ = 0;
+    std::vector<ScriptEvent> events_;
+};
+
+std::string summaryLine(const Summary& s) {
+    std::string fps = s.wallSeconds > 0.0 ? fixed(static_cast<double>(s.frames) / s.wallSeconds, 0) : "-";
+    return "frames=" + std::to_string(s.frames) + " sim_seconds=" + fixed(s.simSeconds, 3) +
+           " wall_seconds=" + fixed(s.wallSeconds, 3) + " fps=" + fps + " scene=" + s.scene +
+           " build=" + s.build + " score=" + s.score + " best=" + s.best + " bones=" + s.bones;
+}
+
+int runSession(const Session& session, const std::optional<fs::path>& prefsPath, std::ostream& out,
+               std::ostream& err) {
+    // From the store's opening to its last save, whatever is logged is the
+    // session's.
+    LogToStream logToOut(out);
+    std::optional<PreferenceStore> store;
+    try {
+        store.emplace(prefsPath ? *prefsPath : defaultPreferencePath());
+    } catch (const PreferenceStoreError& e) {
+        err << "pillars sim: " << e.what() << "\n";
+        if (!e.path().empty()) {
+            err << "Nothing there has been changed. Move it aside (the game then starts with a new store)"
+                   " or choose another file with --prefs PATH.\n";
+        }
+        return kFailed;
+    }
+
+    const double dt = session.dt;
+    Recorder recorder(dt);
+    LoadListener onLoad = [&recorder](const std::string& scene) {
+        recorder.load(scene);
+    };
+    Summary summary;
+    {
+        Engine engine(EngineDef{session.seed});
+        addGameScenes(engine.scenes());
+        engine.setPreferences(&*store);
+        engine.input().setObserver([&recorder](InputEvent e, Vec2 at) { recorder.input(e, at); });
+
+        std::unique_ptr<InputBackend> backend;
+        if (session.autoplay) {
+            backend = std::make_unique<OwnStreamAutoplayer>(engine, session.skill, session.seed, onLoad);
+        } else {
+            backend = std::make_unique<ScriptPlayer>(engine, session.script, dt, err, onLoad);
+        }
+        engine.setInputBackend(backend.get());
+
+        engine.loadSceneNow(session.scene);
+        auto started = std::chrono::steady_clock::now();
+        for (std::uint64_t frame = 0; frame < session.frames; ++frame) {
+            recorder.setFrame(frame);
+            engine.step(session.dt);
+        }
+        summary.wallSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        summary.frames = engine.frameCount();
+        summary.simSeconds = engine.time().unscaledTime();
+        if (const SceneInfo* scene = engine.activeScene()) {
+            summary.scene = scene->name;
+            summary.build = std::to_string(scene->buildPosition);
+        }
+        if (const Gamemanager1* manager = engine.findFirst<Gamemanager1>()) {
+            summary.score = std::to_string(manager->socre);
+        }
+        if (const NEWPLAYER* hero = engine.findFirst<NEWPLAYER>()) {
+            summary.bones = std::to_string(hero->cherrycount);
+        }
+        engine.setInputBackend(nullptr);
+        engine.input().setObserver({});
+    }
+
+    int code = 0;
+    if (!store->save()) {
+        err << "pillars sim: could not save the store at " << store->path() << "\n";
+        code = kFailed;
+    }
+    Prefs prefs(*store);
+    if (prefs.has(keys::best)) {
+        summary.best = std::to_string(prefs.readInt(keys::best));
+    }
+
+    if (session.record) {
+        std::ofstream file(*session.record, std::ios::binary | std::ios::trunc);
+        file << "# pillars sim recording: scene " << session.scene << ", seed " << session.seed << ", dt "
+             << fixed(dt, 9) << "\n"
+             << formatInputScript(recorder.events());
+        file.close();
+        if (!file) {
+            err << "pillars sim: could not write the recording to " << *session.record << "\n";
+            code = kFailed;
+        }
+    }
+
+    err << summaryLine(summary) << "\n";
+    return code;
+}
+
+}  // namespace
+
+SimCommand::SimCommand(CLI::App& parent) {
+    command_ = parent.add_subcommand("sim", "Run the game headless at a fixed step and report what happened");
+    command_->footer(
+        "Standard output gets every line the game logs; standard error gets one summary line at the end "
+        "(frames, sim_seconds, wall_seconds, fps, scene, build, score, best, bones; - where a figure does "
+        "not "
+        "apply).\n"
+        "An input file holds one event a line, TIME EVENT, the time in seconds since the start: press [X Y], "
+        "release [X Y], tap [X Y], back, back-down, back-up, click NAME, load NAME; # starts a comment.\n"
+        "Exit codes: 0 done; 1 the store cannot be opened or saved, or the recording cannot be written; "
+        "2 wrong arguments or a bad input file, and then nothing is run or written.");
+    // Lets --prefs, an option of the whole program, come after the subcommand.
+    command_->fallthrough();
+
+    scene_ = command_
+                 ->add_option("--scene", sceneText_,
+                              "Start in the scene of this name (default: the first "
+                              "of the build list)")
+                 ->type_name("NAME");
+    buildIndex_ = command_
+                      ->add_option("--build-index", buildIndexText_,
+                                   "Start in the scene at this build "
+                                   "position")
+                      ->type_name("N");
+    seed_ = command_->add_option("--seed", seedText_, "Seed of the game's random numbers (default 1)")
+                ->type_name("N");
+    dt_ = command_->add_option("--dt", dtText_, "Length of a frame (default 1/60; 0.0001 to 1)")
+              ->type_name("SECONDS");
+    seconds_ =
+        command_->add_option("--seconds", secondsText_, "Simulated time to run (default 60)")->type_name("S");
+    frames_ = command_->add_option("--frames", framesText_, "Number of frames to run")->type_name("N");
+    input_ = command_->add_option("--input", inputText_, "Play the input script in FILE")->type_name("FILE");
+    autoplay_ = command_->add_flag("--autoplay", autoplayFlag_, "Let the autoplayer play");
+    skill_ = command_
+                 ->add_option("--skill", skillText_,
+                              "The autoplayer's chance to land each stick (0 to 1, "
+                              "default 0.95)")
+                 ->type_name("P");
+    record_ =
+        command_->add_option("--record", recordText_, "Write the session's input to FILE as an input script")
+            ->type_name("FILE");
+
+    scene_->excludes(buildIndex_);
+    seconds_->excludes(frames_);
+    input_->excludes(autoplay_);
+    skill_->needs(autoplay_);
+}
+
+bool SimCommand::chosen() const { return command_->parsed(); }
+
+int SimCommand::run(const std::optional<fs::path>& prefsPath, std::ostream& out, std::ostream& err) const {
+    // Every value is checked before anything is opened, so that a typo never
+    // creates a store or a recording.
+    auto bad = [&err](const std::string& message) {
+        err << "pillars sim: " << message << "\n";
+        return kBadArguments;
+    };
+    Session session;
+
+    double dt = kDefaultDt;
+    if (dt_->count() > 0) {
+        std::optional<double> value = parseReal(dtText_);
+        if (!value || *value < kShortestDt || *value > 1.0) {
+            return bad("--dt must be a number of seconds from 0.0001 to 1, not \"" + dtText_ + "\"");
+        }
+        dt = *value;
+    }
+    session.dt = static_cast<float>(dt);
+    // The engine steps in floats; frame starts are counted in the step it is given.
+    const double stepped = session.dt;
+
+    if (seed_->count() > 0) {
+        std::optional<std::uint64_t> seed = parseWhole<std::uint64_t>(seedText_);
+        if (!seed) {
+            return bad("--seed must be a whole number from 0 to 18446744073709551615, not \"" + seedText_ +
+                       "\"");
+        }
+        session.seed = *seed;
+    }
+
+    if (frames_->count() > 0) {
+        std::optional<std::uint64_t> frames = parseWhole<std::uint64_t>(framesText_);
+        if (!frames || *frames == 0 || *frames > kMostFrames) {
+            return bad("--frames must be a whole number from 1 to " + std::to_string(kMostFrames) +
+                       ", not \"" + framesText_ + "\"");
+        }
+        session.frames = *frames;
+    } else {
+        double seconds = kDefaultSeconds;
+        if (seconds_->count() > 0) {
+            std::optional<double> value = parseReal(secondsText_);
+            if (!value || *value <= 0.0) {
+                return bad("--seconds must be a number of seconds above 0, not \"" + secondsText_ + "\"");
+            }
+            seconds = *value;
+        }
+        std::uint64_t frames = scriptFrameOf(seconds, stepped);
+        if (frames > kMostFrames) {
+            return bad("--seconds " + secondsText_ + " is more frames than can be counted");
+        }
+        // Any time above zero runs at least the first frame.
+        session.frames = std::max<std::uint64_t>(frames, 1);
+    }
+
+    session.autoplay = autoplay_->count() > 0;
+    if (skill_->count() > 0) {
+        std::optional<double> value = parseReal(skillText_);
+        if (!value || *value < 0.0 || *value > 1.0) {
+            return bad("--skill must be a number from 0 to 1, not \"" + skillText_ + "\"");
+        }
+        session.skill = static_cast<float>(*value);
+    }
+
+    SceneRegistry scenes;
+    addGameScenes(scenes);
+    if (scene_->count() > 0) {
+        if (scenes.find(sceneText_) == nullptr) {
+            return bad("no scene named \"" + sceneText_ + "\"; the build list: " + buildList(scenes));
+        }
+        session.scene = sceneText_;
+    } else if (buildIndex_->count() > 0) {
+        std::optional<int> index = parseWhole<int>(buildIndexText_);
+        const SceneInfo* scene = index ? scenes.at(*index) : nullptr;
+        if (scene == nullptr) {
+            return bad("no scene at build index \"" + buildIndexText_ +
+                       "\"; the build list: " + buildList(scenes));
+        }
+        session.scene = scene->name;
+    } else {
+        std::vector<const SceneInfo*> all = scenes.all();
+        if (all.empty()) {
+            err << "pillars sim: the build list is empty\n";
+            return kFailed;
+        }
+        session.scene = all.front()->name;
+    }
+
+    if (input_->count() > 0) {
+        fs::path path = inputText_;
+        std::optional<std::string> text = readFile(path);
+        if (!text) {
+            return bad("cannot read the input file " + path.string());
+        }
+        try {
+            session.script = parseInputScript(*text);
+        } catch (const InputScriptError& e) {
+            return bad(path.string() + ":" + std::to_string(e.line()) + ": " + e.reason());
+        }
+        for (const ScriptEvent& e : session.script) {
+            if (e.action == ScriptAction::Load && scenes.find(e.name) == nullptr) {
+                return bad(path.string() + ":" + std::to_string(e.line) + ": no scene named \"" + e.name +
+                           "\"; the build list: " + buildList(scenes));
+            }
+        }
+    }
+
+    if (record_->count() > 0) {
+        if (recordText_.empty() || !canWrite(recordText_)) {
+            return bad("cannot write the recording to \"" + recordText_ + "\"");
+        }
+        session.record = fs::path(recordText_);
+    }
+
+    return runSession(session, prefsPath, out, err);
+}
+
+int SimCommand::runDemo(const std::optional<fs::path>& prefsPath, std::ostream& out, std::ostream& err) {
+    SceneRegistry scenes;
+    addGameScenes(scenes);
+    std::vector<const SceneInfo*> all = scenes.all();
+    if (all.empty()) {
+        err << "pillars: the build list is empty\n";
+        return kFailed;
+    }
+    Session session;
+    session.scene = all.front()->name;
+    session.autoplay = true;
+    session.frames = scriptFrameOf(kDefaultSeconds, session.dt);
+    return runSession(session, prefsPath, out, err);
+}
+
+}  // namespace pillars

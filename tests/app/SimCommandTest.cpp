@@ -1,0 +1,374 @@
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "app/App.h"
+#include "platform/Log.h"
+
+namespace pillars {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+std::string readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The summary, the last line of standard error, as its key=value pairs.
+Fields summaryOf(const std::string& err) {
+    std::vector<std::string> lines = linesOf(err);
+    Fields fields;
+    if (lines.empty()) {
+        return fields;
+    }
+    std::istringstream words(lines.back());
+    for (std::string word; words >> word;) {
+        std::size_t eq = word.find('=');
+        fields.emplace_back(word.substr(0, eq), eq == std::string::npos ? "" : word.substr(eq + 1));
+    }
+    return fields;
+}
+
+std::map<std::string, std::string> asMap(const Fields& fields) { return {fields.begin(), fields.end()}; }
+
+// Sets or unsets an environment variable for the life of a test.
+class EnvironmentOverride {
+public:
+    EnvironmentOverride(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        if (value != nullptr) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ~EnvironmentOverride() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+    EnvironmentOverride(const EnvironmentOverride&) = delete;
+    EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// One short failed turn: the stick is far too short, the revive offer is
+// declined, and the hero is gone two seconds later.
+constexpr const char* kFallingTurn =
+    "0.5 press\n"
+    "0.6 release\n"
+    "4 click failfunction\n";
+
+class SimCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "pillars-sim-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    static Outcome run(const std::vector<std::string>& args) {
+        std::ostringstream out;
+        std::ostringstream err;
+        App app(out, err);
+        Outcome result;
+        result.code = app.run(args);
+        result.out = out.str();
+        result.err = err.str();
+        return result;
+    }
+
+    // `pillars sim <args...> --prefs <dir>/<store>`, each store new unless named again.
+    Outcome sim(std::vector<std::string> args, const std::string& store = "prefs.sqlite3") const {
+        args.insert(args.begin(), "sim");
+        args.emplace_back("--prefs");
+        args.push_back((dir_ / store).string());
+        return run(args);
+    }
+
+    fs::path file(const std::string& name, const std::string& text) const {
+        fs::path path = dir_ / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(SimCommandTest, SummaryGivesEveryFigureInOrderWithDashesForThoseThatDoNotApply) {
+    const std::string falling = file("falling.txt", kFallingTurn).string();
+    struct Case {
+        std::vector<std::string> args;
+        std::map<std::string, std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        // Nothing stored yet, the hero standing.
+        {{"--frames", "1"},
+         {{"frames", "1"},
+          {"sim_seconds", "0.017"},
+          {"scene", "play"},
+          {"build", "1"},
+          {"score", "0"},
+          {"best", "-"},
+          {"bones", "0"}}},
+        // The run has ended (best stored) and the hero is gone.
+        {{"--input", falling, "--seconds", "8"},
+         {{"frames", "480"}, {"sim_seconds", "8.000"}, {"score", "0"}, {"best", "0"}, {"bones", "-"}}},
+        {{"--dt", "0.5", "--seconds", "3", "--build-index", "1"},
+         {{"frames", "6"}, {"sim_seconds", "3.000"}}},
+        {{"--seconds", "0.001", "--scene", "play"}, {{"frames", "1"}, {"scene", "play"}}},
+    };
+    const std::vector<std::string> order = {"frames", "sim_seconds", "wall_seconds", "fps",  "scene",
+                                            "build",  "score",       "best",         "bones"};
+    int n = 0;
+    for (const Case& c : cases) {
+        Outcome result = sim(c.args, "store" + std::to_string(n++));
+        ASSERT_EQ(result.code, 0) << result.err;
+        // The summary is all there is on standard error.
+        ASSERT_EQ(linesOf(result.err).size(), 1u) << result.err;
+        Fields fields = summaryOf(result.err);
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : fields) {
+            keys.push_back(key);
+            EXPECT_FALSE(value.empty()) << key;
+        }
+        EXPECT_EQ(keys, order) << result.err;
+        std::map<std::string, std::string> got = asMap(fields);
+        for (const auto& [key, value] : c.expected) {
+            EXPECT_EQ(got[key], value) << key << " in " << result.err;
+        }
+    }
+}
+
+TEST_F(SimCommandTest, BestComesFromTheStoreAndTheStoreIsSavedAtTheEnd) {
+    const std::string store = (dir_ / "prefs.sqlite3").string();
+    ASSERT_EQ(run({"prefs", "set", "best", "int", "1000", "--prefs", store}).code, 0);
+    Outcome autoplay = sim({"--autoplay", "--seconds", "20"});
+    ASSERT_EQ(autoplay.code, 0) << autoplay.err;
+    EXPECT_EQ(asMap(summaryOf(autoplay.err))["best"], "1000") << autoplay.err;
+
+    fs::remove(store);
+    ASSERT_EQ(sim({"--input", file("falling.txt", kFallingTurn).string(), "--seconds", "8"}).code, 0);
+    // The ended run's bones, written by the game, are on disk.
+    EXPECT_EQ(run({"prefs", "get", "cherry", "--prefs", store}).out, "0\n");
+}
+
+TEST_F(SimCommandTest, StandardOutputIsTheGameLogAndNothingElse) {
+    testing::internal::CaptureStderr();
+    std::vector<LogLine> logged;
+    Outcome result;
+    {
+        LogCapture capture;
+        result = sim({"--input", file("falling.txt", kFallingTurn).string(), "--seconds", "8"});
+        logged = capture.lines();
+    }
+    // The log's own copy to standard error stays off during the session and
+    // comes back after it.
+    log::line("after the session");
+    std::string stderrText = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(result.code, 0) << result.err;
+    std::string expected;
+    for (const LogLine& line : logged) {
+        expected += (line.level == LogLevel::Error ? "error: " : "") + line.text + "\n";
+    }
+    EXPECT_EQ(result.out, expected);
+    EXPECT_NE(result.out.find("fail function\n"), std::string::npos) << result.out;
+    EXPECT_EQ(stderrText, "after the session\n");
+}
+
+TEST_F(SimCommandTest, ClickOnNoActiveButtonSaysSoAndTapsNothing) {
+    // The revive offer is not shown yet at one second.
+    fs::path script = file("early.txt", "1 click failfunction\n2 click nosuchbutton\n");
+    fs::path recording = dir_ / "rec.txt";
+    Outcome result = sim({"--input", script.string(), "--seconds", "3", "--record", recording.string()});
+    ASSERT_EQ(result.code, 0) << result.err;
+    std::vector<std::string> lines = linesOf(result.err);
+    ASSERT_EQ(lines.size(), 3u) << result.err;
+    EXPECT_EQ(lines[0], "click failfunction: no active button");
+    EXPECT_EQ(lines[1], "click nosuchbutton: no active button");
+    EXPECT_EQ(readBytes(recording).find("press"), std::string::npos) << readBytes(recording);
+}
+
+TEST_F(SimCommandTest, SameSeedAndInputGiveTheSameLog) {
+    fs::path script = file("turns.txt",
+                           "0.5 press\n1.9 release\n"
+                           "4.2 press\n5.1 release\n"
+                           "6.5 tap 0.2 0.8\n"
+                           "9 click failfunction\n9.5 click ReviveWithBones\n");
+    Outcome first = sim({"--input", script.string(), "--seconds", "12"}, "a");
+    Outcome second = sim({"--input", script.string(), "--seconds", "12"}, "b");
+    ASSERT_EQ(first.code, 0) << first.err;
+    EXPECT_EQ(first.out, second.out);
+    EXPECT_EQ(first.err.substr(0, first.err.find("frames=")),
+              second.err.substr(0, second.err.find("frames=")));
+
+    Outcome autoA = sim({"--autoplay", "--seed", "3", "--record", (dir_ / "a.txt").string()}, "c");
+    Outcome autoB = sim({"--autoplay", "--seed", "3", "--record", (dir_ / "b.txt").string()}, "d");
+    Outcome otherSeed = sim({"--autoplay", "--seed", "4", "--record", (dir_ / "c.txt").string()}, "e");
+    ASSERT_EQ(autoA.code, 0) << autoA.err;
+    EXPECT_FALSE(autoA.out.empty());
+    EXPECT_EQ(autoA.out, autoB.out);
+    EXPECT_EQ(readBytes(dir_ / "a.txt"), readBytes(dir_ / "b.txt"));
+    // The seed reaches the game: another one plays other pillars.
+    EXPECT_NE(readBytes(dir_ / "a.txt"), readBytes(dir_ / "c.txt"));
+}
+
+// Everything but the wall clock.
+std::map<std::string, std::string> playedFigures(const std::string& err) {
+    std::map<std::string, std::string> m = asMap(summaryOf(err));
+    m.erase("wall_seconds");
+    m.erase("fps");
+    return m;
+}
+
+TEST_F(SimCommandTest, RecordedSessionsReplayToTheSameLog) {
+    const fs::path autoRecording = dir_ / "auto.txt";
+    Outcome played = sim({"--autoplay", "--skill", "0.6", "--record", autoRecording.string()}, "a");
+    ASSERT_EQ(played.code, 0) << played.err;
+    // Runs end and restart within the minute, so the replay has to bring
+    // back the restarts as well as the touches.
+    ASSERT_NE(played.out.find("fail function"), std::string::npos) << played.out;
+    ASSERT_NE(readBytes(autoRecording).find(" load play\n"), std::string::npos);
+
+    Outcome replayed = sim({"--input", autoRecording.string()}, "b");
+    ASSERT_EQ(replayed.code, 0) << replayed.err;
+    EXPECT_EQ(replayed.out, played.out);
+    EXPECT_EQ(playedFigures(replayed.err), playedFigures(played.err));
+
+    // A scripted session, its clicks recorded as touches where the button was.
+    const fs::path scriptRecording = dir_ / "script.txt";
+    fs::path script = file("falling.txt", std::string(kFallingTurn) + "7 back\n");
+    Outcome scripted =
+        sim({"--input", script.string(), "--seconds", "8", "--record", scriptRecording.string()}, "c");
+    Outcome again = sim({"--input", scriptRecording.string(), "--seconds", "8"}, "d");
+    ASSERT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(again.out, scripted.out);
+    EXPECT_EQ(playedFigures(again.err), playedFigures(scripted.err));
+    std::string recorded = readBytes(scriptRecording);
+    EXPECT_NE(recorded.find("\n4 press 0.5 "), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("\n7 back-down\n7 back-up\n"), std::string::npos) << recorded;
+}
+
+TEST_F(SimCommandTest, BadCommandLinesExitWithTwoAndWriteNothing) {
+    const std::string good = file("good.txt", "1 press\n").string();
+    const std::string record = (dir_ / "rec.txt").string();
+    struct Case {
+        std::vector<std::string> args;
+        const char* errPart;
+    };
+    const std::vector<Case> cases = {
+        {{"--dt", "0"}, "--dt"},
+        {{"--dt", "-0.01"}, "--dt"},
+        {{"--dt", "1.5"}, "--dt"},
+        {{"--dt", "nan"}, "--dt"},
+        {{"--dt", "fast"}, "--dt"},
+        {{"--seconds", "0"}, "--seconds"},
+        {{"--seconds", "-1"}, "--seconds"},
+        {{"--seconds", "inf"}, "--seconds"},
+        {{"--frames", "0"}, "--frames"},
+        {{"--frames", "-5"}, "--frames"},
+        {{"--frames", "2.5"}, "--frames"},
+        {{"--seed", "x"}, "--seed"},
+        {{"--autoplay", "--skill", "1.01"}, "--skill"},
+        {{"--autoplay", "--skill", "-0.1"}, "--skill"},
+        {{"--skill", "0.5"}, "--autoplay"},
+        {{"--autoplay", "--input", good}, "excludes"},
+        {{"--seconds", "1", "--frames", "60"}, "excludes"},
+        {{"--scene", "play", "--build-index", "1"}, "excludes"},
+        {{"--scene", "mainmenu"}, "the build list: 1 play"},
+        {{"--build-index", "0"}, "the build list: 1 play"},
+        {{"--input", (dir_ / "missing.txt").string()}, "missing.txt"},
+        {{"--input", file("bad.txt", "# ok\n1 press\n2 jump\n").string()}, "bad.txt:3: unknown event"},
+        {{"--input", file("down.txt", "2 press\n1 release\n").string()}, "down.txt:2:"},
+        {{"--input", file("where.txt", "1 load nowhere\n").string()}, "where.txt:1: no scene named"},
+        {{"--record", (dir_ / "no" / "such" / "dir.txt").string()}, "recording"},
+        {{"--record", dir_.string()}, "recording"},
+        {{"--frames", "1", "--record", record, "--dt", "0"}, "--dt"},
+        {{"--no-such-option"}, "no-such-option"},
+    };
+    for (const Case& c : cases) {
+        Outcome result = sim(c.args);
+        EXPECT_EQ(result.code, 2) << c.args[0] << " " << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find(c.errPart), std::string::npos) << result.err;
+        EXPECT_FALSE(fs::exists(dir_ / "prefs.sqlite3")) << c.args[0];
+        EXPECT_FALSE(fs::exists(record)) << c.args[0];
+    }
+}
+
+TEST_F(SimCommandTest, UnopenableStoreFailsWithOneBeforeRunning) {
+    fs::create_directory(dir_ / "prefs.sqlite3");
+    Outcome result = sim({"--frames", "1", "--record", (dir_ / "rec.txt").string()});
+    EXPECT_EQ(result.code, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err.find("frames="), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(dir_ / "rec.txt"));
+}
+
+TEST_F(SimCommandTest, PlayAndNoSubcommandRunTheHeadlessDemo) {
+    const std::string store = (dir_ / "prefs.sqlite3").string();
+    EnvironmentOverride wayland("WAYLAND_DISPLAY", nullptr);
+    struct Case {
+        const char* display;
+        std::vector<std::string> args;
+        const char* notice;
+    };
+    const std::vector<Case> cases = {
+        {nullptr, {"--prefs", store}, "pillars: no display available; playing the headless demo instead"},
+        {nullptr, {"play", "--prefs", store}, "pillars: no display available"},
+        {":99", {"play", "--prefs", store}, "pillars: the game window is not built yet"},
+    };
+    for (const Case& c : cases) {
+        EnvironmentOverride display("DISPLAY", c.display);
+        Outcome result = run(c.args);
+        EXPECT_EQ(result.code, 0) << result.err;
+        std::vector<std::string> lines = linesOf(result.err);
+        ASSERT_EQ(lines.size(), 2u) << result.err;
+        EXPECT_EQ(lines[0].rfind(c.notice, 0), 0u) << lines[0];
+        EXPECT_EQ(asMap(summaryOf(result.err))["frames"], "3600");
+    }
+
+    Outcome help = run({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("sim"), std::string::npos);
+    EXPECT_NE(help.out.find("play"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pillars
