@@ -3,8 +3,11 @@
 #include "ads/ADCalling.h"
 #include "ads/AdmobNative.h"
 #include "ads/AdsManager.h"
+#include "ads/FireBaseConfig.h"
+#include "ads/adInitialize.h"
 #include "platform/Engine.h"
 #include "platform/SoundListener.h"
+#include "scenes/LaunchOptions.h"
 
 namespace pillars {
 
@@ -22,6 +25,19 @@ void addAdObjects(Engine& engine) {
     GameObject& calling = engine.createObject(def);
     calling.addComponent<ADCalling>();
     calling.addComponent<AdmobNative>();
+
+    // Our own identifiers, test mode off, as a release build carries them.
+    def.name = "adInitialize";
+    auto& ids = engine.createObject(def).addComponent<adInitialize>();
+    ids.AppID = "pillars-app~0001";
+    ids.BannerId = "pillars-app/banner-0001";
+    ids.InterstitialId = "pillars-app/interstitial-0001";
+    ids.orvoid = "pillars-video-0001";
+    const auto* options = engine.service<LaunchOptions>();
+    ids.Test_ads = options != nullptr && options->adTestMode;
+
+    def.name = "FireBaseConfig";
+    engine.createObject(def).addComponent<FireBaseConfig>();
 }
 
 }  // namespace pillars

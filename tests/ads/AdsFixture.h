@@ -12,6 +12,7 @@
 #include "platform/PreferenceStore.h"
 #include "prefs/Prefs.h"
 #include "scenes/AdObjects.h"
+#include "scenes/LaunchOptions.h"
 
 namespace pillars::test {
 

@@ -1,0 +1,105 @@
+#include "ads/FireBaseConfig.h"
+
+#include <map>
+#include <stdexcept>
+
+#include "ads/adInitialize.h"
+#include "ads/FetchReport.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/RemoteConfigClient.h"
+#include "platform/SharedInstance.h"
+
+namespace pillars {
+
+FireBaseConfig* FireBaseConfig::Instance(Engine& engine) {
+    if (FireBaseConfig* shared = SharedInstance<FireBaseConfig>::get(engine)) {
+        return shared;
+    }
+    FireBaseConfig* found = engine.findFirst<FireBaseConfig>();
+    if (found != nullptr) {
+        engine.setSharedInstance(typeid(FireBaseConfig), found);
+        engine.keepAcrossLoads(found->gameObject());
+    }
+    return found;
+}
+
+RemoteConfigClient& FireBaseConfig::client() const {
+    auto* c = engine().service<RemoteConfigClient>();
+    if (c == nullptr) {
+        throw std::runtime_error("no remote configuration client");
+    }
+    return *c;
+}
+
+void FireBaseConfig::awake() { kept_ = SharedInstance<FireBaseConfig>::claim(*this); }
+
+void FireBaseConfig::start() {
+    // A duplicate is on its way out and takes no part.
+    if (!kept_) {
+        return;
+    }
+    try {
+        FireBaseInitilization();
+    } catch (const std::exception& e) {
+        if (isDebugLog) {
+            log::line(std::string("Exception Generated") + e.what());
+        }
+    }
+}
+
+void FireBaseConfig::FireBaseInitilization() {
+    Ref<FireBaseConfig> self(this);
+    client().checkDependencies(
+        [self](DependencyStatus status) {
+            FireBaseConfig* me = self.get();
+            if (me == nullptr) {
+                return;
+            }
+            me->dependencyStatus = status;
+            if (status != DependencyStatus::Available) {
+                if (me->isDebugLog) {
+                    log::error(std::string("Could not resolve all Firebase dependencies: ") +
+                               dependencyStatusName(status));
+                }
+                return;
+            }
+            // Without an identifiers component the defaults cannot be made:
+            // no defaults, no fetch.
+            adInitialize* ids = adInitialize::Instance.get();
+            if (ids == nullptr) {
+                if (me->isDebugLog) {
+                    log::line("Exception Generatedno ad identifiers component is loaded");
+                }
+                return;
+            }
+            std::map<std::string, std::string> defaults{
+                {"Store", "true"},        {"GameFail", "true"},       {"Admobbanner", "true"},
+                {"APPID", ids->AppID},     {"Admobebanner", ids->BannerId},
+                {"Interstitial", ids->InterstitialId}, {"orvo", ids->orvoid},
+            };
+            me->client().setDefaults(defaults);
+            log::line("Remote config ready!");
+            me->FetchDataAsync();
+        },
+        true);
+}
+
+void FireBaseConfig::FetchFireBase() { FetchDataAsync(); }
+
+std::shared_ptr<AsyncTask> FireBaseConfig::FetchDataAsync() {
+    log::line("Fetching data...");
+    RemoteConfigClient& c = client();
+    std::shared_ptr<AsyncTask> fetch = c.fetchAsync(0.0);
+    RemoteConfigClient* cp = &c;
+    return fetch->continueWith([cp](const AsyncTask& task) { FetchComplete(*cp, task); });
+}
+
+void FireBaseConfig::FetchComplete(RemoteConfigClient& client, const AsyncTask& task) {
+    if (reportFetchEnd(client, task, "Fetch failed for unknown reason ")) {
+        client.activate();
+        adInitialize::raiseInstanceStatus();
+    }
+}
+
+}  // namespace pillars

@@ -1,0 +1,89 @@
+#include "platform/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+namespace pillars {
+namespace {
+
+struct Sink {
+    std::string* body;
+    std::size_t limit;
+    bool tooBig = false;
+};
+
+std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* sink = static_cast<Sink*>(user);
+    std::size_t n = size * count;
+    if (sink->body->size() + n > sink->limit) {
+        sink->tooBig = true;
+        return 0;  // makes libcurl stop the transfer
+    }
+    sink->body->append(data, n);
+    return n;
+}
+
+}  // namespace
+
+bool HttpClient::globalInit() {
+    static std::once_flag once;
+    static bool ok = false;
+    std::call_once(once, [] { ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
+    return ok;
+}
+
+HttpClient::HttpClient() : handle_(curl_easy_init()) {}
+
+HttpClient::~HttpClient() {
+    if (handle_ != nullptr) {
+        curl_easy_cleanup(static_cast<CURL*>(handle_));
+    }
+}
+
+HttpResult HttpClient::get(const std::string& url, std::size_t maxBody) {
+    HttpResult result;
+    auto* curl = static_cast<CURL*>(handle_);
+    if (curl == nullptr) {
+        result.error = "the HTTP client could not start";
+        return result;
+    }
+    curl_easy_reset(curl);
+    Sink sink{&result.body, maxBody};
+    char errorText[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 5L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 5L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 3L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, "pillars");
+
+    CURLcode code = curl_easy_perform(curl);
+    if (sink.tooBig) {
+        result.error = "the document is larger than 64 KiB";
+        return result;
+    }
+    if (code != CURLE_OK) {
+        result.error = errorText[0] != '\0' ? errorText : curl_easy_strerror(code);
+        return result;
+    }
+    result.answered = true;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
+    curl_off_t retry = 0;
+    if (curl_easy_getinfo(curl, CURLINFO_RETRY_AFTER, &retry) == CURLE_OK && retry > 0) {
+        result.retryAfter = static_cast<long>(retry);
+    }
+    return result;
+}
+
+}  // namespace pillars

@@ -1,0 +1,299 @@
+#include "platform/RemoteConfigClient.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/HttpClient.h"
+#include "platform/Log.h"
+#include "platform/PreferenceStore.h"
+#include "platform/RemoteDocument.h"
+
+namespace pillars {
+namespace {
+
+// The client's own entry in the store: the activated values as one JSON text.
+constexpr const char* kKeptKey = "remote-config.activated";
+
+bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+struct Answer {
+    bool ok = false;
+    std::string body;
+    FetchFailureReason reason = FetchFailureReason::Error;
+    std::chrono::system_clock::time_point throttledEnd{};
+    std::string why;
+};
+
+Answer readFile(const std::string& path) {
+    Answer a;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        a.why = "cannot read " + path;
+        return a;
+    }
+    std::string body;
+    char buf[4096];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+        body.append(buf, static_cast<std::size_t>(in.gcount()));
+        if (body.size() > kRemoteDocumentLimit) {
+            a.why = "the document is larger than 64 KiB";
+            return a;
+        }
+    }
+    a.ok = true;
+    a.body = std::move(body);
+    return a;
+}
+
+Answer readHttp(HttpClient& http, const std::string& url) {
+    Answer a;
+    HttpResult r = http.get(url, kRemoteDocumentLimit);
+    if (!r.answered) {
+        a.why = r.error;
+        return a;
+    }
+    if ((r.status == 429 || r.status == 503) && r.retryAfter) {
+        a.reason = FetchFailureReason::Throttled;
+        a.throttledEnd = std::chrono::system_clock::now() + std::chrono::seconds(*r.retryAfter);
+        a.why = "the server asks to wait " + std::to_string(*r.retryAfter) + " s (HTTP " + std::to_string(r.status) + ")";
+        return a;
+    }
+    if (r.status < 200 || r.status >= 300) {
+        a.why = "the server answered HTTP " + std::to_string(r.status);
+        return a;
+    }
+    a.ok = true;
+    a.body = std::move(r.body);
+    return a;
+}
+
+}  // namespace
+
+std::string formatThrottleEnd(std::chrono::system_clock::time_point when) {
+    std::time_t t = std::chrono::system_clock::to_time_t(when);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[64];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S UTC", &tm);
+    return buf;
+}
+
+std::string RemoteConfigClient::sourceFrom(const std::string& option, const std::string& fallback) {
+    if (!option.empty()) {
+        return option;
+    }
+    const char* env = std::getenv("PILLARS_REMOTE_CONFIG");
+    if (env != nullptr && env[0] != '\0') {
+        return env;
+    }
+    return fallback;
+}
+
+RemoteConfigClient::RemoteConfigClient(std::string source, PreferenceStore* store)
+    : source_(std::move(source)), store_(store), curlReady_(HttpClient::globalInit()) {
+    loadKept();
+    worker_ = std::thread([this] { workerLoop(); });
+}
+
+RemoteConfigClient::~RemoteConfigClient() {
+    {
+        std::lock_guard lock(jobsMutex_);
+        stop_ = true;
+    }
+    jobsWake_.notify_all();
+    worker_.join();
+}
+
+void RemoteConfigClient::loadKept() {
+    if (store_ == nullptr) {
+        return;
+    }
+    std::string kept = store_->readText(kKeptKey);
+    if (kept.empty()) {
+        return;
+    }
+    RemoteDocumentResult doc = parseRemoteDocument(kept);
+    if (doc.ok) {
+        activated_ = std::move(doc.values);
+    }
+}
+
+void RemoteConfigClient::post(std::function<void()> job) {
+    {
+        std::lock_guard lock(jobsMutex_);
+        jobs_.push_back(std::move(job));
+    }
+    jobsWake_.notify_one();
+}
+
+void RemoteConfigClient::workerLoop() {
+    // The worker's own handle, as libcurl wants one per thread.
+    HttpClient http;
+    http_ = &http;
+    std::unique_lock lock(jobsMutex_);
+    for (;;) {
+        jobsWake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+        if (stop_) {
+            return;
+        }
+        auto job = std::move(jobs_.front());
+        jobs_.pop_front();
+        busy_ = true;
+        lock.unlock();
+        job();
+        lock.lock();
+        busy_ = false;
+        if (jobs_.empty()) {
+            jobsIdle_.notify_all();
+        }
+    }
+}
+
+void RemoteConfigClient::waitIdle() {
+    std::unique_lock lock(jobsMutex_);
+    jobsIdle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+}
+
+void RemoteConfigClient::checkDependencies(std::function<void(DependencyStatus)> done, bool onMainThread) {
+    post([this, done = std::move(done), onMainThread] {
+        DependencyStatus status = DependencyStatus::Available;
+        if (source_.empty()) {
+            status = DependencyStatus::UnavailableMissing;
+        } else if (!curlReady_) {
+            status = DependencyStatus::UnavailableOther;
+        }
+        if (onMainThread) {
+            mainThread_.post([done, status] { done(status); });
+        } else {
+            done(status);
+        }
+    });
+}
+
+void RemoteConfigClient::setDefaults(const std::map<std::string, std::string>& defaults) {
+    std::lock_guard lock(mutex_);
+    defaults_ = defaults;
+}
+
+std::shared_ptr<AsyncTask> RemoteConfigClient::fetchAsync(double cacheExpirySeconds) {
+    std::shared_ptr<AsyncTask> task = AsyncTask::create();
+    post([this, task, cacheExpirySeconds] { runFetch(task, cacheExpirySeconds); });
+    return task;
+}
+
+void RemoteConfigClient::runFetch(const std::shared_ptr<AsyncTask>& task, double cacheExpirySeconds) {
+    auto now = std::chrono::system_clock::now();
+    bool cached = false;
+    bool throttled = false;
+    {
+        std::lock_guard lock(mutex_);
+        auto age = std::chrono::duration<double>(std::chrono::steady_clock::now() - lastSuccess_).count();
+        cached = cacheExpirySeconds > 0.0 && everSucceeded_ && age < cacheExpirySeconds;
+        // Within the time the server asked for, it is not even asked.
+        throttled = !cached && info_.status == LastFetchStatus::Failure &&
+                    info_.reason == FetchFailureReason::Throttled && now < info_.throttledEnd;
+        if (cached) {
+            info_.status = LastFetchStatus::Success;
+        } else if (!throttled) {
+            info_.status = LastFetchStatus::Pending;
+        }
+    }
+    if (cached) {
+        task->complete();
+        return;
+    }
+    if (throttled) {
+        task->fail("throttled");
+        return;
+    }
+
+    Answer answer;
+    if (startsWith(source_, "file://")) {
+        answer = readFile(source_.substr(7));
+    } else if (startsWith(source_, "https://") || startsWith(source_, "http://")) {
+        answer = readHttp(*http_, source_);
+    } else {
+        answer.why = "the address is not https://, http:// or file://";
+    }
+    RemoteDocumentResult doc;
+    if (answer.ok) {
+        doc = parseRemoteDocument(answer.body);
+        if (!doc.ok) {
+            answer.ok = false;
+            answer.reason = FetchFailureReason::Error;
+            answer.why = doc.error;
+        }
+    }
+    {
+        std::lock_guard lock(mutex_);
+        if (answer.ok) {
+            fetched_ = std::move(doc.values);
+            haveFetched_ = true;
+            info_.status = LastFetchStatus::Success;
+            lastSuccess_ = std::chrono::steady_clock::now();
+            everSucceeded_ = true;
+        } else {
+            info_.status = LastFetchStatus::Failure;
+            info_.reason = answer.reason;
+            info_.throttledEnd = answer.throttledEnd;
+        }
+    }
+    if (answer.ok) {
+        task->complete();
+    } else {
+        log::line("remote config: " + source_ + ": " + answer.why);
+        task->fail(answer.why);
+    }
+}
+
+bool RemoteConfigClient::activate() {
+    std::lock_guard lock(mutex_);
+    if (!haveFetched_) {
+        return false;
+    }
+    haveFetched_ = false;
+    activated_ = fetched_;
+    ++activatedVersion_;
+    return true;
+}
+
+std::string RemoteConfigClient::getValue(const std::string& name) const {
+    std::lock_guard lock(mutex_);
+    if (auto it = activated_.find(name); it != activated_.end()) {
+        return it->second;
+    }
+    if (auto it = defaults_.find(name); it != defaults_.end()) {
+        return it->second;
+    }
+    return "";
+}
+
+FetchInfo RemoteConfigClient::info() const {
+    std::lock_guard lock(mutex_);
+    return info_;
+}
+
+void RemoteConfigClient::pump() {
+    mainThread_.drain();
+    if (store_ == nullptr) {
+        return;
+    }
+    std::string keep;
+    {
+        std::lock_guard lock(mutex_);
+        if (activatedVersion_ == keptVersion_) {
+            return;
+        }
+        keptVersion_ = activatedVersion_;
+        keep = nlohmann::json(activated_).dump();
+    }
+    store_->writeText(kKeptKey, keep);
+    store_->save();
+}
+
+}  // namespace pillars

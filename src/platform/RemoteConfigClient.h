@@ -1,0 +1,108 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/Analytics.h"
+#include "platform/AsyncTask.h"
+
+namespace pillars {
+
+class HttpClient;
+class PreferenceStore;
+
+enum class LastFetchStatus { Success, Failure, Pending };
+enum class FetchFailureReason { Invalid, Throttled, Error };
+
+// The record of the last fetch.
+struct FetchInfo {
+    LastFetchStatus status = LastFetchStatus::Pending;
+    FetchFailureReason reason = FetchFailureReason::Invalid;
+    std::chrono::system_clock::time_point throttledEnd{};
+};
+
+// "2026-12-23 09:30:00 UTC"
+std::string formatThrottleEnd(std::chrono::system_clock::time_point when);
+
+// The remote configuration client: values published as one small document
+// (see RemoteDocument.h) at an https://, http:// or file:// address. Fetches
+// run on a worker thread of its own and never hold up a frame; their
+// continuations run there too, or on the main thread when asked. Activated
+// values are kept in the preference store (the client's own entry), so a
+// start without network has the last values activated.
+class RemoteConfigClient {
+public:
+    // `store` may be null (nothing kept between runs). Call from the main
+    // thread: it sets libcurl up.
+    RemoteConfigClient(std::string source, PreferenceStore* store);
+    ~RemoteConfigClient();
+    RemoteConfigClient(const RemoteConfigClient&) = delete;
+    RemoteConfigClient& operator=(const RemoteConfigClient&) = delete;
+
+    // The address from --remote-config, else PILLARS_REMOTE_CONFIG, else
+    // `fallback` (the document the game ships).
+    static std::string sourceFrom(const std::string& option, const std::string& fallback);
+
+    // Completes later: on the main thread (at the next pump) or, with
+    // onMainThread false, on the worker thread.
+    void checkDependencies(std::function<void(DependencyStatus)> done, bool onMainThread);
+    void setDefaults(const std::map<std::string, std::string>& defaults);
+    // A cache expiry of 0 always fetches from the source.
+    std::shared_ptr<AsyncTask> fetchAsync(double cacheExpirySeconds);
+    // Makes the last fetched values current; false when there was nothing new.
+    bool activate();
+    // The activated value, else the default, else "".
+    std::string getValue(const std::string& name) const;
+    FetchInfo info() const;
+
+    // Main thread, start of every frame: main-thread continuations, and the
+    // activated values into the store.
+    void pump();
+    // Runs `work` on the main thread at the next pump.
+    void postToMainThread(std::function<void()> work) { mainThread_.post(std::move(work)); }
+
+    const std::string& source() const { return source_; }
+    // Waits until the worker has nothing left to do (tests).
+    void waitIdle();
+
+private:
+    void workerLoop();
+    void runFetch(const std::shared_ptr<AsyncTask>& task, double cacheExpirySeconds);
+    void post(std::function<void()> job);
+    void loadKept();
+
+    std::string source_;
+    PreferenceStore* store_;
+    bool curlReady_ = false;
+    MainThreadQueue mainThread_;
+
+    mutable std::mutex mutex_;
+    std::map<std::string, std::string> defaults_;
+    std::map<std::string, std::string> fetched_;
+    std::map<std::string, std::string> activated_;
+    bool haveFetched_ = false;
+    std::uint64_t activatedVersion_ = 0;
+    std::uint64_t keptVersion_ = 0;
+    FetchInfo info_;
+    std::chrono::steady_clock::time_point lastSuccess_{};
+    bool everSucceeded_ = false;
+
+    std::mutex jobsMutex_;
+    std::condition_variable jobsWake_;
+    std::condition_variable jobsIdle_;
+    std::deque<std::function<void()>> jobs_;
+    bool busy_ = false;
+    bool stop_ = false;
+    // Lives on the worker's stack; used only there.
+    HttpClient* http_ = nullptr;
+    std::thread worker_;
+};
+
+}  // namespace pillars
