@@ -18,6 +18,7 @@
 #include <CLI/CLI.hpp>
 
 #include "platform/Button.h"
+#include "app/GameServices.h"
 #include "platform/Engine.h"
 #include "platform/InputScript.h"
 #include "platform/Log.h"
@@ -61,6 +62,9 @@ struct Session {
     float skill = static_cast<float>(kDefaultSkill);
     std::vector<ScriptEvent> script;
     std::optional<fs::path> record;
+    ServiceSettings services;
+    // The demo plays on a store of its own: the bot's runs are not the player's.
+    bool memoryStore = false;
 };
 
 struct Summary {
@@ -254,25 +258,17 @@ private:
     LoadListener onLoad_;
 };
 
-// The autoplayer, drawing from a random stream of its own rather than the
-// game's: a replay of its recording makes no draws, and the game must draw
-// the same numbers in both. Its restarts are scene loads, not input, so they
-// are reported to be recorded as such.
+// The autoplayer (which draws from a random stream of its own, so that a
+// replay of its recording gets the same game). Its restarts are scene loads,
+// not input, so they are reported to be recorded as such.
 class OwnStreamAutoplayer : public InputBackend {
 public:
     OwnStreamAutoplayer(Engine& engine, float skill, std::uint64_t seed, LoadListener onLoad)
-        : engine_(engine),
-          player_(engine, skill),
-          random_(seed ^ 0x9e3779b97f4a7c15ULL),
-          onLoad_(std::move(onLoad)) {}
+        : engine_(engine), player_(engine, skill, seed), onLoad_(std::move(onLoad)) {}
 
     void poll(Input& input, std::uint64_t frame) override {
-        Random game = engine_.random();
-        engine_.random() = random_;
         int runs = player_.runsStarted();
         player_.poll(input, frame);
-        random_ = engine_.random();
-        engine_.random() = game;
         if (player_.runsStarted() != runs && engine_.activeScene() != nullptr) {
             onLoad_(engine_.activeScene()->name);
         }
@@ -281,7 +277,6 @@ public:
 private:
     Engine& engine_;
     Autoplayer player_;
-    Random random_;
     LoadListener onLoad_;
 };
 
@@ -348,7 +343,11 @@ int runSession(const Session& session, const std::optional<fs::path>& prefsPath,
     LogToStream logToOut(out);
     std::optional<PreferenceStore> store;
     try {
-        store.emplace(prefsPath ? *prefsPath : defaultPreferencePath());
+        if (session.memoryStore && !prefsPath) {
+            store.emplace(PreferenceStore::openInMemory());
+        } else {
+            store.emplace(prefsPath ? *prefsPath : defaultPreferencePath());
+        }
     } catch (const PreferenceStoreError& e) {
         err << "pillars sim: " << e.what() << "\n";
         if (!e.path().empty()) {
@@ -368,6 +367,7 @@ int runSession(const Session& session, const std::optional<fs::path>& prefsPath,
         Engine engine(EngineDef{session.seed});
         addGameScenes(engine.scenes());
         engine.setPreferences(&*store);
+        GameServices services(engine, *store, session.services);
         engine.input().setObserver([&recorder](InputEvent e, Vec2 at) { recorder.input(e, at); });
 
         std::unique_ptr<InputBackend> backend;
@@ -472,11 +472,15 @@ SimCommand::SimCommand(CLI::App& parent) {
         command_->add_option("--record", recordText_, "Write the session's input to FILE as an input script")
             ->type_name("FILE");
 
+    services_ = std::make_unique<ServiceOptions>(*command_, true);
+
     scene_->excludes(buildIndex_);
     seconds_->excludes(frames_);
     input_->excludes(autoplay_);
     skill_->needs(autoplay_);
 }
+
+SimCommand::~SimCommand() = default;
 
 bool SimCommand::chosen() const { return command_->parsed(); }
 
@@ -593,6 +597,11 @@ int SimCommand::run(const std::optional<fs::path>& prefsPath, std::ostream& out,
         session.record = fs::path(recordText_);
     }
 
+    if (std::optional<std::string> message = services_->read(session.services)) {
+        return bad(*message);
+    }
+    session.services.deterministic = true;
+
     return runSession(session, prefsPath, out, err);
 }
 
@@ -607,6 +616,8 @@ int SimCommand::runDemo(const std::optional<fs::path>& prefsPath, std::ostream& 
     Session session;
     session.scene = all.front()->name;
     session.autoplay = true;
+    session.memoryStore = true;
+    session.services.deterministic = true;
     session.frames = scriptFrameOf(kDefaultSeconds, session.dt);
     return runSession(session, prefsPath, out, err);
 }

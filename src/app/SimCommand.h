@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -11,6 +12,8 @@ class Option;
 }  // namespace CLI
 
 namespace pillars {
+
+class ServiceOptions;
 
 // `pillars sim`: runs the game headless at a fixed step, with input from a
 // script, from the autoplayer or from nobody, and reports what happened.
@@ -27,6 +30,9 @@ class SimCommand {
 public:
     // Adds the `sim` subcommand to `parent`.
     explicit SimCommand(CLI::App& parent);
+    ~SimCommand();
+    SimCommand(const SimCommand&) = delete;
+    SimCommand& operator=(const SimCommand&) = delete;
 
     bool chosen() const;
 
@@ -41,6 +47,7 @@ public:
 
 private:
     CLI::App* command_ = nullptr;
+    std::unique_ptr<ServiceOptions> services_;
     CLI::Option* scene_ = nullptr;
     CLI::Option* buildIndex_ = nullptr;
     CLI::Option* seed_ = nullptr;

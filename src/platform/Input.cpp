@@ -53,6 +53,10 @@ void Input::beginFrame() {
                 break;
         }
     }
+    if (blocked_) {
+        primaryPressed_ = primaryReleased_ = backPressed_ = false;
+        primaryHeld_ = backHeld_ = false;
+    }
 }
 
 void Input::clear() {

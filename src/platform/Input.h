@@ -39,6 +39,11 @@ public:
     bool primaryReleased() const { return primaryReleased_; }
     bool backHeld() const { return backHeld_; }
     bool backPressed() const { return backPressed_; }
+    // While blocked (a full-screen ad covers the game) events are still
+    // taken from the queue but the game sees no touch and no back key.
+    void setBlocked(bool blocked) { blocked_ = blocked; }
+    bool blocked() const { return blocked_; }
+
     // Where the primary touch last went down or up.
     Vec2 primaryPosition() const { return primaryPosition_; }
 
@@ -53,6 +58,7 @@ private:
     std::deque<Queued> queue_;
     Observer observer_;
     Vec2 primaryPosition_{0.5f, 0.5f};
+    bool blocked_ = false;
     bool primaryHeld_ = false;
     bool primaryPressed_ = false;
     bool primaryReleased_ = false;

@@ -4,20 +4,29 @@
 #include <string>
 
 #include "platform/Input.h"
+#include "platform/Random.h"
 
 namespace pillars {
 
 class Engine;
+class TutorialManager;
+class genratestick;
 
 // Plays the run like a good player: holds just long enough for the stick to
 // land on the next pillar (now and then aiming at the perfect window), flips
 // under the bones in a gap and back before the next pillar, revives with
 // bones when it has three and declines otherwise, and starts a new run when
 // one has ended. It misses a pillar with probability 1 - skill. It draws on
-// the game's one random source, so a seed gives the same play every time.
+// a random stream of its own, seeded apart from the game's: a seed gives the
+// same play every time, and a recording of it replays the same game.
+// In the classic run it only has the stick to judge by: it holds until the
+// stick's end lands where the classic hero's probe will find the next pillar.
+// In the main menu it presses play; in the tutorial it grows the stick to
+// full height, lets go and presses start.
 class Autoplayer : public InputBackend {
 public:
-    explicit Autoplayer(Engine& engine, float skill = 0.95f) : engine_(engine), skill_(skill) {}
+    explicit Autoplayer(Engine& engine, float skill = 0.95f, std::uint64_t seed = 1)
+        : engine_(engine), skill_(skill), random_(seed ^ 0x9e3779b97f4a7c15ULL) {}
 
     void poll(Input& input, std::uint64_t frame) override;
 
@@ -27,9 +36,12 @@ private:
     void press(Input& input, Vec2 at = {0.5f, 0.5f});
     void release(Input& input, Vec2 at = {0.5f, 0.5f});
     bool clickButton(Input& input, const std::string& name);
+    void pollClassic(Input& input, genratestick& stick);
+    void pollTutorial(Input& input, TutorialManager& tutorial);
 
     Engine& engine_;
     float skill_;
+    Random random_;
     // Frames left to hold the touch; -1 when not holding.
     int holdLeft_ = -1;
     // Frames to wait before acting again (a click takes effect next frame).

@@ -15,7 +15,7 @@ Session play(std::uint64_t seed, int frameCount, float skill) {
     Engine engine(EngineDef{seed});
     engine.setPreferences(&store);
     addGameScenes(engine.scenes());
-    Autoplayer bot(engine, skill);
+    Autoplayer bot(engine, skill, seed);
     engine.setInputBackend(&bot);
     LogCapture capture;
     engine.loadSceneNow("play");

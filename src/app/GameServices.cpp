@@ -1,0 +1,164 @@
+#include "app/GameServices.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/Engine.h"
+#include "platform/JsonLinesAnalytics.h"
+#include "platform/RemoteConfigClient.h"
+
+#ifndef PILLARS_CONFIG_DIR
+#define PILLARS_CONFIG_DIR "config"
+#endif
+
+namespace pillars {
+namespace {
+
+std::optional<double> number(const std::string& text) {
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    double v = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(v)) {
+        return std::nullopt;
+    }
+    return v;
+}
+
+bool allowedRemote(const std::string& url) {
+    return url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0 || url.rfind("file://", 0) == 0;
+}
+
+}  // namespace
+
+ServiceOptions::ServiceOptions(CLI::App& command, bool withVideoResult) {
+    fill_ = command.add_option("--ad-fill", fillText_, "Share of ad loads that succeed (0 to 1, default 1)")
+                ->type_name("P");
+    latency_ = command.add_option("--ad-latency", latencyText_, "Seconds an ad takes to load (0 to 60, default 0.5)")
+                   ->type_name("SECONDS");
+    videoReady_ =
+        command.add_option("--video-ready", videoReadyText_, "Whether the video network has a video (default yes)")
+            ->type_name("yes|no");
+    if (withVideoResult) {
+        videoResult_ =
+            command.add_option("--video-result", videoResultText_, "How shown videos end (default finished)")
+                ->type_name("finished|skipped|failed");
+    }
+    analytics_ = command.add_option("--analytics", analyticsText_,
+                                    "Write analytics events to FILE (default "
+                                    "$XDG_STATE_HOME/pillars/analytics.jsonl)")
+                     ->type_name("FILE");
+    remote_ = command.add_option("--remote-config", remoteText_,
+                                 "Fetch the remote configuration from URL (https://, http:// or "
+                                 "file://; default $PILLARS_REMOTE_CONFIG, else the game's own)")
+                  ->type_name("URL");
+    testMode_ = command.add_flag("--ad-test-mode", testModeFlag_, "Use the ad network's test identifiers");
+    moreGames_ = command.add_option("--more-games-url", moreGamesText_, "Where the menu's link to more games goes")
+                     ->type_name("URL");
+}
+
+std::optional<std::string> ServiceOptions::read(ServiceSettings& settings) const {
+    if (fill_->count() > 0) {
+        auto v = number(fillText_);
+        if (!v || *v < 0.0 || *v > 1.0) {
+            return "--ad-fill must be a number from 0 to 1, not \"" + fillText_ + "\"";
+        }
+        settings.ads.fill = *v;
+    }
+    if (latency_->count() > 0) {
+        auto v = number(latencyText_);
+        if (!v || *v < 0.0 || *v > 60.0) {
+            return "--ad-latency must be a number of seconds from 0 to 60, not \"" + latencyText_ + "\"";
+        }
+        settings.ads.latency = *v;
+    }
+    if (videoReady_->count() > 0) {
+        if (videoReadyText_ != "yes" && videoReadyText_ != "no") {
+            return "--video-ready must be yes or no, not \"" + videoReadyText_ + "\"";
+        }
+        settings.ads.videoReady = videoReadyText_ == "yes";
+    }
+    if (videoResult_ != nullptr && videoResult_->count() > 0) {
+        if (videoResultText_ == "finished") {
+            settings.ads.videoResult = ShowResult::Finished;
+        } else if (videoResultText_ == "skipped") {
+            settings.ads.videoResult = ShowResult::Skipped;
+        } else if (videoResultText_ == "failed") {
+            settings.ads.videoResult = ShowResult::Failed;
+        } else {
+            return "--video-result must be finished, skipped or failed, not \"" + videoResultText_ + "\"";
+        }
+    }
+    if (analytics_->count() > 0) {
+        if (analyticsText_.empty()) {
+            return std::string("--analytics needs a file");
+        }
+        settings.analyticsFile = analyticsText_;
+    }
+    std::string remote = RemoteConfigClient::sourceFrom(remote_->count() > 0 ? remoteText_ : "", "");
+    if (remote_->count() > 0 && remoteText_.empty()) {
+        return std::string("--remote-config needs an address");
+    }
+    if (!remote.empty() && !allowedRemote(remote)) {
+        return "the remote configuration must be an https://, http:// or file:// address, not \"" + remote + "\"";
+    }
+    settings.remoteConfig = remote;
+    settings.launch.adTestMode = testModeFlag_;
+    if (moreGames_->count() > 0) {
+        if (moreGamesText_.rfind("https://", 0) != 0 && moreGamesText_.rfind("http://", 0) != 0) {
+            return "--more-games-url must be an https:// or http:// address, not \"" + moreGamesText_ + "\"";
+        }
+        settings.launch.moreGamesUrl = moreGamesText_;
+    }
+    return std::nullopt;
+}
+
+std::string GameServices::shippedRemoteConfig() {
+    std::filesystem::path doc = std::filesystem::path(PILLARS_CONFIG_DIR) / "remote-config.json";
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(doc, ec);
+    return "file://" + (ec ? doc : absolute).string();
+}
+
+GameServices::GameServices(Engine& engine, PreferenceStore& store, const ServiceSettings& settings)
+    : engine_(engine), settings_(settings) {
+    ads_ = std::make_unique<AdSimulation>(settings_.ads, engine.random());
+    std::filesystem::path analyticsFile =
+        settings_.analyticsFile.empty() ? JsonLinesAnalytics::defaultPath() : settings_.analyticsFile;
+    analytics_ = std::make_unique<JsonLinesAnalytics>(analyticsFile);
+    std::string source = settings_.remoteConfig.empty() ? shippedRemoteConfig() : settings_.remoteConfig;
+    remote_ = std::make_unique<RemoteConfigClient>(source, &store);
+
+    engine.setService<AdSdk>(&ads_->adSdk());
+    engine.setService<VideoNetwork>(&ads_->videoNetwork());
+    engine.setService<Analytics>(analytics_.get());
+    engine.setService<RemoteConfigClient>(remote_.get());
+    engine.setService<LaunchOptions>(&settings_.launch);
+    bool deterministic = settings_.deterministic;
+    frameStart_ = engine.addFrameStart([this, deterministic] {
+        if (deterministic) {
+            remote_->waitIdle();
+        }
+        remote_->pump();
+        analytics_->pump();
+        ads_->pump(engine_.time().unscaledTime());
+        // A full-screen ad covers the game: its touches do not reach it.
+        engine_.input().setBlocked(ads_->covering().kind != AdSimulation::Covering::Kind::None);
+    });
+}
+
+GameServices::~GameServices() {
+    engine_.removeFrameStart(frameStart_);
+    remote_->waitIdle();
+    analytics_->flush();
+    engine_.setService<AdSdk>(nullptr);
+    engine_.setService<VideoNetwork>(nullptr);
+    engine_.setService<Analytics>(nullptr);
+    engine_.setService<RemoteConfigClient>(nullptr);
+    engine_.setService<LaunchOptions>(nullptr);
+}
+
+}  // namespace pillars

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/AdSimulation.h"
+#include "scenes/LaunchOptions.h"
+
+namespace CLI {
+class App;
+class Option;
+}  // namespace CLI
+
+namespace pillars {
+
+class Engine;
+class JsonLinesAnalytics;
+class PreferenceStore;
+class RemoteConfigClient;
+
+// How the outside services are set up for a session.
+struct ServiceSettings {
+    AdSimulationDef ads;
+    // Where analytics events go; the default place when empty.
+    std::filesystem::path analyticsFile;
+    // The remote configuration's address; the game's own document when empty.
+    std::string remoteConfig;
+    LaunchOptions launch;
+    // Headless sessions wait for the remote configuration's worker at the
+    // start of each frame, so that the same input always gives the same log.
+    bool deterministic = false;
+};
+
+// The command-line options of the services, shared by `play` and `sim`.
+class ServiceOptions {
+public:
+    // `withVideoResult`: only the headless simulator decides how videos end.
+    ServiceOptions(CLI::App& command, bool withVideoResult);
+    // The settings, or a message for a bad value (exit code 2, nothing run).
+    std::optional<std::string> read(ServiceSettings& settings) const;
+
+private:
+    CLI::Option* fill_ = nullptr;
+    CLI::Option* latency_ = nullptr;
+    CLI::Option* videoReady_ = nullptr;
+    CLI::Option* videoResult_ = nullptr;
+    CLI::Option* analytics_ = nullptr;
+    CLI::Option* remote_ = nullptr;
+    CLI::Option* testMode_ = nullptr;
+    CLI::Option* moreGames_ = nullptr;
+    std::string fillText_;
+    std::string latencyText_;
+    std::string videoReadyText_;
+    std::string videoResultText_;
+    std::string analyticsText_;
+    std::string remoteText_;
+    bool testModeFlag_ = false;
+    std::string moreGamesText_;
+};
+
+// The outside services of one session, registered with its engine: the
+// simulated ad and video networks, analytics, the remote configuration, and
+// the launch options the scenes read. Their main-thread work runs at the
+// start of every frame.
+class GameServices {
+public:
+    GameServices(Engine& engine, PreferenceStore& store, const ServiceSettings& settings);
+    ~GameServices();
+    GameServices(const GameServices&) = delete;
+    GameServices& operator=(const GameServices&) = delete;
+
+    AdSimulation& ads() { return *ads_; }
+    RemoteConfigClient& remoteConfig() { return *remote_; }
+    JsonLinesAnalytics& analytics() { return *analytics_; }
+
+    // The game's own document, shipped with it.
+    static std::string shippedRemoteConfig();
+
+private:
+    Engine& engine_;
+    ServiceSettings settings_;
+    std::unique_ptr<AdSimulation> ads_;
+    std::unique_ptr<JsonLinesAnalytics> analytics_;
+    std::unique_ptr<RemoteConfigClient> remote_;
+    int frameStart_ = 0;
+};
+
+}  // namespace pillars
