@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "classic_run/genratestick.h"
+#include "classic_run/player.h"
 #include "platform/Button.h"
 #include "platform/Engine.h"
 #include "platform/Sprite.h"
@@ -47,6 +49,10 @@ void Autoplayer::poll(Input& input, std::uint64_t /*frame*/) {
     }
     if (cooldown_ > 0) {
         --cooldown_;
+        return;
+    }
+    if (genratestick* classic = engine_.findFirst<genratestick>()) {
+        pollClassic(input, *classic);
         return;
     }
     NEWPLAYER* hero = engine_.findFirst<NEWPLAYER>();
@@ -126,6 +132,54 @@ void Autoplayer::poll(Input& input, std::uint64_t /*frame*/) {
     float perFrame = engine_.time().unscaledDeltaTime() * stick->sclaingspeed;
     int frames = perFrame > 0.0f ? static_cast<int>(std::lround((aim - base) / perFrame)) : 0;
     // Held in the frame of the press too, so at least one frame of growth.
+    holdLeft_ = std::max(frames, 1) - 1;
+    press(input);
+    if (holdLeft_ == 0) {
+        holdLeft_ = -1;
+        release(input);
+    }
+}
+
+void Autoplayer::pollClassic(Input& input, genratestick& stick) {
+    Gamemanager1* manager = engine_.findFirst<Gamemanager1>();
+    if (manager == nullptr) {
+        return;
+    }
+    player* hero = manager->Player.get();
+    if (hero == nullptr || hero->isfailed) {
+        if (++failedFrames_ >= kRestartDelayFrames) {
+            failedFrames_ = 0;
+            ++runs_;
+            engine_.loadScene(engine_.activeBuildPosition());
+        }
+        return;
+    }
+    failedFrames_ = 0;
+
+    // Ready for a turn: a fresh stick, the hero standing.
+    Transform* end = stick.transform().child(0);
+    if (!stick.large || stick.transform().localScale().y != 0.0f || hero->movetarget.alive() || end == nullptr) {
+        return;
+    }
+    // The hero walks to the stick's end with its probe a little ahead: the
+    // end must reach the pillar, and the probe must still find it there.
+    float probeLead = hero->raycaster->transform().position().x - hero->transform().position().x;
+    Bounds next = boundsOf(*manager->nextcube);
+    float low = next.min.x;
+    float high = next.max.x - probeLead;
+    Random& random = random_;
+    float aim = 0.0f;
+    if (random.range(0.0f, 1.0f) > skill_) {
+        aim = random.range(0, 2) == 0 ? low - random.range(0.3f, 1.0f) : high + random.range(0.3f, 1.5f);
+    } else {
+        float margin = std::min(0.1f, (high - low) / 4.0f);
+        aim = random.range(low + margin, high - margin);
+    }
+    // The end point sits at the sprite's top: its local height is the length
+    // per unit of height scale.
+    float perFrame = engine_.time().unscaledDeltaTime() * stick.sclaingspeed * end->localPosition().y;
+    float base = stick.transform().position().x;
+    int frames = perFrame > 0.0f ? static_cast<int>(std::lround((aim - base) / perFrame)) : 0;
     holdLeft_ = std::max(frames, 1) - 1;
     press(input);
     if (holdLeft_ == 0) {

@@ -1,0 +1,74 @@
+#include "classic_run/genratestick.h"
+
+#include "classic_run/player.h"
+#include "platform/Animator.h"
+#include "platform/Engine.h"
+#include "platform/MathUtil.h"
+#include "run/Gamemanager1.h"
+#include "run/NEWPLAYER.h"
+#include "run/NEWSTICK.h"
+
+namespace pillars {
+namespace {
+
+template <class T>
+T& required(const GameObject& object, const char* what) {
+    T* c = object.getComponent<T>();
+    if (c == nullptr) {
+        throw MissingObjectError(object.name() + " has no " + what);
+    }
+    return *c;
+}
+
+}  // namespace
+
+void genratestick::update() {
+    Engine& e = engine();
+    const Input& input = e.input();
+    if (input.primaryHeld() && large) {
+        Vec3 scale = transform().localScale();
+        scale.y += e.time().deltaTime() * sclaingspeed;
+        transform().setLocalScale(scale);
+        anim->setBool("scaling", true);
+    }
+    if (input.primaryReleased() && large) {
+        anim->setTrigger("kick");
+        startSequence(changepressedstate());
+    }
+    if (large) {
+        return;
+    }
+    // Unlike the main run's stick, the fall is scaled by the frame time.
+    Quat lying = Quat::fromEuler(0, 0, rotationangle);
+    transform().setLocalRotation(slerp(transform().rotation(), lying, e.time().deltaTime() * dropingspeed));
+}
+
+Task genratestick::changepressedstate() {
+    co_await waitSeconds(0.2f);
+    large = false;
+    co_await waitSeconds(0.6f);
+    float judged = required<NEWSTICK>(gameObject(), "NEWSTICK").gettargetx();
+    required<NEWPLAYER>(*newplayer, "NEWPLAYER").targetx = judged;
+
+    if (auto* manager = engine().findFirst<Gamemanager1>()) {
+        // The classic hero is gone 2 s after it failed; a later release
+        // still counts as a move.
+        if (player* hero = manager->Player.get()) {
+            Transform* end = transform().child(0);
+            if (end == nullptr) {
+                throw MissingObjectError(gameObject().name() + " has no end point");
+            }
+            hero->movetarget = ObjectRef(&end->gameObject());
+        }
+        manager->playermoves += 1;
+    }
+}
+
+void genratestick::resetstick(Vec2 position) {
+    large = true;
+    transform().setEulerAngles({0, 0, 0});
+    transform().setLocalScale({0.03f, 0.0f, 1.0f});
+    transform().setPosition({position.x, position.y, 4.0f});
+}
+
+}  // namespace pillars

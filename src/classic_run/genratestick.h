@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/ObjectRef.h"
+#include "platform/Ref.h"
+#include "platform/Task.h"
+#include "platform/Vec.h"
+
+namespace pillars {
+
+class Animator;
+
+// The classic stick: grows while the screen is held, falls when released,
+// and 0.8 s after the release hands out the walk targets: the main run's
+// hero gets the x that the `NEWSTICK` on this object judges, the classic
+// hero gets this stick's end point (its first child).
+class genratestick : public ComponentBase<genratestick> {
+public:
+    // Ready to grow: from a reset until 0.2 s after a release.
+    bool large = true;
+    // Degrees about the depth axis to fall to; -180 once the classic hero fails.
+    float rotationangle = -90.0f;
+    float sclaingspeed = 2.0f;   // height scale per second of holding
+    float dropingspeed = 10.0f;  // fall interpolation per second
+    Ref<Animator> anim;
+    ObjectRef newplayer;  // the object carrying the main run's hero
+
+    void update() override;
+
+    Task changepressedstate();
+    void resetstick(Vec2 position);
+};
+
+}  // namespace pillars
