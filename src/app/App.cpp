@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "app/PrefsCommand.h"
 #include "app/SimCommand.h"
+#include "app/WindowGame.h"
 
 namespace pillars {
 namespace {
@@ -24,9 +26,11 @@ constexpr const char* kDescription =
     "$PILLARS_PREFS, else $XDG_DATA_HOME/pillars/prefs.sqlite3, else "
     "~/.local/share/pillars/prefs.sqlite3; --prefs PATH overrides all three and may be given "
     "before or after the subcommand.\n\n"
-    "With no subcommand, or with `play`, the game is played; until its window is built, that is the "
-    "headless demo, `sim --autoplay --seconds 60`. `sim` runs the game headless with scripted or "
-    "automatic input.\n\n"
+    "With no subcommand, or with `play`, the game is played in a window (F11 full screen, F3 frame "
+    "statistics, F12 a screenshot); where no display is named (DISPLAY, WAYLAND_DISPLAY), the "
+    "headless demo `sim --autoplay --seconds 60` runs instead. --screenshot FILE.png --frames N plays "
+    "N frames of 1/60 s in the window (with --input SCRIPT and --seed N if given) and writes the "
+    "last picture. `sim` runs the game headless with scripted or automatic input.\n\n"
     "Exit codes: 0 done, 1 the work could not be done, 2 wrong command line.";
 
 bool hasDisplay() {
@@ -40,14 +44,19 @@ bool hasDisplay() {
 }
 
 int playDemo(const std::optional<std::filesystem::path>& path, std::ostream& out, std::ostream& err) {
-    if (hasDisplay()) {
-        err << "pillars: the game window is not built yet; playing the headless demo instead "
-               "(sim --autoplay --seconds 60)\n";
-    } else {
-        err << "pillars: no display available; playing the headless demo instead "
-               "(sim --autoplay --seconds 60)\n";
-    }
+    err << "pillars: no display available; playing the headless demo instead "
+           "(sim --autoplay --seconds 60)\n";
     return SimCommand::runDemo(path, out, err);
+}
+
+std::optional<std::uint64_t> parseCount(const std::string& text) {
+    std::uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || stop != end) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 }  // namespace
@@ -59,10 +68,23 @@ int App::run(const std::vector<std::string>& args) {
         cli.add_option("--prefs", prefsPath, "The preference store to use")->type_name("PATH");
     cli.require_subcommand(0, 1);
 
+    std::string screenshotText;
+    std::string framesText;
+    std::string inputText;
+    std::string seedText;
+    CLI::Option* screenshotOption =
+        cli.add_option("--screenshot", screenshotText, "Write the last picture of the window here (PNG)")
+            ->type_name("FILE");
+    CLI::Option* framesOption =
+        cli.add_option("--frames", framesText, "Play this many frames of 1/60 s in the window, then stop")
+            ->type_name("N");
+    CLI::Option* inputOption =
+        cli.add_option("--input", inputText, "Play an input script in the window")->type_name("FILE");
+    CLI::Option* seedOption = cli.add_option("--seed", seedText, "The game's random seed")->type_name("N");
+
     PrefsCommand prefs(cli);
     SimCommand sim(cli);
-    CLI::App* play =
-        cli.add_subcommand("play", "Play the game (until its window is built: the headless demo)");
+    CLI::App* play = cli.add_subcommand("play", "Play the game in a window (without a display: the headless demo)");
     play->fallthrough();
 
     try {
@@ -89,7 +111,42 @@ int App::run(const std::vector<std::string>& args) {
     if (sim.chosen()) {
         return sim.run(path, out_, err_);
     }
-    return playDemo(path, out_, err_);
+
+    WindowGameOptions window;
+    window.prefsPath = path;
+    if (framesOption->count() > 0) {
+        window.frames = parseCount(framesText);
+        if (!window.frames || *window.frames == 0) {
+            err_ << "pillars: --frames needs a whole number above 0, not '" << framesText << "'\n";
+            return kBadArguments;
+        }
+    }
+    if (seedOption->count() > 0) {
+        std::optional<std::uint64_t> seed = parseCount(seedText);
+        if (!seed) {
+            err_ << "pillars: --seed needs a whole number, not '" << seedText << "'\n";
+            return kBadArguments;
+        }
+        window.seed = *seed;
+    }
+    if (inputOption->count() > 0) {
+        window.input = std::filesystem::path(inputText);
+    }
+    if (screenshotOption->count() > 0) {
+        if (!window.frames) {
+            err_ << "pillars: --screenshot needs --frames N\n";
+            return kBadArguments;
+        }
+        window.screenshot = std::filesystem::path(screenshotText);
+    }
+    if (!hasDisplay()) {
+        if (window.screenshot || window.frames || window.input) {
+            err_ << "pillars: --screenshot, --frames and --input need a display (DISPLAY or WAYLAND_DISPLAY)\n";
+            return kBadArguments;
+        }
+        return playDemo(path, out_, err_);
+    }
+    return runWindowGame(window, out_, err_);
 }
 
 int App::run(int argc, char** argv) {

@@ -8,6 +8,7 @@
 #include "platform/Camera.h"
 #include "platform/Guarded.h"
 #include "platform/Image.h"
+#include "platform/MeshRenderer.h"
 #include "platform/TextLabel.h"
 #include "platform/Log.h"
 #include "platform/Physics2D.h"
@@ -528,6 +529,14 @@ void Engine::addCamera(Camera& camera) {
 
 void Engine::removeCamera(Camera& camera) { std::erase(cameras_, &camera); }
 
+void Engine::addStrip(MeshRenderer& strip) {
+    if (std::find(strips_.begin(), strips_.end(), &strip) == strips_.end()) {
+        strips_.push_back(&strip);
+    }
+}
+
+void Engine::removeStrip(MeshRenderer& strip) { std::erase(strips_, &strip); }
+
 void Engine::addButton(Button& button) {
     if (std::find(buttons_.begin(), buttons_.end(), &button) == buttons_.end()) {
         buttons_.push_back(&button);
@@ -629,11 +638,26 @@ void Engine::render() {
     FrameView& view = frameView_;
     view.sprites.clear();
     view.ui.clear();
+    view.spriteMotions.clear();
+    view.strips.clear();
     view.camera = mainCamera();
+    view.cameraMotion = {};
+    // Animations move on in game time, once per drawn frame.
+    const double now = time_.time();
+    if (view.camera != nullptr) {
+        if (Animator* a = view.camera->gameObject().getComponent<Animator>()) {
+            view.cameraMotion = a->advance(now, view.camera->transform().position());
+        }
+    }
     drawKeys_.clear();
     for (const Sprite* s : sprites_) {
         if (s->isActiveAndEnabled()) {
-            drawKeys_.push_back({s->order(), s->transform().position().z, drawKeys_.size(), s});
+            drawKeys_.push_back({s->order(), s->transform().position().z, drawKeys_.size(), s, nullptr});
+        }
+    }
+    for (const MeshRenderer* m : strips_) {
+        if (m->isActiveAndEnabled()) {
+            drawKeys_.push_back({m->order(), m->transform().position().z, drawKeys_.size(), nullptr, m});
         }
     }
     // Order, then far before near, then the order the sprites came in.
@@ -647,7 +671,13 @@ void Engine::render() {
         return a.index < b.index;
     });
     for (const DrawKey& k : drawKeys_) {
+        if (k.strip != nullptr) {
+            view.strips.push_back({k.strip, view.sprites.size()});
+            continue;
+        }
         view.sprites.push_back(k.sprite);
+        Animator* a = k.sprite->gameObject().getComponent<Animator>();
+        view.spriteMotions.push_back(a != nullptr ? a->advance(now, k.sprite->transform().position()) : Motion{});
     }
     for (const UiEntry& e : ui_) {
         if (!e.element->isActiveAndEnabled()) {
@@ -669,6 +699,7 @@ void Engine::render() {
                 d.rect = img->rect();
                 d.image = img->sprite();
                 d.color = img->color();
+                d.behindWorld = img->behindWorld();
                 break;
             }
             case UiKind::Text: {

@@ -20,8 +20,10 @@
 
 namespace pillars {
 
+class Animator;
 class Button;
 class Camera;
+class MeshRenderer;
 class Physics2D;
 class PreferenceStore;
 class Sprite;
@@ -149,6 +151,9 @@ public:
     void removeSprite(Sprite& sprite);
     void addCamera(Camera& camera);
     void removeCamera(Camera& camera);
+    // Used by MeshRenderer: strips are drawn among the sprites.
+    void addStrip(MeshRenderer& strip);
+    void removeStrip(MeshRenderer& strip);
     // Interface elements (labels, images, buttons), drawn in the order they
     // came into the scene: a panel shown later lies on top.
     void addUi(Component& element);
@@ -203,6 +208,7 @@ private:
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<Sprite*> sprites_;
     std::vector<Camera*> cameras_;
+    std::vector<MeshRenderer*> strips_;
     std::vector<Button*> buttons_;
     enum class UiKind { Text, Image, Button };
     struct UiEntry {
@@ -237,6 +243,7 @@ private:
         float z;
         std::size_t index;
         const Sprite* sprite;
+        const MeshRenderer* strip;
     };
     std::vector<DrawKey> drawKeys_;
     HeadlessRenderer headlessRenderer_;

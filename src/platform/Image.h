@@ -20,6 +20,9 @@ public:
     void setColor(Color color) { color_ = color; }
     Bounds rect() const { return rect_; }
     void setRect(Bounds rect) { rect_ = rect; }
+    // A backdrop: drawn before the world instead of over it.
+    bool behindWorld() const { return behindWorld_; }
+    void setBehindWorld(bool behind) { behindWorld_ = behind; }
 
     void awake() override;
     void onDestroy() override;
@@ -28,6 +31,7 @@ private:
     std::string sprite_;
     Color color_{};
     Bounds rect_{{0, 0}, {1, 1}};
+    bool behindWorld_ = false;
 };
 
 }  // namespace pillars

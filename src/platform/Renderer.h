@@ -5,12 +5,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Animator.h"
 #include "platform/Bounds.h"
 #include "platform/Sprite.h"
 
 namespace pillars {
 
 class Camera;
+class MeshRenderer;
 
 // An interface element, drawn over the world in screen space: `rect` runs
 // from (0, 0) at the bottom left of the screen to (1, 1) at the top right.
@@ -25,13 +27,27 @@ struct UiDraw {
     float textSize = 0.05f;
     Color color{};
     bool interactable = true;
+    // Drawn before the world, as its backdrop.
+    bool behindWorld = false;
+};
+
+// A strip to draw just before sprites[drawBefore] (after the last sprite
+// when that is sprites.size()).
+struct StripDraw {
+    const MeshRenderer* strip = nullptr;
+    std::size_t drawBefore = 0;
 };
 
 // What one frame shows: the camera, the sprites already in drawing order,
-// and the interface elements on top, back to front.
+// and the interface elements on top, back to front. Each sprite's motion
+// (from an animator on its object; none moves without one) is at the same
+// index; the camera's motion shakes the whole view.
 struct FrameView {
     const Camera* camera = nullptr;
+    Motion cameraMotion;
     std::vector<const Sprite*> sprites;
+    std::vector<Motion> spriteMotions;
+    std::vector<StripDraw> strips;
     std::vector<UiDraw> ui;
 };
 

@@ -36,6 +36,8 @@ constexpr float kPillarHeightScale = 0.7124999f;
 constexpr float kCameraHalfHeight = 8.0f;
 constexpr float kCameraY = 3.0f;
 constexpr float kCameraLead = 2.2f;
+// Screen height over width: a rect's height in widths.
+constexpr float kScreenAspectInverse = 16.0f / 9.0f;
 
 GameObject& object(Engine& e, const char* name, GameObject* parent = nullptr, Vec3 at = {}, bool active = true,
                    const char* tag = "Untagged") {
@@ -62,6 +64,32 @@ Button& button(Engine& e, GameObject& panel, const char* name, Bounds rect, cons
     auto& b = o.addComponent<Button>(rect, std::move(onClick));
     label(o, caption, rect, 0.035f);
     return b;
+}
+
+// An icon button with a caption: the icon keeps the left, square end of the
+// button and the caption takes the rest.
+Button& iconButton(Engine& e, GameObject& panel, const char* name, Bounds rect, const char* icon,
+                   const std::string& caption, std::function<void()> onClick) {
+    GameObject& o = object(e, name, &panel);
+    auto& b = o.addComponent<Button>(rect, std::move(onClick));
+    b.setImage(icon);
+    float iconWidth = (rect.max.y - rect.min.y) * kScreenAspectInverse;
+    label(o, caption, {{rect.min.x + iconWidth * 0.8f, rect.min.y}, {rect.max.x - 0.01f, rect.max.y}}, 0.03f);
+    return b;
+}
+
+Image& picture(GameObject& o, const char* sprite, Bounds rect, Color color = {}) {
+    auto& img = o.addComponent<Image>(sprite);
+    img.setRect(rect);
+    img.setColor(color);
+    return img;
+}
+
+// A panel's backdrop: the world dimmed, then the panel's card. On the
+// panel itself, before its texts, so that it lies under them.
+void panelBackdrop(GameObject& panel, Bounds card) {
+    picture(panel, "plain", {{0, 0}, {1, 1}}, {0.02f, 0.02f, 0.08f, 0.55f});
+    picture(panel, "panel", card);
 }
 
 GameObject& pillarTemplate(Engine& e) {
@@ -131,10 +159,14 @@ void buildPlayScene(Engine& e) {
 
     // Scenery.
     GameObject& foreground = object(e, "foreground", nullptr, {0.0f, -5.0f, 1.0f});
-    foreground.addComponent<MeshRenderer>();
+    auto& strip = foreground.addComponent<MeshRenderer>();
+    strip.setImage("foreground");
+    strip.setTileSize({4.5f, 1.6f});
+    strip.setOrder(5);
     auto& scroll = foreground.addComponent<offsetscript>();
     GameObject& background = object(e, "background");
     auto& bgImage = background.addComponent<Image>("background-dusk");
+    bgImage.setBehindWorld(true);
     auto& bg = background.addComponent<backgroundimagemove>();
     bg.background = Ref<Image>(&bgImage);
     bg.backgroundarray = {"background-dusk", "background-night", "background-dawn"};
@@ -151,6 +183,11 @@ void buildPlayScene(Engine& e) {
     follow.zpos = -10.0f;
     auto& shake = cameraObject.addComponent<Animator>();
     shake.setEnabled(false);
+    MotionSettings shaking;
+    shaking.shakeWhileEnabled = true;
+    shaking.shakeAmplitude = 0.3f;
+    shaking.shakeSeconds = 0.5f;
+    shake.setMotionSettings(shaking);
 
     // Sounds switched on and off by the run.
     GameObject& perfectSound = object(e, "perfectsound", nullptr, {}, false);
@@ -161,10 +198,13 @@ void buildPlayScene(Engine& e) {
     // In-run panel.
     GameObject& canvas = object(e, "canvas");
     GameObject& hud = object(e, "playpanel", &canvas);
+    picture(object(e, "scoreplate", &hud), "panel", {{0.36f, 0.835f}, {0.64f, 0.945f}}, {1, 1, 1, 0.85f});
     GameObject& scoreObject = object(e, "scoretext", &hud);
     auto& scoreLabel = label(scoreObject, "0", {{0.35f, 0.84f}, {0.65f, 0.94f}}, 0.08f);
+    picture(object(e, "boneplate", &hud), "panel", {{0.025f, 0.93f}, {0.3f, 0.99f}}, {1, 1, 1, 0.75f});
+    picture(object(e, "boneicon", &hud), "bone", {{0.05f, 0.944f}, {0.13f, 0.976f}});
     GameObject& bonesObject = object(e, "cherrytext", &hud);
-    auto& bonesLabel = label(bonesObject, "0", {{0.78f, 0.94f}, {0.96f, 0.99f}}, 0.035f);
+    auto& bonesLabel = label(bonesObject, "0", {{0.13f, 0.935f}, {0.28f, 0.985f}}, 0.035f);
     GameObject& hintObject = object(e, "helptext", &hud);
     auto& hint = label(hintObject, "Hold to grow the stick, let go to drop it", {{0.1f, 0.62f}, {0.9f, 0.7f}},
                        0.035f);
@@ -173,6 +213,7 @@ void buildPlayScene(Engine& e) {
     auto& message = label(messageObject, "", {{0.1f, 0.5f}, {0.9f, 0.56f}}, 0.035f, {1, 0.85f, 0.3f, 1});
 
     GameObject& popup = object(e, "perfecttext", &canvas, {}, false);
+    picture(popup, "perfect-popup", {{0.2f, 0.715f}, {0.8f, 0.805f}});
     label(popup, "PERFECT +3", {{0.25f, 0.72f}, {0.75f, 0.8f}}, 0.06f, {1, 0.9f, 0.2f, 1});
     auto& popupOff = popup.addComponent<perfectpopuooff>();
     Ref<perfectpopuooff> popupRef(&popupOff);
@@ -200,6 +241,12 @@ void buildPlayScene(Engine& e) {
     heroObject.addComponent<Collider2D>(heroBody);
     heroObject.addComponent<SoundSource>();
     auto& heroAnim = heroObject.addComponent<Animator>();
+    MotionSettings walking;
+    walking.bob = true;
+    walking.bobOnlyWhileMoving = true;
+    walking.bobHeight = 0.07f;
+    walking.bobRate = 4.5f;
+    heroAnim.setMotionSettings(walking);
     auto& hero = heroObject.addComponent<NEWPLAYER>();
 
     GameObject& stickObject = object(e, "stick", nullptr, {firstEdge - 0.1f, 0.0f, 4.0f});
@@ -209,10 +256,16 @@ void buildPlayScene(Engine& e) {
     stickSprite.setOrder(2);
     stickObject.addComponent<SoundSource>();
     auto& stickAnim = stickObject.addComponent<Animator>();
+    MotionSettings kicking;
+    kicking.squashOn = "kick";
+    kicking.squashAmount = {1.2f, 0.03f};
+    kicking.squashSeconds = 0.3f;
+    stickAnim.setMotionSettings(kicking);
     auto& stick = stickObject.addComponent<NEWSTICK>();
 
     // Revive and fail panels.
     GameObject& revivePanel = object(e, "RevivePanel", &canvas, {}, false);
+    panelBackdrop(revivePanel, {{0.08f, 0.22f}, {0.92f, 0.73f}});
     label(revivePanel, "Revive?", {{0.2f, 0.6f}, {0.8f, 0.68f}}, 0.06f);
     Ref<NEWPLAYER> heroRef(&hero);
     button(e, revivePanel, "ReviveWithBones", {{0.15f, 0.46f}, {0.85f, 0.54f}}, "Revive for 3 bones",
@@ -225,10 +278,11 @@ void buildPlayScene(Engine& e) {
     // The run screen panel: pause, the leave question, restart and home.
     auto& screen = canvas.addComponent<playpanel>();
     Ref<playpanel> screenRef(&screen);
-    button(e, hud, "pausebutton", {{0.84f, 0.93f}, {0.97f, 0.99f}}, "",
+    button(e, hud, "pausebutton", {{0.85f, 0.925f}, {0.97f, 0.9925f}}, "",
            [screenRef] { screenRef->pausebutton(); })
         .setImage("icon-pause");
     GameObject& exitpanel = object(e, "exitpanel", &canvas, {}, false);
+    panelBackdrop(exitpanel, {{0.08f, 0.37f}, {0.92f, 0.75f}});
     label(exitpanel, "Paused", {{0.2f, 0.62f}, {0.8f, 0.7f}}, 0.07f);
     label(exitpanel, "Leave this run?", {{0.15f, 0.55f}, {0.85f, 0.6f}}, 0.035f);
     button(e, exitpanel, "yesbuttonclick", {{0.15f, 0.42f}, {0.47f, 0.5f}}, "Leave",
@@ -237,13 +291,12 @@ void buildPlayScene(Engine& e) {
            [screenRef] { screenRef->nobuttonclick(); });
 
     GameObject& failpanel = object(e, "failpanel", &canvas, {}, false);
+    panelBackdrop(failpanel, {{0.08f, 0.29f}, {0.92f, 0.8f}});
     label(failpanel, "Game over", {{0.2f, 0.68f}, {0.8f, 0.76f}}, 0.07f);
-    button(e, failpanel, "restartbutton", {{0.15f, 0.34f}, {0.47f, 0.42f}}, "Again",
-           [screenRef] { screenRef->restartbutton(); })
-        .setImage("icon-restart");
-    button(e, failpanel, "mainmenubutton", {{0.53f, 0.34f}, {0.85f, 0.42f}}, "Home",
-           [screenRef] { screenRef->mainmenubutton(); })
-        .setImage("icon-home");
+    iconButton(e, failpanel, "restartbutton", {{0.15f, 0.34f}, {0.47f, 0.42f}}, "icon-restart", "Again",
+               [screenRef] { screenRef->restartbutton(); });
+    iconButton(e, failpanel, "mainmenubutton", {{0.53f, 0.34f}, {0.85f, 0.42f}}, "icon-home", "Home",
+               [screenRef] { screenRef->mainmenubutton(); });
     GameObject& finalScore = object(e, "currentscore", &failpanel);
     auto& finalScoreLabel = label(finalScore, "0", {{0.3f, 0.56f}, {0.7f, 0.64f}}, 0.06f);
     GameObject& bestObject = object(e, "highestscore", &failpanel);

@@ -1,0 +1,187 @@
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "app/Art.h"
+#include "app/WindowGame.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/PreferenceStore.h"
+#include "platform/SdlRenderer.h"
+#include "platform/SdlText.h"
+#include "run/Autoplayer.h"
+#include "scenes/BuildList.h"
+
+namespace pillars {
+namespace {
+
+constexpr float kStep = 1.0f / 60.0f;
+constexpr int kWidth = 540;
+constexpr int kHeight = 960;
+
+// SDL's software renderer drawing into memory: the same on every machine,
+// and no display needed.
+struct SoftwareTarget {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ~SoftwareTarget() {
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+    }
+};
+
+void addArt(SdlRenderer& renderer) {
+    for (const PaintedArt& a : paintArt(gameArt(kHeight), 4)) {
+        renderer.addTexture(a.name, a.image, a.style);
+    }
+    renderer.setArtHeight(kHeight);
+}
+
+// One whole frame of the run as the window draws it (the game's update, the
+// frame view, every sprite, strip, panel and text), the autoplayer playing.
+void BM_RunFrameSoftware(benchmark::State& state) {
+    log::setStderrEnabled(false);
+    SoftwareTarget target;
+    SdlRenderer renderer(target.renderer, findFontFile());
+    renderer.setPresenting(false);
+    addArt(renderer);
+    PreferenceStore store = PreferenceStore::openInMemory();
+    Engine engine;
+    engine.setPreferences(&store);
+    engine.setRenderer(&renderer);
+    addGameScenes(engine.scenes());
+    Autoplayer bot(engine);
+    engine.setInputBackend(&bot);
+    engine.loadSceneNow("play");
+    std::size_t quads = 0;
+    for (auto _ : state) {
+        engine.step(kStep);
+        quads += renderer.quadsLastFrame();
+    }
+    state.counters["quads"] = static_cast<double>(quads) / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+    engine.setRenderer(nullptr);
+    engine.setInputBackend(nullptr);
+    log::setStderrEnabled(true);
+}
+BENCHMARK(BM_RunFrameSoftware)->Unit(benchmark::kMicrosecond);
+
+// The floor under it: a frame of the run recorded as SDL got it, replayed
+// through SDL alone (the same textures, quads, clear and clip).
+void BM_BareSdlQuadsSoftware(benchmark::State& state) {
+    log::setStderrEnabled(false);
+    SoftwareTarget target;
+    SdlRenderer renderer(target.renderer, findFontFile());
+    renderer.setPresenting(false);
+    addArt(renderer);
+    PreferenceStore store = PreferenceStore::openInMemory();
+    Engine engine;
+    engine.setPreferences(&store);
+    engine.setRenderer(&renderer);
+    addGameScenes(engine.scenes());
+    engine.loadSceneNow("play");
+    for (int i = 0; i < 30; ++i) {
+        engine.step(kStep);
+    }
+    std::vector<SdlRenderer::QuadRecord> frame;
+    renderer.recordQuads(&frame);
+    engine.step(kStep);
+    renderer.recordQuads(nullptr);
+    engine.setRenderer(nullptr);
+
+    // In SDL's own terms, made before the clock starts.
+    struct Quad {
+        SDL_Texture* texture;
+        SDL_Vertex v[4];
+    };
+    std::vector<Quad> quads;
+    for (const auto& r : frame) {
+        Quad q{r.texture, {}};
+        for (int k = 0; k < 4; ++k) {
+            q.v[k].position = {r.corners[k].x, r.corners[k].y};
+            q.v[k].tex_coord = {r.uv[k].x, r.uv[k].y};
+            q.v[k].color = {static_cast<Uint8>(r.tint.r * 255), static_cast<Uint8>(r.tint.g * 255),
+                            static_cast<Uint8>(r.tint.b * 255), static_cast<Uint8>(r.tint.a * 255)};
+        }
+        quads.push_back(q);
+    }
+    static const int indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_Rect clip{0, 0, kWidth, kHeight};
+    for (auto _ : state) {
+        SDL_RenderSetClipRect(target.renderer, nullptr);
+        SDL_SetRenderDrawColor(target.renderer, 10, 10, 16, 255);
+        SDL_RenderClear(target.renderer);
+        SDL_RenderSetClipRect(target.renderer, &clip);
+        for (const Quad& q : quads) {
+            SDL_RenderGeometry(target.renderer, q.texture, q.v, 4, indices, 6);
+        }
+        SDL_RenderFlush(target.renderer);
+    }
+    state.counters["quads"] = static_cast<double>(quads.size());
+    log::setStderrEnabled(true);
+}
+BENCHMARK(BM_BareSdlQuadsSoftware)->Unit(benchmark::kMicrosecond);
+
+// Without a display, SDL's dummy driver stands in for one.
+void useSomeDisplay() {
+    const char* display = std::getenv("DISPLAY");
+    if ((display == nullptr || *display == '\0') && std::getenv("SDL_VIDEODRIVER") == nullptr) {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+    }
+}
+
+// From nothing to the first picture shown and back: the art, the font, the
+// store, the window, the scene and one frame, then the close.
+void BM_StartToFirstFrame(benchmark::State& state) {
+    useSomeDisplay();
+    log::setStderrEnabled(false);
+    auto dir = std::filesystem::temp_directory_path() / "pillars-bench-start";
+    std::filesystem::create_directories(dir);
+    for (auto _ : state) {
+        WindowGameOptions options;
+        options.prefsPath = dir / "prefs.sqlite3";
+        options.frames = 1;
+        options.seed = 1;
+        std::ostringstream out;
+        std::ostringstream err;
+        if (runWindowGame(options, out, err) != 0) {
+            state.SkipWithError(err.str().c_str());
+            break;
+        }
+    }
+    std::filesystem::remove_all(dir);
+    log::setStderrEnabled(true);
+}
+BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// The floor: SDL opening a window of the same size, clearing and showing
+// one picture, and closing.
+void BM_BareWindowFirstFrame(benchmark::State& state) {
+    useSomeDisplay();
+    for (auto _ : state) {
+        SDL_InitSubSystem(SDL_INIT_VIDEO);
+        SDL_Window* w = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
+                                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        SDL_Renderer* r = w != nullptr ? SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+        if (r == nullptr && w != nullptr) {
+            r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+        }
+        if (r == nullptr) {
+            state.SkipWithError(SDL_GetError());
+            break;
+        }
+        SDL_SetRenderDrawColor(r, 10, 10, 16, 255);
+        SDL_RenderClear(r);
+        SDL_RenderPresent(r);
+        SDL_DestroyRenderer(r);
+        SDL_DestroyWindow(w);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+BENCHMARK(BM_BareWindowFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+}  // namespace
+}  // namespace pillars

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+
+namespace pillars {
+
+struct WindowGameOptions {
+    std::optional<std::filesystem::path> prefsPath;
+    std::uint64_t seed = 0;  // 0: from the clock
+    // Play exactly this many frames of 1/60 s each, one picture each (the
+    // game no longer follows the clock), then stop.
+    std::optional<std::uint64_t> frames;
+    // Write the last picture here as PNG before stopping.
+    std::optional<std::filesystem::path> screenshot;
+    // An input script (see InputScript.h), its times in game frames of 1/60 s.
+    std::optional<std::filesystem::path> input;
+    int width = 540;
+    int height = 960;
+};
+
+// The game in a window: the art painted for the window, the first scene of
+// the build list, a fixed 1/60 s step caught up to real time (at most five
+// steps a picture), one picture per loop at the display's rate.
+//
+// The window's own keys: F11 full screen, F3 frame statistics, F12 a
+// screenshot (to $PILLARS_SCREENSHOT_DIR or the working folder). Losing
+// focus pauses a run; closing saves the store and ends.
+// With PILLARS_TRACE_UI=1 in the environment it logs "ui: buttons ..." each
+// time the set of buttons that can be pressed changes, and "ui: score N"
+// each time the score does, for tests that watch the window from outside.
+//
+// Exit codes: 0 closed; 1 no window, no store, or a screenshot not written;
+// 2 an unreadable input script.
+int runWindowGame(const WindowGameOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace pillars

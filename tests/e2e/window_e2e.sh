@@ -1,0 +1,180 @@
+#!/usr/bin/env bash
+# The game in a real window on a virtual display, played from outside with
+# the mouse and keyboard: one turn of the stick, a screenshot, a pause and a
+# resume, then a close.
+#   tests/e2e/window_e2e.sh PATH/TO/pillars
+# Exits 77 (skipped) when Xvfb or xdotool is missing.
+set -euo pipefail
+
+game="${1:?usage: window_e2e.sh PATH/TO/pillars}"
+for tool in Xvfb xdotool python3; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "SKIPPED: $tool is not installed (scripts/install-deps installs it)"
+        exit 77
+    fi
+done
+
+work="$(mktemp -d)"
+xvfb_pid=""
+game_pid=""
+cleanup() {
+    if [[ -n "$game_pid" ]] && kill -0 "$game_pid" 2>/dev/null; then
+        kill -KILL "$game_pid" 2>/dev/null || true
+    fi
+    if [[ -n "$xvfb_pid" ]] && kill -0 "$xvfb_pid" 2>/dev/null; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    echo "--- game log ---"
+    cat "$work/game.log" 2>/dev/null || true
+    exit 1
+}
+
+# Waits up to $2 seconds for a line matching $1 in the game's log.
+wait_for_log() {
+    local pattern="$1" seconds="$2" i
+    for ((i = 0; i < seconds * 10; i++)); do
+        if grep -qE "$pattern" "$work/game.log" 2>/dev/null; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# --- a virtual display on a free number -------------------------------------
+display=""
+for n in $(seq 90 140); do
+    if [[ ! -e "/tmp/.X$n-lock" && ! -e "/tmp/.X11-unix/X$n" ]]; then
+        display=":$n"
+        break
+    fi
+done
+[[ -n "$display" ]] || fail "no free display number"
+Xvfb "$display" -screen 0 720x1280x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do
+    [[ -e "/tmp/.X11-unix/X${display#:}" ]] && break
+    sleep 0.1
+done
+export DISPLAY="$display"
+xdotool getmouselocation >/dev/null 2>&1 || fail "the virtual display did not start"
+
+# --- the game ---------------------------------------------------------------
+# Seed 2 gives the dusk sky. Leaks are not this test's business (the unit
+# tests look for them); the game's own exit code is.
+ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" PILLARS_TRACE_UI=1 PILLARS_SCREENSHOT_DIR="$work" \
+    "$game" --prefs "$work/prefs.sqlite3" --seed 2 play >"$work/game.log" 2>&1 &
+game_pid=$!
+
+wait_for_log "^ui: buttons pausebutton$" 20 || fail "the run did not start"
+window="$(xdotool search --sync --onlyvisible --name '^pillars$' | head -n 1)"
+[[ -n "$window" ]] || fail "no window named pillars"
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+eval "$(xdotool getwindowgeometry --shell "$window")"  # WIDTH, HEIGHT
+echo "window $window: ${WIDTH}x${HEIGHT}"
+
+# Where a point of the game's screen space (0..1, y up) is in the window:
+# the 9:16 letterbox centred in it.
+to_window() {
+    python3 - "$WIDTH" "$HEIGHT" "$1" "$2" <<'EOF'
+import sys
+w, h, sx, sy = (float(a) for a in sys.argv[1:])
+bw = min(w, round(h * 9 / 16))
+bh = min(h, round(w * 16 / 9))
+x0 = (w - bw) // 2
+y0 = (h - bh) // 2
+print(int(x0 + sx * bw), int(y0 + (1 - sy) * bh))
+EOF
+}
+
+# --- one turn: the next pillar's centre is 2.85 units from the stick, which
+# grows 2 units a second; anywhere from 1.2 s to 1.65 s lands on it.
+read -r cx cy < <(to_window 0.5 0.6)
+xdotool mousemove --window "$window" "$cx" "$cy"
+xdotool mousedown 1
+sleep 1.42
+xdotool mouseup 1
+if wait_for_log "^ui: score [1-9]" 6; then
+    grep -qE "^perfect$|^ui: score [1-9]" "$work/game.log"
+    echo "turn judged: $(grep -E '^perfect$|^ui: score' "$work/game.log" | tr '\n' ' ')"
+elif grep -q "ReviveWithBones" "$work/game.log"; then
+    echo "turn judged: the hero fell; the revive panel is up"
+else
+    fail "no judgement of the turn in the log"
+fi
+
+# --- a screenshot of the window, read back and looked at ------------------
+xdotool key --window "$window" F12 2>/dev/null || xdotool key F12
+wait_for_log "^screenshot: " 5 || fail "F12 wrote no screenshot"
+shot="$(grep -m1 '^screenshot: ' "$work/game.log" | cut -d' ' -f2-)"
+python3 - "$shot" <<'EOF' || fail "the screenshot does not show the run"
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+at, idat = 8, b""
+while at < len(data):
+    n, kind = struct.unpack(">I4s", data[at:at + 8])
+    if kind == b"IHDR":
+        w, h = struct.unpack(">II", data[at + 8:at + 16])
+    elif kind == b"IDAT":
+        idat += data[at + 8:at + 8 + n]
+    at += 12 + n
+# The game writes stored deflate blocks: read them without zlib.
+raw, p, last = bytearray(), 2, False
+while not last:
+    last = idat[p] & 1
+    length = idat[p + 1] | idat[p + 2] << 8
+    raw += idat[p + 5:p + 5 + length]
+    p += 5 + length
+stride = w * 4 + 1
+colours, pillar, hero = set(), 0, 0
+for y in range(0, h, 2):
+    row = raw[y * stride + 1:(y + 1) * stride]
+    for x in range(0, w, 2):
+        r, g, b = row[4 * x], row[4 * x + 1], row[4 * x + 2]
+        colours.add((r >> 3, g >> 3, b >> 3))
+        if r < 60 and g < 60 and 20 < b < 90 and b > r:
+            pillar += 1  # the dark stone of the pillars
+        # The hero's face, between hood and headband, just above the
+        # walking line (at 11/16 of the height from the top).
+        if 0.6 * h < y < 0.7 * h and abs(r - 246) < 14 and abs(g - 207) < 14 and abs(b - 166) < 14:
+            hero += 1
+print(f"screenshot {w}x{h}: {len(colours)} colours, {pillar} pillar samples, {hero} face samples")
+assert len(colours) > 300, "too few colours: blank or flat"
+assert pillar > 2000, "no pillars"
+assert hero > 3, "no hero"
+EOF
+
+# --- pause with Escape, resume with the panel's button --------------------
+xdotool key --window "$window" Escape 2>/dev/null || xdotool key Escape
+wait_for_log "^ui: buttons .*nobuttonclick" 5 || fail "Escape did not bring up the pause panel"
+echo "paused: $(grep -E '^ui: buttons .*nobuttonclick' "$work/game.log" | tail -n 1)"
+read -r nx ny < <(to_window 0.69 0.46)
+xdotool mousemove --window "$window" "$nx" "$ny" click 1
+resumed=0
+for _ in $(seq 50); do
+    if tail -n 1 <(grep '^ui: buttons' "$work/game.log") | grep -qE "pausebutton"; then
+        resumed=1
+        break
+    fi
+    sleep 0.1
+done
+[[ $resumed == 1 ]] || fail "the no button did not resume the run"
+echo "resumed: $(grep '^ui: buttons' "$work/game.log" | tail -n 1)"
+
+# --- close: the game saves and ends by itself -------------------------------
+kill -TERM "$game_pid"
+status=0
+wait "$game_pid" || status=$?
+game_pid=""
+[[ $status == 0 ]] || fail "the game ended with $status"
+grep -q "^window: closed$" "$work/game.log" || fail "no clean close in the log"
+[[ -s "$work/prefs.sqlite3" ]] || fail "the store was not saved"
+echo "PASS: window turn, screenshot, pause and resume, close"
