@@ -67,10 +67,12 @@ export DISPLAY="$display"
 xdotool getmouselocation >/dev/null 2>&1 || fail "the virtual display did not start"
 
 # --- the game ---------------------------------------------------------------
-# Seed 2 gives the dusk sky. Leaks are not this test's business (the unit
-# tests look for them); the game's own exit code is.
+# Straight to the run, whichever scene the game starts with; seed 2 gives
+# the dusk sky. Leaks are not this test's business (the unit tests look for
+# them); the game's own exit code is.
+echo "0 load play" >"$work/start.txt"
 ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" PILLARS_TRACE_UI=1 PILLARS_SCREENSHOT_DIR="$work" \
-    "$game" --prefs "$work/prefs.sqlite3" --seed 2 play >"$work/game.log" 2>&1 &
+    "$game" --prefs "$work/prefs.sqlite3" --seed 2 --input "$work/start.txt" play >"$work/game.log" 2>&1 &
 game_pid=$!
 
 wait_for_log "^ui: buttons pausebutton$" 20 || fail "the run did not start"
