@@ -76,16 +76,19 @@ std::string findFontFile(std::string_view pattern) {
         log::error(std::string("PILLARS_FONT names no font file: ") + chosen);
     }
     std::string found;
-    if (FcInit() == FcFalse) {
+    // A configuration of our own, let go afterwards, so that nothing of
+    // fontconfig stays behind once the font is found.
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (config == nullptr) {
         return found;
     }
     std::string text(pattern);
     FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(text.c_str()));
     if (pat != nullptr) {
-        FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+        FcConfigSubstitute(config, pat, FcMatchPattern);
         FcDefaultSubstitute(pat);
         FcResult result = FcResultNoMatch;
-        FcPattern* match = FcFontMatch(nullptr, pat, &result);
+        FcPattern* match = FcFontMatch(config, pat, &result);
         if (match != nullptr) {
             FcChar8* file = nullptr;
             if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file != nullptr) {
@@ -95,6 +98,7 @@ std::string findFontFile(std::string_view pattern) {
         }
         FcPatternDestroy(pat);
     }
+    FcConfigDestroy(config);
     return found;
 }
 
