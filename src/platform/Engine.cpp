@@ -501,6 +501,16 @@ PreferenceStore& Engine::preferences() {
     return *memoryPreferences_;
 }
 
+int Engine::addFrameStart(std::function<void()> work) {
+    int id = nextFrameStart_++;
+    frameStarts_.emplace_back(id, std::move(work));
+    return id;
+}
+
+void Engine::removeFrameStart(int id) {
+    std::erase_if(frameStarts_, [id](const auto& entry) { return entry.first == id; });
+}
+
 void Engine::setAudio(AudioOutput* audio) { audio_ = audio != nullptr ? audio : &headlessAudio_; }
 
 void Engine::setRenderer(Renderer* renderer) { renderer_ = renderer != nullptr ? renderer : &headlessRenderer_; }
@@ -612,6 +622,10 @@ void Engine::step(float unscaledDelta) {
         switchScene(*scene);
     }
     time_.advance(unscaledDelta);
+    for (std::size_t i = 0; i < frameStarts_.size(); ++i) {
+        runGuarded("frame start", "an outside service", frameStarts_[i].second);
+        flushCreation();
+    }
     if (inputBackend_ != nullptr) {
         inputBackend_->poll(input_, time_.frameCount() - 1);
     }

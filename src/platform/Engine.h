@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,7 +38,8 @@ struct EngineDef {
 //
 // One frame, in this order:
 //   1. a requested scene switch
-//   2. input, and the interface buttons it presses
+//   2. outside services' work (addFrameStart), then input, and the
+//      interface buttons it presses
 //   3. the physics step, then its contact and trigger reports
 //   4. start hooks not yet run
 //   5. update hooks
@@ -139,6 +141,18 @@ public:
     // first active camera.
     Camera* mainCamera() const;
 
+    // Work of outside services (an ad network's events, say) that must run
+    // on the main thread at the start of every frame, after a scene switch
+    // and before input. Returns an id for removeFrameStart.
+    int addFrameStart(std::function<void()> work);
+    void removeFrameStart(int id);
+
+    // The game asks to end (its exit button). Whoever drives the frames,
+    // the window or the simulator, stops after the frame that asked, saves
+    // the store and ends as if closed.
+    void requestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
     // --- the frame -------------------------------------------------------
     void step(float unscaledDelta);
     std::uint64_t frameCount() const { return time_.frameCount(); }
@@ -219,8 +233,11 @@ private:
     Ref<Button> pressedButton_;
     std::unordered_map<std::type_index, Component*> shared_;
     std::unordered_map<std::type_index, void*> services_;
+    std::vector<std::pair<int, std::function<void()>>> frameStarts_;
+    int nextFrameStart_ = 1;
     bool flushing_ = false;
     bool inFrame_ = false;
+    bool quitRequested_ = false;
 
     SceneRegistry scenes_;
     const SceneInfo* active_ = nullptr;
