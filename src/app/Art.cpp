@@ -416,6 +416,17 @@ PixelImage panel(float areaHeight) {
     return c.image();
 }
 
+// The simulated ad network's test ads: loud on purpose, so that nobody takes
+// them for a part of the game.
+PixelImage adTest(float areaHeight) {
+    Pen pen{uiScale(areaHeight)};
+    int size = px(160 * pen.k);
+    Canvas c(size, size);
+    c.fill(pen.box(0, 0, 160, 160, 10), pen.down(0, hex(0xffe066), 160, hex(0xf2a93b)));
+    c.fill(subtract(pen.box(0, 0, 160, 160, 10), pen.box(6, 6, 154, 154, 6)), Paint::solid(hex(0x2b2b2b)));
+    return c.image();
+}
+
 PixelImage plain() {
     PixelImage img(4, 4);
     std::fill(img.rgba.begin(), img.rgba.end(), std::uint8_t{255});
@@ -587,6 +598,9 @@ std::vector<ArtJob> gameArt(float areaHeight) {
     TextureStyle panelStyle;
     panelStyle.left = panelStyle.right = panelStyle.top = panelStyle.bottom = px(44 * k);
     add("panel", [h] { return panel(h); }, panelStyle);
+    TextureStyle adStyle;
+    adStyle.left = adStyle.right = adStyle.top = adStyle.bottom = px(20 * k);
+    add("ad-test", [h] { return adTest(h); }, adStyle);
     TextureStyle buttonStyle;
     buttonStyle.left = buttonStyle.right = px(52 * k);
     add("button", [h] { return button(h); }, buttonStyle);

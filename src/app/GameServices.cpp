@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/AdOverlay.h"
 #include "platform/Engine.h"
 #include "platform/JsonLinesAnalytics.h"
 #include "platform/RemoteConfigClient.h"
@@ -125,6 +126,7 @@ std::string GameServices::shippedRemoteConfig() {
 
 GameServices::GameServices(Engine& engine, PreferenceStore& store, const ServiceSettings& settings)
     : engine_(engine), settings_(settings) {
+    settings_.ads.headless = !settings_.drawAds;
     ads_ = std::make_unique<AdSimulation>(settings_.ads, engine.random());
     std::filesystem::path analyticsFile =
         settings_.analyticsFile.empty() ? JsonLinesAnalytics::defaultPath() : settings_.analyticsFile;
@@ -137,6 +139,13 @@ GameServices::GameServices(Engine& engine, PreferenceStore& store, const Service
     engine.setService<Analytics>(analytics_.get());
     engine.setService<RemoteConfigClient>(remote_.get());
     engine.setService<LaunchOptions>(&settings_.launch);
+    if (settings_.drawAds) {
+        GameObjectDef def;
+        def.name = "test ads";
+        GameObject& overlay = engine.createObject(def);
+        engine.keepAcrossLoads(overlay);
+        overlay.addComponent<AdOverlay>(ads_.get());
+    }
     bool deterministic = settings_.deterministic;
     frameStart_ = engine.addFrameStart([this, deterministic] {
         if (deterministic) {

@@ -31,6 +31,9 @@ struct ServiceSettings {
     // Headless sessions wait for the remote configuration's worker at the
     // start of each frame, so that the same input always gives the same log.
     bool deterministic = false;
+    // In a window the test ads are drawn over the game, and the player
+    // closes an interstitial or skips a video.
+    bool drawAds = false;
 };
 
 // The command-line options of the services, shared by `play` and `sim`.

@@ -43,6 +43,9 @@ public:
     // taken from the queue but the game sees no touch and no back key.
     void setBlocked(bool blocked) { blocked_ = blocked; }
     bool blocked() const { return blocked_; }
+    // What really happened this frame, blocked or not: for whatever covers
+    // the game (an ad's close button).
+    bool rawPrimaryReleased() const { return rawReleased_; }
 
     // Where the primary touch last went down or up.
     Vec2 primaryPosition() const { return primaryPosition_; }
@@ -59,6 +62,7 @@ private:
     Observer observer_;
     Vec2 primaryPosition_{0.5f, 0.5f};
     bool blocked_ = false;
+    bool rawReleased_ = false;
     bool primaryHeld_ = false;
     bool primaryPressed_ = false;
     bool primaryReleased_ = false;

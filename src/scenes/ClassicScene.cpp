@@ -1,5 +1,7 @@
 #include "scenes/ClassicScene.h"
 
+#include "scenes/AdObjects.h"
+
 #include "classic_run/gamemanager.h"
 #include "classic_run/genratestick.h"
 #include "classic_run/player.h"
@@ -149,6 +151,7 @@ void addGateWalker(Engine& e) {
 }  // namespace
 
 void buildClassicScene(Engine& e) {
+    addAdObjects(e);
     GameObject& pillar = pillarTemplate(e);
     // The classic hero picks nothing up: the run manager's cherries stay empty.
     GameObjectDef cherryDef;
@@ -160,10 +163,14 @@ void buildClassicScene(Engine& e) {
 
     // Scenery.
     GameObject& foreground = object(e, "foreground", nullptr, {0.0f, kLine - 5.0f, 1.0f});
-    foreground.addComponent<MeshRenderer>();
+    auto& strip = foreground.addComponent<MeshRenderer>();
+    strip.setImage("foreground");
+    strip.setTileSize({4.5f, 1.6f});
+    strip.setOrder(5);
     auto& scroll = foreground.addComponent<offsetscript>();
     GameObject& background = object(e, "background");
     auto& bgImage = background.addComponent<Image>("background-dusk");
+    bgImage.setBehindWorld(true);
     auto& bg = background.addComponent<backgroundimagemove>();
     bg.background = Ref<Image>(&bgImage);
     bg.backgroundarray = {"background-dusk", "background-night", "background-dawn"};
