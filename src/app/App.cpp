@@ -9,6 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/GameServices.h"
 #include "app/PrefsCommand.h"
 #include "app/SimCommand.h"
 #include "app/WindowGame.h"
@@ -84,6 +85,7 @@ int App::run(const std::vector<std::string>& args) {
 
     PrefsCommand prefs(cli);
     SimCommand sim(cli);
+    ServiceOptions services(cli, false);
     CLI::App* play = cli.add_subcommand("play", "Play the game in a window (without a display: the headless demo)");
     play->fallthrough();
 
@@ -138,6 +140,10 @@ int App::run(const std::vector<std::string>& args) {
             return kBadArguments;
         }
         window.screenshot = std::filesystem::path(screenshotText);
+    }
+    if (std::optional<std::string> message = services.read(window.services)) {
+        err_ << "pillars: " << *message << "\n";
+        return kBadArguments;
     }
     if (!hasDisplay()) {
         if (window.screenshot || window.frames || window.input) {

@@ -1,5 +1,8 @@
 #include "app/WindowGame.h"
 
+#include "app/SoundBank.h"
+#include "platform/SdlAudio.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -231,11 +234,18 @@ int runWindowGame(const WindowGameOptions& options, std::ostream& /*out*/, std::
                              ? options.seed
                              : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     int code = 0;
+    // Outlives the engine, which plays through it.
+    std::unique_ptr<SampledAudioOutput> audio = openAudio();
+    registerGameSounds(*audio);
     {
         Engine engine(EngineDef{seed});
         addGameScenes(engine.scenes());
         engine.setPreferences(&*store);
         engine.setRenderer(&renderer);
+        engine.setAudio(audio.get());
+        ServiceSettings serviceSettings = options.services;
+        serviceSettings.drawAds = true;
+        GameServices services(engine, *store, serviceSettings);
         std::optional<ScriptInput> scripted;
         if (!script.empty()) {
             scripted.emplace(engine, std::move(script));
@@ -294,7 +304,8 @@ int runWindowGame(const WindowGameOptions& options, std::ostream& /*out*/, std::
         };
 
         if (fixedFrames) {
-            for (std::uint64_t i = 0; i < *options.frames && !window->closeRequested(); ++i) {
+            for (std::uint64_t i = 0; i < *options.frames && !window->closeRequested() && !engine.quitRequested();
+                 ++i) {
                 window->poll(engine.input(), engine.frameCount());
                 repaintIfNeeded();
                 if (i + 1 == *options.frames && options.screenshot) {
@@ -317,7 +328,7 @@ int runWindowGame(const WindowGameOptions& options, std::ostream& /*out*/, std::
         } else {
             RealClock clock(0.25f);
             double owed = 0.0;
-            while (!window->closeRequested()) {
+            while (!window->closeRequested() && !engine.quitRequested()) {
                 window->poll(engine.input(), engine.frameCount());
                 repaintIfNeeded();
                 owed = std::min(owed + clock.tick(), static_cast<double>(kMostStepsPerPicture * kStep));
@@ -341,6 +352,7 @@ int runWindowGame(const WindowGameOptions& options, std::ostream& /*out*/, std::
         }
         engine.setRenderer(nullptr);
         engine.setInputBackend(nullptr);
+        engine.setAudio(nullptr);
     }
     if (!store->save()) {
         err << "pillars: could not save the store at " << store->path() << "\n";

@@ -5,6 +5,8 @@
 #include <iosfwd>
 #include <optional>
 
+#include "app/GameServices.h"
+
 namespace pillars {
 
 struct WindowGameOptions {
@@ -19,6 +21,8 @@ struct WindowGameOptions {
     std::optional<std::filesystem::path> input;
     int width = 540;
     int height = 960;
+    // The ad networks, analytics and remote configuration.
+    ServiceSettings services;
 };
 
 // The game in a window: the art painted for the window, the first scene of
