@@ -416,6 +416,54 @@ PixelImage panel(float areaHeight) {
     return c.image();
 }
 
+// The wallet's coin: a gold disc with a stamped rim.
+PixelImage coinIcon(float areaHeight) {
+    Pen pen{uiScale(areaHeight)};
+    int size = px(64 * pen.k);
+    Canvas c(size, size);
+    outlined(c, pen, pen.disc(32, 32, 27), pen.down(5, hex(0xffe27a), 59, hex(0xf0a020)));
+    c.fill(subtract(pen.disc(32, 32, 20), pen.disc(32, 32, 16)), Paint::solid(withAlpha(hex(0xb86f0a), 0.8f)));
+    c.fill(pen.oval(24, 22, 6, 4), Paint::solid(withAlpha(hex(0xffffff), 0.55f)));
+    return c.image();
+}
+
+// The wallet's diamond: a cut gem with a lit facet.
+PixelImage diamondIcon(float areaHeight) {
+    Pen pen{uiScale(areaHeight)};
+    int size = px(64 * pen.k);
+    Canvas c(size, size);
+    Shape gem = pen.poly({{14, 22}, {24, 10}, {40, 10}, {50, 22}, {32, 56}});
+    outlined(c, pen, gem, pen.down(10, hex(0x9ff3ff), 56, hex(0x2a8fe0)));
+    c.fill(pen.poly({{24, 10}, {32, 22}, {14, 22}}), Paint::solid(withAlpha(hex(0xffffff), 0.45f)));
+    c.fill(pen.poly({{32, 22}, {50, 22}, {32, 56}}), Paint::solid(withAlpha(hex(0x1b5fa8), 0.35f)));
+    return c.image();
+}
+
+// A small red dot: something is waiting (a reward to claim).
+PixelImage notificationDot(float areaHeight) {
+    Pen pen{uiScale(areaHeight)};
+    int size = px(32 * pen.k);
+    Canvas c(size, size);
+    outlined(c, pen, pen.disc(16, 16, 12), pen.down(4, hex(0xff6b6b), 28, hex(0xd61f3c)));
+    c.fill(pen.disc(12, 11, 3.5f), Paint::solid(withAlpha(hex(0xffffff), 0.6f)));
+    return c.image();
+}
+
+// The tutorial's hint: a finger pressing down, with rings where it touches.
+PixelImage helpHold(float areaHeight) {
+    Pen pen{uiScale(areaHeight)};
+    int size = px(160 * pen.k);
+    Canvas c(size, size);
+    for (int i = 0; i < 3; ++i) {
+        float r = 22.0f + 14.0f * static_cast<float>(i);
+        c.fill(subtract(pen.disc(80, 118, r), pen.disc(80, 118, r - 3)),
+               Paint::solid(withAlpha(hex(0xffffff), 0.5f - 0.14f * static_cast<float>(i))));
+    }
+    outlined(c, pen, pen.line(80, 40, 80, 112, 12), pen.down(30, hex(0xffe0c2), 120, hex(0xf2b98f)), 3.0f);
+    outlined(c, pen, pen.box(58, 84, 118, 150, 22), pen.down(84, hex(0xffe0c2), 150, hex(0xf2b98f)), 3.0f);
+    return c.image();
+}
+
 // The simulated ad network's test ads: loud on purpose, so that nobody takes
 // them for a part of the game.
 PixelImage adTest(float areaHeight) {
@@ -583,6 +631,10 @@ std::vector<ArtJob> gameArt(float areaHeight) {
     add("background-night", [h, night] { return backdrop(h, night, 1); });
     add("background-dawn", [h, dawn] { return backdrop(h, dawn, 2); });
     add("foreground", [ppu] { return foreground(ppu); });
+    // The menu's ground strips, one for each backdrop.
+    for (const char* name : {"foreground-dusk", "foreground-night", "foreground-dawn"}) {
+        add(name, [ppu] { return foreground(ppu); });
+    }
     add("pillar", [ppu] { return pillar(ppu); });
     add("hero", [ppu] { return heroNinja(ppu); });
     add("hero-1", [ppu] { return heroKnight(ppu); });
@@ -601,6 +653,10 @@ std::vector<ArtJob> gameArt(float areaHeight) {
     TextureStyle adStyle;
     adStyle.left = adStyle.right = adStyle.top = adStyle.bottom = px(20 * k);
     add("ad-test", [h] { return adTest(h); }, adStyle);
+    add("icon-coin", [h] { return coinIcon(h); });
+    add("icon-diamond", [h] { return diamondIcon(h); });
+    add("notification-dot", [h] { return notificationDot(h); });
+    add("help-hold", [h] { return helpHold(h); });
     TextureStyle buttonStyle;
     buttonStyle.left = buttonStyle.right = px(52 * k);
     add("button", [h] { return button(h); }, buttonStyle);
