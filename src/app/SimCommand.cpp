@@ -20,6 +20,7 @@
 #include "platform/Button.h"
 #include "app/GameServices.h"
 #include "platform/Engine.h"
+#include "platform/ScriptEventPlayer.h"
 #include "platform/InputScript.h"
 #include "platform/Log.h"
 #include "platform/PreferencePath.h"
@@ -210,43 +211,12 @@ public:
     }
 
 private:
-    void play(const ScriptEvent& e, Input& input) {
-        Vec2 at = e.at.value_or(kCentre);
-        switch (e.action) {
-            case ScriptAction::Press:
-                input.push(InputEvent::PrimaryDown, at);
-                break;
-            case ScriptAction::Release:
-                input.push(InputEvent::PrimaryUp, at);
-                break;
-            case ScriptAction::Tap:
-                // The input queue puts the release in the next frame.
-                input.push(InputEvent::PrimaryDown, at);
-                input.push(InputEvent::PrimaryUp, at);
-                break;
-            case ScriptAction::Back:
-                input.push(InputEvent::BackDown);
-                input.push(InputEvent::BackUp);
-                break;
-            case ScriptAction::BackDown:
-                input.push(InputEvent::BackDown);
-                break;
-            case ScriptAction::BackUp:
-                input.push(InputEvent::BackUp);
-                break;
-            case ScriptAction::Click:
-                if (Button* button = engine_.findButton(e.name)) {
-                    Vec2 centre = button->rect().center();
-                    input.push(InputEvent::PrimaryDown, centre);
-                    input.push(InputEvent::PrimaryUp, centre);
-                } else {
-                    err_ << "click " << e.name << ": no active button\n";
-                }
-                break;
-            case ScriptAction::Load:
-                engine_.loadScene(e.name);
-                onLoad_(e.name);
-                break;
+    void play(const ScriptEvent& e, Input& /*input*/) {
+        if (!playScriptEvent(engine_, e)) {
+            err_ << "click " << e.name << ": no active button\n";
+        }
+        if (e.action == ScriptAction::Load) {
+            onLoad_(e.name);
         }
     }
 
@@ -383,6 +353,10 @@ int runSession(const Session& session, const std::optional<fs::path>& prefsPath,
         for (std::uint64_t frame = 0; frame < session.frames; ++frame) {
             recorder.setFrame(frame);
             engine.step(session.dt);
+            // The game's exit button ends the session like its last frame.
+            if (engine.quitRequested()) {
+                break;
+            }
         }
         summary.wallSeconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -20,6 +20,7 @@
 #include "platform/Button.h"
 #include "platform/Clock.h"
 #include "platform/Engine.h"
+#include "platform/ScriptEventPlayer.h"
 #include "platform/InputScript.h"
 #include "platform/Log.h"
 #include "platform/Png.h"
@@ -74,40 +75,9 @@ public:
     }
 
 private:
-    void play(const ScriptEvent& e, Input& input) {
-        Vec2 at = e.at.value_or(Vec2{0.5f, 0.5f});
-        switch (e.action) {
-            case ScriptAction::Press:
-                input.push(InputEvent::PrimaryDown, at);
-                break;
-            case ScriptAction::Release:
-                input.push(InputEvent::PrimaryUp, at);
-                break;
-            case ScriptAction::Tap:
-                input.push(InputEvent::PrimaryDown, at);
-                input.push(InputEvent::PrimaryUp, at);
-                break;
-            case ScriptAction::Back:
-                input.push(InputEvent::BackDown);
-                input.push(InputEvent::BackUp);
-                break;
-            case ScriptAction::BackDown:
-                input.push(InputEvent::BackDown);
-                break;
-            case ScriptAction::BackUp:
-                input.push(InputEvent::BackUp);
-                break;
-            case ScriptAction::Click:
-                if (Button* b = engine_.findButton(e.name)) {
-                    input.push(InputEvent::PrimaryDown, b->rect().center());
-                    input.push(InputEvent::PrimaryUp, b->rect().center());
-                } else {
-                    log::error("click " + e.name + ": no active button");
-                }
-                break;
-            case ScriptAction::Load:
-                engine_.loadScene(e.name);
-                break;
+    void play(const ScriptEvent& e, Input& /*input*/) {
+        if (!playScriptEvent(engine_, e)) {
+            log::error("click " + e.name + ": no active button");
         }
     }
 

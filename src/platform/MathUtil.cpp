@@ -20,8 +20,12 @@ Vec3 lerp(Vec3 a, Vec3 b, float t) {
     return a + (b - a) * f;
 }
 
-Vec2 moveTowards(Vec2 current, Vec2 target, float maxDistance) {
-    Vec2 delta = target - current;
+namespace {
+
+// The same step for points of any dimension.
+template <class V>
+V stepTowards(V current, V target, float maxDistance) {
+    V delta = target - current;
     float dist = delta.length();
     if (dist == 0.0f || dist <= maxDistance) {
         return target;
@@ -32,17 +36,11 @@ Vec2 moveTowards(Vec2 current, Vec2 target, float maxDistance) {
     return current + delta * (maxDistance / dist);
 }
 
-Vec3 moveTowards(Vec3 current, Vec3 target, float maxDistance) {
-    Vec3 delta = target - current;
-    float dist = delta.length();
-    if (dist == 0.0f || dist <= maxDistance) {
-        return target;
-    }
-    if (maxDistance <= 0.0f) {
-        return current;
-    }
-    return current + delta * (maxDistance / dist);
-}
+}  // namespace
+
+Vec2 moveTowards(Vec2 current, Vec2 target, float maxDistance) { return stepTowards(current, target, maxDistance); }
+
+Vec3 moveTowards(Vec3 current, Vec3 target, float maxDistance) { return stepTowards(current, target, maxDistance); }
 
 float moveTowards(float current, float target, float maxDelta) {
     if (std::abs(target - current) <= maxDelta) {
