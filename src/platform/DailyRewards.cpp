@@ -1,0 +1,125 @@
+#include "platform/DailyRewards.h"
+
+#include <chrono>
+#include <ctime>
+
+#include "platform/Button.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/PreferenceStore.h"
+#include "platform/SharedInstance.h"
+#include "platform/TextLabel.h"
+
+namespace pillars {
+
+std::int64_t localToday() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    using namespace std::chrono;
+    year_month_day date{year{local.tm_year + 1900}, month{static_cast<unsigned>(local.tm_mon + 1)},
+                        day{static_cast<unsigned>(local.tm_mday)}};
+    return sys_days(date).time_since_epoch().count();
+}
+
+DailyRewards* DailyRewards::Instance(Engine& engine) {
+    if (auto* current = SharedInstance<DailyRewards>::get(engine)) {
+        return current;
+    }
+    DailyRewards* found = engine.findFirst<DailyRewards>();
+    if (found != nullptr) {
+        engine.setSharedInstance(typeid(DailyRewards), found);
+    }
+    return found;
+}
+
+void DailyRewards::awake() { engine().setSharedInstance(typeid(DailyRewards), this); }
+
+void DailyRewards::update() {
+    bool ready = canClaim();
+    if (ready && !ready_) {
+        ready_ = true;
+        OnClaimReady.raise();
+    }
+    ready_ = ready;
+}
+
+std::int64_t DailyRewards::currentDay() const { return today ? today() : localToday(); }
+
+bool DailyRewards::canClaim() const {
+    if (prizes.empty()) {
+        return false;
+    }
+    PreferenceStore& store = engine().preferences();
+    std::string last = entry("lastDay");
+    return !store.has(last) || currentDay() > store.readInt(last);
+}
+
+int DailyRewards::nextPrize() const {
+    if (prizes.empty()) {
+        return 0;
+    }
+    std::int32_t next = engine().preferences().readInt(entry("next"));
+    auto count = static_cast<std::int32_t>(prizes.size());
+    return ((next % count) + count) % count;
+}
+
+std::optional<DailyPrize> DailyRewards::GetReward(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= prizes.size()) {
+        return std::nullopt;
+    }
+    return prizes[static_cast<std::size_t>(index)];
+}
+
+bool DailyRewards::ClaimPrize(int index) {
+    if (!canClaim() || index != nextPrize()) {
+        return false;
+    }
+    PreferenceStore& store = engine().preferences();
+    store.writeInt(entry("lastDay"), static_cast<std::int32_t>(currentDay()));
+    store.writeInt(entry("next"), (index + 1) % static_cast<int>(prizes.size()));
+    ready_ = false;
+    OnClaimPrize.raise(index);
+    store.save();
+    return true;
+}
+
+void DailyRewardsPanel::update() {
+    DailyRewards* rewards = DailyRewards::Instance(engine());
+    if (rewards == nullptr) {
+        return;
+    }
+    bool ready = rewards->canClaim();
+    int next = rewards->nextPrize();
+    for (std::size_t i = 0; i < claimButtons.size(); ++i) {
+        if (Button* b = claimButtons[i].get()) {
+            b->setInteractable(ready && static_cast<int>(i) == next);
+        }
+    }
+    for (std::size_t i = 0; i < prizeLabels.size(); ++i) {
+        TextLabel* label = prizeLabels[i].get();
+        std::optional<DailyPrize> prize = rewards->GetReward(static_cast<int>(i));
+        if (label != nullptr && prize) {
+            label->setText("Day " + std::to_string(i + 1) + ": " + std::to_string(prize->amount) + " " +
+                           prize->unit);
+        }
+    }
+    if (TextLabel* s = status.get()) {
+        s->setText(ready ? "Your reward for today is ready" : "Come back tomorrow for the next one");
+    }
+}
+
+void DailyRewardsPanel::Claim(int index) {
+    DailyRewards* rewards = DailyRewards::Instance(engine());
+    if (rewards == nullptr || !rewards->ClaimPrize(index)) {
+        log::line("daily reward " + std::to_string(index) + " cannot be claimed now");
+    }
+}
+
+void DailyRewardsPanel::Close() {
+    if (Transform* window = transform().child(0)) {
+        window->gameObject().setActive(false);
+    }
+}
+
+}  // namespace pillars
