@@ -8,6 +8,7 @@
 #include "platform/SharedInstance.h"
 #include "prefs/Prefs.h"
 #include "run/NEWPLAYER.h"
+#include "screens/mainpanelscritp.h"
 
 namespace pillars {
 namespace {
@@ -473,8 +474,11 @@ void AdsManager::onVideoResult(ShowResult result) {
 
 void AdsManager::GiveReward() {
     if (Option == 2) {
-        // The main menu's bones; its screen joins the game with the menus.
-        log::line("no main menu screen is loaded to take the reward");
+        if (mainpanelscritp* menu = engine().findFirst<mainpanelscritp>()) {
+            menu->GiveReward();
+        } else {
+            log::line("no main menu screen is loaded to take the reward");
+        }
     } else if (Option == 1) {
         log::line("in Case");
         if (NEWPLAYER* hero = NEWPLAYER::Instance.get()) {

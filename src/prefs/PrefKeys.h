@@ -39,6 +39,14 @@ inline constexpr IntKey Coins{"Coins"};
 inline constexpr IntKey Diamond{"Diamond"};              // nothing in the game writes it
 inline constexpr IntKey MY_REWARD_KEY{"MY_REWARD_KEY"};  // total of timed rewards claimed
 inline constexpr IntKey Removeads{"Removeads"};          // non-zero: no ads; nothing in the game writes it
+// The store's sticks: 1 once bought. The run draws the one in use (0: the
+// plain stick), which is the one bought last.
+inline constexpr IntKey Stick1{"Stick1"};
+inline constexpr IntKey Stick2{"Stick2"};
+inline constexpr IntKey Stick3{"Stick3"};
+inline constexpr IntKey Stick4{"Stick4"};
+inline constexpr IntKey Stick5{"Stick5"};
+inline constexpr IntKey SelectedStick{"SelectedStick"};
 
 // Ad flags, one per screen.
 inline constexpr FlagKey Admobbanner{"Admobbanner"};
@@ -72,9 +80,15 @@ inline constexpr TextKey orvo{"orvo"};                  // the video network's g
 
 }  // namespace keys
 
-inline constexpr std::array<IntKey, 10> integerKeys{
-    keys::best,      keys::cherry, keys::sound,   keys::Player,        keys::First,
-    keys::firsttime, keys::Coins,  keys::Diamond, keys::MY_REWARD_KEY, keys::Removeads,
+inline constexpr std::array<IntKey, 16> integerKeys{
+    keys::best,   keys::cherry,  keys::sound,         keys::Player,        keys::First,  keys::firsttime,
+    keys::Coins,  keys::Diamond, keys::MY_REWARD_KEY, keys::Removeads,     keys::Stick1, keys::Stick2,
+    keys::Stick3, keys::Stick4,  keys::Stick5,        keys::SelectedStick,
+};
+
+// The owned-stick key of each store stick, stick 1 first.
+inline constexpr std::array<IntKey, 5> stickOwnedKeys{
+    keys::Stick1, keys::Stick2, keys::Stick3, keys::Stick4, keys::Stick5,
 };
 
 inline constexpr std::array<FlagKey, 22> adFlagKeys{

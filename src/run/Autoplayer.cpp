@@ -10,12 +10,17 @@
 #include "run/Gamemanager1.h"
 #include "run/NEWPLAYER.h"
 #include "run/NEWSTICK.h"
+#include "run/TutorialManager.h"
 #include "run/destroycoin.h"
+#include "screens/mainpanelscritp.h"
 
 namespace pillars {
 namespace {
 
 constexpr int kRestartDelayFrames = 60;
+// A click is a press and a release over two frames, and the scene it loads
+// comes a frame later: wait that long before looking again.
+constexpr int kClickCooldownFrames = 4;
 // The hero's body is half a unit wide; keep this clear of pillars when upside down.
 constexpr float kBodyHalfWidth = 0.25f;
 constexpr float kFlipMargin = 0.35f;
@@ -49,6 +54,16 @@ void Autoplayer::poll(Input& input, std::uint64_t /*frame*/) {
     }
     if (cooldown_ > 0) {
         --cooldown_;
+        return;
+    }
+    if (TutorialManager* tutorial = engine_.findFirst<TutorialManager>()) {
+        pollTutorial(input, *tutorial);
+        return;
+    }
+    if (engine_.findFirst<mainpanelscritp>() != nullptr && engine_.findFirst<Gamemanager1>() == nullptr) {
+        if (clickButton(input, "playbuttonclick")) {
+            cooldown_ = kClickCooldownFrames;
+        }
         return;
     }
     if (genratestick* classic = engine_.findFirst<genratestick>()) {
@@ -138,6 +153,23 @@ void Autoplayer::poll(Input& input, std::uint64_t /*frame*/) {
         holdLeft_ = -1;
         release(input);
     }
+}
+
+void Autoplayer::pollTutorial(Input& input, TutorialManager& tutorial) {
+    if (GameObject* start = tutorial.StartBtn.get(); start != nullptr && start->activeInHierarchy()) {
+        if (clickButton(input, start->name())) {
+            cooldown_ = kClickCooldownFrames;
+        }
+        return;
+    }
+    // Its one stick, held until it has stopped growing just past full height.
+    if (!tutorial.large || tutorial.transform().localScale().y != 0.0f) {
+        return;
+    }
+    float perFrame = engine_.time().unscaledDeltaTime() * tutorial.sclaingspeed;
+    int frames = perFrame > 0.0f ? static_cast<int>(std::ceil(1.0f / perFrame)) + 2 : 1;
+    holdLeft_ = frames - 1;
+    press(input);
 }
 
 void Autoplayer::pollClassic(Input& input, genratestick& stick) {

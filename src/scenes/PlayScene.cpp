@@ -13,6 +13,7 @@
 #include "platform/SoundSource.h"
 #include "platform/Sprite.h"
 #include "platform/TextLabel.h"
+#include "prefs/Prefs.h"
 #include "run/CamerMove.h"
 #include "run/Gamemanager1.h"
 #include "run/NEWPLAYER.h"
@@ -23,6 +24,7 @@
 #include "run/offsetscript.h"
 #include "run/perfectpopuooff.h"
 #include "run/pilarscript.h"
+#include "screens/Looks.h"
 #include "screens/playpanel.h"
 
 namespace pillars {
@@ -92,18 +94,18 @@ void panelBackdrop(GameObject& panel, Bounds card) {
     picture(panel, "panel", card);
 }
 
-GameObject& pillarTemplate(Engine& e) {
+GameObject& pillarTemplate(Engine& e, float width) {
     GameObjectDef def;
     def.name = "pillar";
     def.tag = "Pilar";
     GameObject& p = e.createTemplate(def);
-    auto& sprite = p.addComponent<Sprite>(Vec2{1.0f, kPillarHeight}, Vec2{0.5f, 1.0f});
+    auto& sprite = p.addComponent<Sprite>(Vec2{width, kPillarHeight}, Vec2{0.5f, 1.0f});
     sprite.setImage("pillar");
     sprite.setOrder(1);
     // The body is the whole pillar below the walking line: an upright hero's
     // body, which starts just above the line, never touches its top.
     ColliderDef body;
-    body.size = {1.0f, kPillarHeight};
+    body.size = {width, kPillarHeight};
     body.offset = {0.0f, -kPillarHeight / 2.0f};
     p.addComponent<Collider2D>(body);
     p.addComponent<pilarscript>().initialpos = {0.0f, 0.0f, 0.0f};
@@ -142,19 +144,23 @@ GameObject& placePillar(Engine& e, GameObject& tmpl, float x, float width) {
     GameObject& p = e.instantiate(tmpl, {x, 0.0f, 0.0f}, Quat::identity());
     Transform* mark = p.transform().find("perfectpoint");
     mark->setParent(nullptr);
-    p.transform().setLocalScale({width, kPillarHeightScale, 1.0f});
+    float unit = tmpl.getComponent<Sprite>()->size().x;
+    p.transform().setLocalScale({width / unit, kPillarHeightScale, 1.0f});
     mark->setParent(&p.transform());
     return p;
 }
 
 }  // namespace
 
-void buildPlayScene(Engine& e) {
+void buildPlayScene(Engine& e) { buildRunScene(e, PlaySettings{}); }
+
+RunScene buildRunScene(Engine& e, const PlaySettings& settings) {
     addAdObjects(e);
-    GameObject& pillar = pillarTemplate(e);
+    Prefs prefs(e.preferences());
+    GameObject& pillar = pillarTemplate(e, settings.pillarWidth);
     GameObject& bone = boneTemplate(e);
     GameObject& first = placePillar(e, pillar, 0.0f, 1.5f);
-    GameObject& next = placePillar(e, pillar, 3.5f, 1.0f);
+    GameObject& next = placePillar(e, pillar, settings.nextPillarX, settings.nextPillarWidth);
     const float firstEdge = 0.75f;
 
     // Scenery.
@@ -165,11 +171,11 @@ void buildPlayScene(Engine& e) {
     strip.setOrder(5);
     auto& scroll = foreground.addComponent<offsetscript>();
     GameObject& background = object(e, "background");
-    auto& bgImage = background.addComponent<Image>("background-dusk");
+    auto& bgImage = background.addComponent<Image>(settings.backgrounds.front());
     bgImage.setBehindWorld(true);
     auto& bg = background.addComponent<backgroundimagemove>();
     bg.background = Ref<Image>(&bgImage);
-    bg.backgroundarray = {"background-dusk", "background-night", "background-dawn"};
+    bg.backgroundarray = settings.backgrounds;
     bg.ofscr = Ref<offsetscript>(&scroll);
 
     // Camera.
@@ -179,7 +185,7 @@ void buildPlayScene(Engine& e) {
     cameraObject.addComponent<Camera>(kCameraHalfHeight, 9.0f / 16.0f);
     auto& follow = cameraObject.addComponent<CamerMove>();
     follow.targetx = heroX + kCameraLead;
-    follow.speed = 8.0f;
+    follow.speed = settings.cameraSpeed;
     follow.zpos = -10.0f;
     auto& shake = cameraObject.addComponent<Animator>();
     shake.setEnabled(false);
@@ -230,7 +236,7 @@ void buildPlayScene(Engine& e) {
 
     GameObject& heroObject = object(e, "Player", nullptr, {heroX, 0.0f, 0.0f}, true, "Player");
     auto& heroSprite = heroObject.addComponent<Sprite>(Vec2{0.6f, 0.8f}, Vec2{0.5f, 0.0f});
-    heroSprite.setImage("hero");
+    heroSprite.setImage(heroLookFor(prefs.readInt(keys::Player)));
     heroSprite.setOrder(3);
     // Starts just above the walking line: upright, the hero only meets a
     // pillar's side; upside down it meets the bones, and the next pillar.
@@ -252,7 +258,7 @@ void buildPlayScene(Engine& e) {
     GameObject& stickObject = object(e, "stick", nullptr, {firstEdge - 0.1f, 0.0f, 4.0f});
     stickObject.transform().setLocalScale({0.02f, 0.0f, 1.0f});
     auto& stickSprite = stickObject.addComponent<Sprite>(Vec2{5.0f, 1.0f}, Vec2{0.5f, 0.0f});
-    stickSprite.setImage("stick");
+    stickSprite.setImage(stickLookFor(prefs.readInt(keys::SelectedStick)));
     stickSprite.setOrder(2);
     stickObject.addComponent<SoundSource>();
     auto& stickAnim = stickObject.addComponent<Animator>();
@@ -278,9 +284,9 @@ void buildPlayScene(Engine& e) {
     // The run screen panel: pause, the leave question, restart and home.
     auto& screen = canvas.addComponent<playpanel>();
     Ref<playpanel> screenRef(&screen);
-    button(e, hud, "pausebutton", {{0.85f, 0.925f}, {0.97f, 0.9925f}}, "",
-           [screenRef] { screenRef->pausebutton(); })
-        .setImage("icon-pause");
+    Button& pauseButton = button(e, hud, "pausebutton", {{0.85f, 0.925f}, {0.97f, 0.9925f}}, "",
+                                 [screenRef] { screenRef->pausebutton(); });
+    pauseButton.setImage("icon-pause");
     GameObject& exitpanel = object(e, "exitpanel", &canvas, {}, false);
     panelBackdrop(exitpanel, {{0.08f, 0.37f}, {0.92f, 0.75f}});
     label(exitpanel, "Paused", {{0.2f, 0.62f}, {0.8f, 0.7f}}, 0.07f);
@@ -324,7 +330,7 @@ void buildPlayScene(Engine& e) {
     stick.flstick = SoundClip{"stick-land"};
 
     hero.GM = Ref<Gamemanager1>(&manager);
-    hero.movespeed = 6.0f;
+    hero.movespeed = settings.walkSpeed;
     hero.fallingspeed = 15.0f;
     hero.ofsetscript = Ref<offsetscript>(&scroll);
     hero.cherrytext = Ref<TextLabel>(&bonesLabel);
@@ -345,6 +351,7 @@ void buildPlayScene(Engine& e) {
     screen.mainpanel = ObjectRef(&hud);
     screen.exitpanel = ObjectRef(&exitpanel);
     screen.stickscript = Ref<NEWSTICK>(&stick);
+    return {manager, hero, stick, growSource, screen, canvas, first, pauseButton.gameObject(), hintObject};
 }
 
 }  // namespace pillars

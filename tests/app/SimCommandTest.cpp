@@ -139,7 +139,7 @@ TEST_F(SimCommandTest, SummaryGivesEveryFigureInOrderWithDashesForThoseThatDoNot
     };
     const std::vector<Case> cases = {
         // Nothing stored yet, the hero standing.
-        {{"--frames", "1"},
+        {{"--frames", "1", "--scene", "play"},
          {{"frames", "1"},
           {"sim_seconds", "0.017"},
           {"scene", "play"},
@@ -148,7 +148,7 @@ TEST_F(SimCommandTest, SummaryGivesEveryFigureInOrderWithDashesForThoseThatDoNot
           {"best", "-"},
           {"bones", "0"}}},
         // The run has ended (best stored) and the hero is gone.
-        {{"--input", falling, "--seconds", "8"},
+        {{"--input", falling, "--seconds", "8", "--scene", "play"},
          {{"frames", "480"}, {"sim_seconds", "8.000"}, {"score", "0"}, {"best", "0"}, {"bones", "-"}}},
         {{"--dt", "0.5", "--seconds", "3", "--build-index", "1"},
          {{"frames", "6"}, {"sim_seconds", "3.000"}}},
@@ -184,7 +184,9 @@ TEST_F(SimCommandTest, BestComesFromTheStoreAndTheStoreIsSavedAtTheEnd) {
     EXPECT_EQ(asMap(summaryOf(autoplay.err))["best"], "1000") << autoplay.err;
 
     fs::remove(store);
-    ASSERT_EQ(sim({"--input", file("falling.txt", kFallingTurn).string(), "--seconds", "8"}).code, 0);
+    Outcome falling =
+        sim({"--input", file("falling.txt", kFallingTurn).string(), "--seconds", "8", "--scene", "play"});
+    ASSERT_EQ(falling.code, 0) << falling.err;
     // The ended run's bones, written by the game, are on disk.
     EXPECT_EQ(run({"prefs", "get", "cherry", "--prefs", store}).out, "0\n");
 }
@@ -195,7 +197,8 @@ TEST_F(SimCommandTest, StandardOutputIsTheGameLogAndNothingElse) {
     Outcome result;
     {
         LogCapture capture;
-        result = sim({"--input", file("falling.txt", kFallingTurn).string(), "--seconds", "8"});
+        result =
+            sim({"--input", file("falling.txt", kFallingTurn).string(), "--seconds", "8", "--scene", "play"});
         logged = capture.lines();
     }
     // The log's own copy to standard error stays off during the session and
@@ -274,15 +277,26 @@ TEST_F(SimCommandTest, RecordedSessionsReplayToTheSameLog) {
     // A scripted session, its clicks recorded as touches where the button was.
     const fs::path scriptRecording = dir_ / "script.txt";
     fs::path script = file("falling.txt", std::string(kFallingTurn) + "7 back\n");
-    Outcome scripted =
-        sim({"--input", script.string(), "--seconds", "8", "--record", scriptRecording.string()}, "c");
-    Outcome again = sim({"--input", scriptRecording.string(), "--seconds", "8"}, "d");
+    Outcome scripted = sim({"--input", script.string(), "--seconds", "8", "--scene", "play", "--record",
+                            scriptRecording.string()},
+                           "c");
+    Outcome again = sim({"--input", scriptRecording.string(), "--seconds", "8", "--scene", "play"}, "d");
     ASSERT_EQ(again.code, 0) << again.err;
     EXPECT_EQ(again.out, scripted.out);
     EXPECT_EQ(playedFigures(again.err), playedFigures(scripted.err));
     std::string recorded = readBytes(scriptRecording);
     EXPECT_NE(recorded.find("\n4 press 0.5 "), std::string::npos) << recorded;
     EXPECT_NE(recorded.find("\n7 back-down\n7 back-up\n"), std::string::npos) << recorded;
+}
+
+TEST_F(SimCommandTest, LeavingTheGameEndsTheSessionAfterThatFrameWithItsSummary) {
+    // The yes button is clicked in the frame of the release, the 62nd.
+    fs::path script = file("leave.txt", "0.5 click Exitbtn\n1 click yesbuttonclick\n");
+    Outcome result = sim({"--input", script.string(), "--seconds", "10"});
+    ASSERT_EQ(result.code, 0) << result.err;
+    std::map<std::string, std::string> got = asMap(summaryOf(result.err));
+    EXPECT_EQ(got["frames"], "62") << result.err;
+    EXPECT_EQ(got["scene"], "mainmenu");
 }
 
 TEST_F(SimCommandTest, BadCommandLinesExitWithTwoAndWriteNothing) {
@@ -311,8 +325,8 @@ TEST_F(SimCommandTest, BadCommandLinesExitWithTwoAndWriteNothing) {
         {{"--autoplay", "--input", good}, "excludes"},
         {{"--seconds", "1", "--frames", "60"}, "excludes"},
         {{"--scene", "play", "--build-index", "1"}, "excludes"},
-        {{"--scene", "mainmenu"}, "the build list: 1 play"},
-        {{"--build-index", "0"}, "the build list: 1 play"},
+        {{"--scene", "nowhere"}, "the build list: 0 mainmenu, 1 play"},
+        {{"--build-index", "6"}, "the build list: 0 mainmenu, 1 play"},
         {{"--input", (dir_ / "missing.txt").string()}, "missing.txt"},
         {{"--input", file("bad.txt", "# ok\n1 press\n2 jump\n").string()}, "bad.txt:3: unknown event"},
         {{"--input", file("down.txt", "2 press\n1 release\n").string()}, "down.txt:2:"},

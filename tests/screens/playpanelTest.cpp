@@ -6,14 +6,6 @@ namespace {
 
 class playpanelTest : public RunTest {
 protected:
-    void SetUp() override {
-        engine.scenes().add("mainmenu", 0, [](Engine& e) {
-            GameObjectDef def;
-            def.name = "menu";
-            e.createObject(def);
-        });
-        RunTest::SetUp();
-    }
     playpanel& screen() { return *engine.findFirst<playpanel>(); }
     void click(const char* name) {
         Button* b = engine.findButton(name);

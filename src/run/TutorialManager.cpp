@@ -1,0 +1,120 @@
+#include "run/TutorialManager.h"
+
+#include "platform/Animator.h"
+#include "platform/Engine.h"
+#include "platform/MathUtil.h"
+#include "platform/Sprite.h"
+#include "platform/TextLabel.h"
+#include "prefs/Prefs.h"
+#include "run/Gamemanager1.h"
+#include "run/NEWPLAYER.h"
+
+namespace pillars {
+namespace {
+
+// The stick is full grown at height scale 1: a release up to there is too
+// early, and so is a tap's worth of growth, which drops it like a full one.
+constexpr float kFullHeight = 1.0f;
+constexpr float kTapHeight = 0.1f;
+
+Bounds spriteBounds(const GameObject& object) {
+    const Sprite* sprite = object.getComponent<Sprite>();
+    if (sprite == nullptr) {
+        throw MissingObjectError(object.name() + " has no sprite");
+    }
+    return sprite->worldBounds();
+}
+
+}  // namespace
+
+void TutorialManager::start() { audio = Ref<SoundSource>(gameObject().getComponent<SoundSource>()); }
+
+void TutorialManager::update() {
+    Engine& e = engine();
+    Input& input = e.input();
+    targetx = spriteBounds(gameObject()).max.x;
+
+    if (input.primaryHeld() && large) {
+        helpImage->setActive(false);
+        soundtest = false;
+        stickstand->gameObject().setActive(true);
+        Vec3 scale = transform().localScale();
+        if (scale.y <= kFullHeight) {
+            scale.y += e.time().deltaTime() * sclaingspeed;
+            transform().setLocalScale(scale);
+        }
+        anim->setBool("scaling", true);
+    }
+    if (input.primaryReleased() && large) {
+        float height = transform().localScale().y;
+        if (height >= kTapHeight && height <= kFullHeight) {
+            stickstand->gameObject().setActive(false);
+            helpImage->setActive(true);
+            help->setText("Pressed Untill Stretch The Stick through Next Point");
+            resetstick(GM->previous1);
+        } else {
+            anim->setTrigger("kick");
+            startSequence(changepressedstate());
+        }
+    }
+    if (large) {
+        return;
+    }
+    if (!soundtest) {
+        startSequence(soundfallwait());
+        soundtest = true;
+    }
+    // The factor is per frame, on purpose not scaled by the frame time.
+    transform().setRotation(
+        slerp(transform().rotation(), Quat::fromEuler(0, 0, rotationangle), clamp01(dropingspeed)));
+}
+
+float TutorialManager::gettargetx() {
+    player->havetarget = true;
+    Gamemanager1* manager = engine().findFirst<Gamemanager1>();
+    if (manager == nullptr) {
+        throw MissingObjectError("no run manager in the scene");
+    }
+    Bounds box = spriteBounds(*manager->nextcube);
+    if (targetx > box.min.x && targetx < box.max.x) {
+        player->onpilar = true;
+        return box.max.x - 0.4f;
+    }
+    player->onpilar = false;
+    return targetx + 0.2f;
+}
+
+void TutorialManager::resetstick(const ObjectRef& obj) {
+    large = true;
+    transform().setEulerAngles({0, 0, 0});
+    transform().setLocalScale({0.02f, 0.0f, 1.0f});
+    float edge = spriteBounds(*obj).max.x - 0.1f;
+    transform().setPosition({edge, transform().position().y, 4.0f});
+}
+
+Task TutorialManager::changepressedstate() {
+    co_await waitSeconds(0.2f);
+    stickstand->gameObject().setActive(false);
+    large = false;
+    co_await waitSeconds(0.6f);
+    GM->checkperfect(targetx);
+    player->targetx = gettargetx();
+    GM->playermoves += 1;
+    help->setText("Well Done, Now Lets Play the Game");
+    co_await waitSeconds(2.0f);
+    StartBtn->setActive(true);
+}
+
+Task TutorialManager::soundfallwait() {
+    co_await waitSeconds(0.1f);
+    audio->playOneShot(flstick, 1.0f);
+}
+
+void TutorialManager::LetsStart() {
+    Prefs(engine().preferences()).writeInt(keys::First, 1);
+    engine().loadScene("play");
+}
+
+void TutorialManager::Home() { engine().loadScene("mainmenu"); }
+
+}  // namespace pillars

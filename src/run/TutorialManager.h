@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/ObjectRef.h"
+#include "platform/Ref.h"
+#include "platform/SoundSource.h"
+#include "platform/Task.h"
+
+namespace pillars {
+
+class Animator;
+class Gamemanager1;
+class NEWPLAYER;
+class TextLabel;
+
+// The tutorial's stick: the run's stick with a growth cap at height scale 1
+// and a length test on release. A stick let go before it stopped growing is
+// put back with a hint; a full one is dropped as in the run, the hero walks
+// across, and a start button is offered that marks the tutorial as done.
+class TutorialManager : public ComponentBase<TutorialManager> {
+public:
+    Ref<Gamemanager1> GM;
+    Ref<NEWPLAYER> player;
+    float targetx = 0.0f;
+    bool large = true;
+    Ref<Animator> anim;
+    Ref<SoundSource> stickstand;
+    SoundClip flstick;
+    Ref<SoundSource> audio;
+    bool soundtest = false;
+    float rotationangle = -90.0f;
+    float sclaingspeed = 2.0f;
+    float dropingspeed = 10.0f;
+    ObjectRef StartBtn;
+    ObjectRef helpImage;
+    Ref<TextLabel> help;
+
+    void start() override;
+    void update() override;
+
+    float gettargetx();
+    void resetstick(const ObjectRef& obj);
+    Task changepressedstate();
+    Task soundfallwait();
+    void LetsStart();
+    void Home();
+};
+
+}  // namespace pillars

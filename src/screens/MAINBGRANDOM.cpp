@@ -1,0 +1,25 @@
+#include "screens/MAINBGRANDOM.h"
+
+#include "platform/Engine.h"
+#include "platform/Image.h"
+#include "platform/Log.h"
+
+namespace pillars {
+
+void MAINBGRANDOM::start() {
+    if (bgsprites.empty()) {
+        log::error("MAINBGRANDOM on " + gameObject().name() + " has no backgrounds");
+        return;
+    }
+    auto r = static_cast<std::size_t>(engine().random().range(0, static_cast<int>(bgsprites.size())));
+    if (Image* background = !bgs.empty() ? bgs[0].get() : nullptr) {
+        background->setSprite(bgsprites[r]);
+    }
+    // A background without a foreground of its own keeps the one shown.
+    if (Image* foreground = bgs.size() > 1 ? bgs[1].get() : nullptr;
+        foreground != nullptr && r < forgroundsprite.size()) {
+        foreground->setSprite(forgroundsprite[r]);
+    }
+}
+
+}  // namespace pillars

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Component.h"
+#include "platform/ObjectRef.h"
+#include "platform/Ref.h"
+#include "prefs/PrefKeys.h"
+
+namespace pillars {
+
+class TextLabel;
+class mainpanelscritp;
+
+// The wallet (coins and diamonds), the mode selection, which loads one of
+// the five scenes after this one, and the store's exchange and sticks.
+//
+// The store takes what it sells: an exchange needs the diamonds it offers
+// and takes them, a stick needs its price in coins and takes it, and a
+// bought stick is kept and becomes the one the run draws.
+class MenuManager : public ComponentBase<MenuManager> {
+public:
+    static Ref<MenuManager> Instance;
+
+    ObjectRef MainPanel;
+    ObjectRef ModePanel;
+    ObjectRef StorePanel;
+    Ref<TextLabel> coinstxt;
+    Ref<TextLabel> diamondstxt;
+    // Where a refusal is told to the player; the log when unset.
+    Ref<mainpanelscritp> messages;
+
+    void awake() override;
+    void update() override;
+
+    void StartBtn();
+    // Back from the modes to the main panel.
+    void ModeBack();
+    void Play(std::int32_t i);
+    void StoreBtn();
+    void purchasecoins(std::int32_t Diamond_Amount);
+    void PurchaseStick(std::int32_t StickNumber);
+
+private:
+    void tell(const std::string& msg);
+
+    IntKey Coins = keys::Coins;
+    IntKey Diamonds = keys::Diamond;
+};
+
+}  // namespace pillars

@@ -1,0 +1,123 @@
+#include "RunFixture.h"
+#include "run/TutorialManager.h"
+#include "screens/mainpanelscritp.h"
+
+namespace pillars::test {
+namespace {
+
+constexpr const char* kTooShort = "Pressed Untill Stretch The Stick through Next Point";
+constexpr const char* kPraise = "Well Done, Now Lets Play the Game";
+
+// The real tutorial scene.
+class TutorialManagerTest : public RunTest {
+protected:
+    void SetUp() override {
+        RunTest::SetUp();
+        engine.loadSceneNow("tutorial");
+        frames(1);
+    }
+    TutorialManager& tutorial() { return *engine.findFirst<TutorialManager>(); }
+    float height() { return tutorial().transform().localScale().y; }
+    float startX() { return hero().GM->previous1->getComponent<Sprite>()->worldBounds().max.x - 0.1f; }
+    bool helpShown() { return tutorial().helpImage->activeSelf(); }
+    bool startShown() { return tutorial().StartBtn->activeSelf(); }
+    // Holds one frame, sets the height, and lets go.
+    void releaseAt(float h) {
+        engine.input().push(InputEvent::PrimaryDown);
+        frames(1);
+        Vec3 s = tutorial().transform().localScale();
+        tutorial().transform().setLocalScale({s.x, h, s.z});
+        engine.input().push(InputEvent::PrimaryUp);
+        frames(1);
+    }
+};
+
+TEST_F(TutorialManagerTest, StartsWithTheHelpShownAndTheStartButtonHidden) {
+    EXPECT_TRUE(helpShown());
+    EXPECT_FALSE(startShown());
+    EXPECT_TRUE(tutorial().large);
+    EXPECT_EQ(height(), 0.0f);
+    EXPECT_EQ(hero().GM->previous1.get(), hero().GM->previous.get()) << "the starting pillar";
+}
+
+TEST_F(TutorialManagerTest, ReleaseUpToFullHeightPutsTheStickBack) {
+    for (float h : {0.5f, 1.0f, 0.1f}) {
+        engine.input().push(InputEvent::PrimaryDown);
+        frames(1);
+        EXPECT_FALSE(helpShown()) << "hidden in the first held frame";
+        engine.input().push(InputEvent::PrimaryUp);
+        Vec3 s = tutorial().transform().localScale();
+        tutorial().transform().setLocalScale({s.x, h, s.z});
+        frames(1);
+        EXPECT_TRUE(tutorial().large) << h;
+        EXPECT_EQ(height(), 0.0f) << h;
+        EXPECT_FLOAT_EQ(tutorial().transform().position().x, startX()) << h;
+        EXPECT_TRUE(helpShown()) << h;
+        EXPECT_EQ(tutorial().help->text(), kTooShort) << h;
+        EXPECT_FALSE(tutorial().stickstand->gameObject().activeSelf()) << h;
+    }
+    // The next hold grows it at once.
+    engine.input().push(InputEvent::PrimaryDown);
+    frames(1);
+    EXPECT_GT(height(), 0.0f);
+}
+
+TEST_F(TutorialManagerTest, GrowthStopsJustPastFullHeightWhileTheHoldGoesOn) {
+    engine.input().push(InputEvent::PrimaryDown);
+    seconds(1.0f);
+    float capped = height();
+    EXPECT_GT(capped, 1.0f);
+    EXPECT_LE(capped, 1.0f + kStep * tutorial().sclaingspeed + 1e-5f);
+    seconds(2.0f);
+    EXPECT_EQ(height(), capped);
+    EXPECT_TRUE(tutorial().stickstand->gameObject().activeSelf());
+    EXPECT_TRUE(tutorial().large);
+}
+
+TEST_F(TutorialManagerTest, FullStickLandsOnTheNextPillarAndStartLeadsIntoTheRun) {
+    engine.input().push(InputEvent::PrimaryDown);
+    frames(40);
+    engine.input().push(InputEvent::PrimaryUp);
+    frames(1);
+    seconds(0.8f);
+    EXPECT_FALSE(tutorial().large);
+    EXPECT_TRUE(hero().onpilar);
+    EXPECT_EQ(tutorial().help->text(), kPraise);
+    EXPECT_FALSE(logs.contains("perfect")) << "the next pillar's centre is out of a full stick's reach";
+    EXPECT_EQ(manager().playermoves, 1);
+    seconds(1.9f);
+    EXPECT_FALSE(startShown());
+    seconds(0.2f);
+    ASSERT_TRUE(startShown());
+    EXPECT_EQ(manager().socre, 1) << "the hero has crossed";
+    engine.findButton("LetsStart")->click();
+    EXPECT_EQ(prefs().readInt(keys::First), 1);
+    frames(1);
+    EXPECT_EQ(engine.activeScene()->name, "play");
+}
+
+TEST_F(TutorialManagerTest, TapDropsTheStickShortAndThePraiseStillFollows) {
+    releaseAt(0.05f);
+    EXPECT_TRUE(tutorial().large) << "kicked, not yet falling";
+    seconds(0.25f);
+    EXPECT_FALSE(tutorial().large);
+    seconds(0.6f);
+    EXPECT_FALSE(hero().onpilar);
+    EXPECT_NEAR(hero().targetx, tutorial().targetx + 0.2f, 1e-4f);
+    EXPECT_EQ(tutorial().help->text(), kPraise);
+    seconds(2.0f);
+    EXPECT_TRUE(startShown());
+}
+
+TEST_F(TutorialManagerTest, HomeKeepsTheTutorialForTheNextPlay) {
+    engine.findButton("Home")->click();
+    frames(1);
+    ASSERT_EQ(engine.activeScene()->name, "mainmenu");
+    EXPECT_FALSE(prefs().has(keys::First));
+    engine.findButton("playbuttonclick")->click();
+    frames(1);
+    EXPECT_EQ(engine.activeScene()->name, "tutorial");
+}
+
+}  // namespace
+}  // namespace pillars::test
