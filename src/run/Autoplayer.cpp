@@ -133,7 +133,7 @@ void Autoplayer::poll(Input& input, std::uint64_t /*frame*/) {
         return;
     }
     Bounds next = boundsOf(*manager->nextcube);
-    Random& random = engine_.random();
+    Random& random = random_;
     float aim = 0.0f;
     if (random.range(0.0f, 1.0f) > skill_) {
         aim = random.range(0, 2) == 0 ? next.min.x - random.range(0.3f, 1.0f) : next.max.x + random.range(0.3f, 1.5f);
