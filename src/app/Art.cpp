@@ -112,6 +112,20 @@ PixelImage stick(float ppu) {
     return c.image();
 }
 
+// The sticks of the store: the same bar in other materials, each a light
+// face, a darker edge and a shine.
+PixelImage stickOf(float ppu, Color edge, Color face, Color faceDark, Color shine) {
+    int w = px(ppu * 0.1f * kSpriteDetail * 1.5f);
+    int h = 256;
+    Canvas c(w, h);
+    auto fw = static_cast<float>(w);
+    c.fillAll(Paint::solid(edge));
+    c.fill(roundedBox(fw * 0.18f, 0, fw * 0.62f, static_cast<float>(h), 0),
+           Paint::linear({fw * 0.18f, 0}, face, {fw * 0.62f, 0}, faceDark));
+    c.fill(roundedBox(fw * 0.26f, 0, fw * 0.38f, static_cast<float>(h), 0), Paint::solid(withAlpha(shine, 0.55f)));
+    return c.image();
+}
+
 PixelImage bone(float ppu) {
     Pen pen{ppu * 0.45f * kSpriteDetail * 1.5f / 48.0f};
     Canvas c(px(48 * pen.k), px(32 * pen.k));
@@ -641,6 +655,22 @@ std::vector<ArtJob> gameArt(float areaHeight) {
     add("hero-2", [ppu] { return heroFox(ppu); });
     add("hero-3", [ppu] { return heroRobot(ppu); });
     add("stick", [ppu] { return stick(ppu); });
+    struct StickLook {
+        const char* name;
+        unsigned edge, face, faceDark, shine;
+    };
+    static const StickLook sticks[] = {
+        {"stick-1", 0x2f5f2a, 0x8fd46a, 0x4f9a3a, 0xe8ffd0},  // bamboo
+        {"stick-2", 0x4a4f5c, 0xd9dee8, 0x8e96a8, 0xffffff},  // steel
+        {"stick-3", 0x7a4a06, 0xffd45e, 0xe09a1a, 0xfff4c0},  // gold
+        {"stick-4", 0x1b3f73, 0x7fd3ff, 0x3a8fe0, 0xe0f6ff},  // ice
+        {"stick-5", 0x5a1030, 0xff7fb0, 0xd63a78, 0xffe0ee},  // candy
+    };
+    for (const StickLook& look : sticks) {
+        add(look.name, [ppu, look] {
+            return stickOf(ppu, hex(look.edge), hex(look.face), hex(look.faceDark), hex(look.shine));
+        });
+    }
     add("bone", [ppu] { return bone(ppu); });
     add("perfectpoint", [ppu] { return perfectPoint(ppu); });
     add("perfect-popup", [h] { return perfectPopup(h); });

@@ -37,7 +37,9 @@ TEST_F(ArtTest, EveryPictureTheGameNamesIsPaintedOnceAndShowsSomething) {
     const std::set<std::string> expected = {
         "pillar", "perfectpoint", "hero", "hero-1", "hero-2", "hero-3", "stick", "bone", "foreground",
         "background-dusk", "background-night", "background-dawn", "panel", "plain", "button", "icon-pause",
-        "icon-restart", "icon-home", "icon-sound-on", "icon-sound-off", "icon-video", "icon-store", "perfect-popup"};
+        "icon-restart", "icon-home", "icon-sound-on", "icon-sound-off", "icon-video", "icon-store", "perfect-popup",
+        "ad-test", "icon-coin", "icon-diamond", "notification-dot", "help-hold", "foreground-dusk", "foreground-night",
+        "foreground-dawn", "stick-1", "stick-2", "stick-3", "stick-4", "stick-5"};
     std::set<std::string> names;
     for (const PaintedArt& a : *art_) {
         EXPECT_TRUE(names.insert(a.name).second) << "twice: " << a.name;

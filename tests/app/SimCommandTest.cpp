@@ -355,7 +355,8 @@ TEST_F(SimCommandTest, UnopenableStoreFailsWithOneBeforeRunning) {
     EXPECT_FALSE(fs::exists(dir_ / "rec.txt"));
 }
 
-TEST_F(SimCommandTest, PlayAndNoSubcommandRunTheHeadlessDemo) {
+// With a display the window opens instead; the window test covers that.
+TEST_F(SimCommandTest, PlayAndNoSubcommandRunTheHeadlessDemoWithoutADisplay) {
     const std::string store = (dir_ / "prefs.sqlite3").string();
     EnvironmentOverride wayland("WAYLAND_DISPLAY", nullptr);
     struct Case {
@@ -366,7 +367,6 @@ TEST_F(SimCommandTest, PlayAndNoSubcommandRunTheHeadlessDemo) {
     const std::vector<Case> cases = {
         {nullptr, {"--prefs", store}, "pillars: no display available; playing the headless demo instead"},
         {nullptr, {"play", "--prefs", store}, "pillars: no display available"},
-        {":99", {"play", "--prefs", store}, "pillars: the game window is not built yet"},
     };
     for (const Case& c : cases) {
         EnvironmentOverride display("DISPLAY", c.display);

@@ -1,5 +1,6 @@
 #include <vector>
 
+#include "../ads/AdsFixture.h"
 #include "ClassicFixture.h"
 #include "run/Autoplayer.h"
 
@@ -18,7 +19,9 @@ struct Session {
 Session play(std::uint64_t seed, int frameCount, float skill) {
     log::setStderrEnabled(false);
     PreferenceStore store = PreferenceStore::openInMemory();
+    FakeAnalytics analytics;
     Engine engine(EngineDef{seed});
+    engine.setService<Analytics>(&analytics);
     engine.setPreferences(&store);
     addGameScenes(engine.scenes());
     Autoplayer bot(engine, skill, seed);

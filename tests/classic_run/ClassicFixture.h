@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../ads/AdsFixture.h"
+
 #include "classic_run/genratestick.h"
 #include "classic_run/player.h"
 #include "platform/Animator.h"
@@ -32,6 +34,8 @@ protected:
 
     void SetUp() override {
         log::setStderrEnabled(false);
+        // The scene's ads need an analytics client, or they report its absence.
+        engine.setService<Analytics>(&analytics);
         engine.setPreferences(&store);
         addGameScenes(engine.scenes());
         load();
@@ -113,6 +117,7 @@ protected:
     Prefs prefs() { return Prefs(store); }
 
     PreferenceStore store = PreferenceStore::openInMemory();
+    FakeAnalytics analytics;
     LogCapture logs;
     Engine engine;
 };
