@@ -8,6 +8,7 @@
 #include "platform/AdOverlay.h"
 #include "platform/Engine.h"
 #include "platform/JsonLinesAnalytics.h"
+#include "platform/LinkOpener.h"
 #include "platform/RemoteConfigClient.h"
 
 #ifndef PILLARS_CONFIG_DIR
@@ -139,6 +140,13 @@ GameServices::GameServices(Engine& engine, PreferenceStore& store, const Service
     engine.setService<Analytics>(analytics_.get());
     engine.setService<RemoteConfigClient>(remote_.get());
     engine.setService<LaunchOptions>(&settings_.launch);
+    // In a window a link opens in the browser; headless it is only logged.
+    if (settings_.drawAds) {
+        links_ = std::make_unique<DesktopLinkOpener>();
+    } else {
+        links_ = std::make_unique<HeadlessLinkOpener>();
+    }
+    engine.setService<LinkOpener>(links_.get());
     if (settings_.drawAds) {
         GameObjectDef def;
         def.name = "test ads";
@@ -168,6 +176,7 @@ GameServices::~GameServices() {
     engine_.setService<Analytics>(nullptr);
     engine_.setService<RemoteConfigClient>(nullptr);
     engine_.setService<LaunchOptions>(nullptr);
+    engine_.setService<LinkOpener>(nullptr);
 }
 
 }  // namespace pillars

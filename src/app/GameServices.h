@@ -17,6 +17,7 @@ namespace pillars {
 
 class Engine;
 class JsonLinesAnalytics;
+class LinkOpener;
 class PreferenceStore;
 class RemoteConfigClient;
 
@@ -87,6 +88,7 @@ private:
     std::unique_ptr<AdSimulation> ads_;
     std::unique_ptr<JsonLinesAnalytics> analytics_;
     std::unique_ptr<RemoteConfigClient> remote_;
+    std::unique_ptr<LinkOpener> links_;
     int frameStart_ = 0;
 };
 
