@@ -1,10 +1,9 @@
-#include <benchmark/benchmark.h>
-
-#include <SDL.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
 
 #include "app/Art.h"
 #include "app/WindowGame.h"
@@ -62,7 +61,8 @@ void BM_RunFrameSoftware(benchmark::State& state) {
         engine.step(kStep);
         quads += renderer.quadsLastFrame();
     }
-    state.counters["quads"] = static_cast<double>(quads) / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+    state.counters["quads"] =
+        static_cast<double>(quads) / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
     engine.setRenderer(nullptr);
     engine.setInputBackend(nullptr);
     log::setStderrEnabled(true);
@@ -163,8 +163,8 @@ void BM_BareWindowFirstFrame(benchmark::State& state) {
     useSomeDisplay();
     for (auto _ : state) {
         SDL_InitSubSystem(SDL_INIT_VIDEO);
-        SDL_Window* w = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
-                                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        SDL_Window* w = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth,
+                                         kHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         SDL_Renderer* r = w != nullptr ? SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED) : nullptr;
         if (r == nullptr && w != nullptr) {
             r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);

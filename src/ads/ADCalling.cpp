@@ -60,41 +60,47 @@ ADCalling* ADCalling::Instance(Engine& engine) {
 
 void ADCalling::awake() { SharedInstance<ADCalling>::claim(*this); }
 
-void ADCalling::AdmobBanner() { runScreen(*this, {keys::Admobbanner, &AdsManager::showBanner, nullptr, nullptr}); }
+void ADCalling::AdmobBanner() {
+    runScreen(*this, {keys::Admobbanner, &AdsManager::showBanner, nullptr, nullptr});
+}
 
 void ADCalling::MainPanel() {
     runScreen(*this, {keys::MainMenu, &AdsManager::ShowInterstitail, nullptr, "MainMenuPanel"});
 }
 
 void ADCalling::SettingPanel() {
-    runScreen(*this,
-              {keys::SettingPanel, &AdsManager::ShowInterstitail, &ADCalling::NativeSettingPanel, "Settingpanel"});
+    runScreen(*this, {keys::SettingPanel, &AdsManager::ShowInterstitail, &ADCalling::NativeSettingPanel,
+                      "Settingpanel"});
 }
 
 void ADCalling::Store() { runScreen(*this, {keys::Store, &AdsManager::ShowInterstitail, nullptr, "Store"}); }
 
 void ADCalling::MapPanel() {
-    runScreen(*this, {keys::MapSelection, &AdsManager::ShowInterstitail, &ADCalling::NativeMapPanel, "ModeSelection"});
+    runScreen(*this, {keys::MapSelection, &AdsManager::ShowInterstitail, &ADCalling::NativeMapPanel,
+                      "ModeSelection"});
 }
 
 void ADCalling::LevelPanel() {
-    runScreen(*this,
-              {keys::levelPanel, &AdsManager::ShowInterstitail, &ADCalling::NativeLevelPanel, "LevelSelectionPanel"});
+    runScreen(*this, {keys::levelPanel, &AdsManager::ShowInterstitail, &ADCalling::NativeLevelPanel,
+                      "LevelSelectionPanel"});
 }
 
 void ADCalling::LoadingPanel() {
-    runScreen(*this,
-              {keys::Loading, &AdsManager::ShowInterstitail, &ADCalling::NativeLoadingPanel, "LoadingScreen"});
+    runScreen(*this, {keys::Loading, &AdsManager::ShowInterstitail, &ADCalling::NativeLoadingPanel,
+                      "LoadingScreen"});
 }
 
 void ADCalling::GameWinPanel() {
     runScreen(*this, {keys::GameWin, &AdsManager::ShowInterstitail, &ADCalling::NativeGameWinPanel, nullptr});
 }
 
-void ADCalling::GameFailPanel() { runScreen(*this, {keys::GameFail, &AdsManager::PauseMediation, nullptr, nullptr}); }
+void ADCalling::GameFailPanel() {
+    runScreen(*this, {keys::GameFail, &AdsManager::PauseMediation, nullptr, nullptr});
+}
 
 void ADCalling::GamePausePanel() {
-    runScreen(*this, {keys::GamePause, &AdsManager::Mediation, &ADCalling::NativeGamePausePanel, "GamePausePanel"});
+    runScreen(*this,
+              {keys::GamePause, &AdsManager::Mediation, &ADCalling::NativeGamePausePanel, "GamePausePanel"});
 }
 
 void ADCalling::ExitPanel() {
@@ -103,11 +109,17 @@ void ADCalling::ExitPanel() {
 
 void ADCalling::NativeExitPanel() { runRectangle(*this, keys::Native_Exit, &AdsManager::ShowAdmobRect); }
 
-void ADCalling::NativeGameWinPanel() { runRectangle(*this, keys::Native_GameWin, &AdsManager::ShowAdmobRect1); }
+void ADCalling::NativeGameWinPanel() {
+    runRectangle(*this, keys::Native_GameWin, &AdsManager::ShowAdmobRect1);
+}
 
-void ADCalling::NativeGameFailPanel() { runRectangle(*this, keys::Native_GameFail, &AdsManager::ShowAdmobRect1); }
+void ADCalling::NativeGameFailPanel() {
+    runRectangle(*this, keys::Native_GameFail, &AdsManager::ShowAdmobRect1);
+}
 
-void ADCalling::NativeGamePausePanel() { runRectangle(*this, keys::Native_Pause, &AdsManager::ShowAdmobRect1); }
+void ADCalling::NativeGamePausePanel() {
+    runRectangle(*this, keys::Native_Pause, &AdsManager::ShowAdmobRect1);
+}
 
 void ADCalling::NativeMainPanel() { runRectangle(*this, keys::Native_MainPanel, &AdsManager::ShowAdmobRect); }
 
@@ -115,13 +127,17 @@ void ADCalling::NativeSplash() { runRectangle(*this, keys::Native_splash, &AdsMa
 
 void ADCalling::NativeMapPanel() { runRectangle(*this, keys::Native_MapPanel, &AdsManager::ShowAdmobRect); }
 
-void ADCalling::NativeSettingPanel() { runRectangle(*this, keys::Native_Setting, &AdsManager::ShowAdmobRect); }
+void ADCalling::NativeSettingPanel() {
+    runRectangle(*this, keys::Native_Setting, &AdsManager::ShowAdmobRect);
+}
 
 void ADCalling::NativeStorePanel() { runRectangle(*this, keys::Native_Store, &AdsManager::ShowAdmobRect); }
 
 void ADCalling::NativeLevelPanel() { runRectangle(*this, keys::Native_Level, &AdsManager::ShowAdmobRect); }
 
-void ADCalling::NativeLoadingPanel() { runRectangle(*this, keys::Native_loading, &AdsManager::ShowAdmobRect); }
+void ADCalling::NativeLoadingPanel() {
+    runRectangle(*this, keys::Native_loading, &AdsManager::ShowAdmobRect);
+}
 
 void ADCalling::MenuBack() {
     if (AdsManager* ads = AdsManager::Instance(engine())) {

@@ -31,7 +31,9 @@ AdPosition anchorFor(int value) {
     }
 }
 
-void logException(const std::exception& e) { log::line(std::string("Exception: ") + e.what() + " (AdsManager)"); }
+void logException(const std::exception& e) {
+    log::line(std::string("Exception: ") + e.what() + " (AdsManager)");
+}
 
 }  // namespace
 
@@ -76,7 +78,8 @@ void AdsManager::start() {
         if (status == DependencyStatus::Available) {
             m->InitializeFirebase();
         } else {
-            log::error(std::string("Could not resolve all Firebase dependencies: ") + dependencyStatusName(status));
+            log::error(std::string("Could not resolve all Firebase dependencies: ") +
+                       dependencyStatusName(status));
         }
     };
     if (client == nullptr) {

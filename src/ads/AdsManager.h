@@ -19,9 +19,30 @@ class Engine;
 // switchboard (ADCalling); rewarded videos come back through GiveReward.
 class AdsManager : public ComponentBase<AdsManager> {
 public:
-    enum class BannerPos { TopLeft = 0, TopCenter = 1, TopRight = 2, BottomLeft = 3, BottomCenter = 4, BottomRight = 5 };
-    enum class Native1Pose { TopLeft = 0, TopCenter = 1, TopRight = 2, BottomLeft = 3, BottomCenter = 4, BottomRight = 5 };
-    enum class Native2Pose { TopLeft = 0, TopCenter = 1, TopRight = 2, BottomLeft = 3, BottomCenter = 4, BottomRight = 5 };
+    enum class BannerPos {
+        TopLeft = 0,
+        TopCenter = 1,
+        TopRight = 2,
+        BottomLeft = 3,
+        BottomCenter = 4,
+        BottomRight = 5
+    };
+    enum class Native1Pose {
+        TopLeft = 0,
+        TopCenter = 1,
+        TopRight = 2,
+        BottomLeft = 3,
+        BottomCenter = 4,
+        BottomRight = 5
+    };
+    enum class Native2Pose {
+        TopLeft = 0,
+        TopCenter = 1,
+        TopRight = 2,
+        BottomLeft = 3,
+        BottomCenter = 4,
+        BottomRight = 5
+    };
 
     // The shared instance; when none is registered yet, the first ad manager
     // found in the loaded scenes becomes it.

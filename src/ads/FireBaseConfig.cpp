@@ -3,8 +3,8 @@
 #include <map>
 #include <stdexcept>
 
-#include "ads/adInitialize.h"
 #include "ads/FetchReport.h"
+#include "ads/adInitialize.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/RemoteConfigClient.h"
@@ -74,9 +74,13 @@ void FireBaseConfig::FireBaseInitilization() {
                 return;
             }
             std::map<std::string, std::string> defaults{
-                {"Store", "true"},        {"GameFail", "true"},       {"Admobbanner", "true"},
-                {"APPID", ids->AppID},     {"Admobebanner", ids->BannerId},
-                {"Interstitial", ids->InterstitialId}, {"orvo", ids->orvoid},
+                {"Store", "true"},
+                {"GameFail", "true"},
+                {"Admobbanner", "true"},
+                {"APPID", ids->AppID},
+                {"Admobebanner", ids->BannerId},
+                {"Interstitial", ids->InterstitialId},
+                {"orvo", ids->orvoid},
             };
             me->client().setDefaults(defaults);
             log::line("Remote config ready!");

@@ -28,7 +28,8 @@ void MyFireBaseRemoteConfig::start() {
             if (s == DependencyStatus::Available) {
                 InitializeFirebase(*c);
             } else {
-                log::error(std::string("Could not resolve all Firebase dependencies: ") + dependencyStatusName(s));
+                log::error(std::string("Could not resolve all Firebase dependencies: ") +
+                           dependencyStatusName(s));
             }
         },
         false);

@@ -86,7 +86,8 @@ int App::run(const std::vector<std::string>& args) {
     PrefsCommand prefs(cli);
     SimCommand sim(cli);
     ServiceOptions services(cli, false);
-    CLI::App* play = cli.add_subcommand("play", "Play the game in a window (without a display: the headless demo)");
+    CLI::App* play =
+        cli.add_subcommand("play", "Play the game in a window (without a display: the headless demo)");
     play->fallthrough();
 
     try {
@@ -147,7 +148,8 @@ int App::run(const std::vector<std::string>& args) {
     }
     if (!hasDisplay()) {
         if (window.screenshot || window.frames || window.input) {
-            err_ << "pillars: --screenshot, --frames and --input need a display (DISPLAY or WAYLAND_DISPLAY)\n";
+            err_ << "pillars: --screenshot, --frames and --input need a display (DISPLAY or "
+                    "WAYLAND_DISPLAY)\n";
             return kBadArguments;
         }
         return playDemo(path, out_, err_);

@@ -29,7 +29,9 @@ struct Pen {
     }
     Shape disc(float x, float y, float r) const { return circle(p(x, y), r * k); }
     Shape oval(float x, float y, float rx, float ry) const { return ellipse(p(x, y), {rx * k, ry * k}); }
-    Shape line(float x0, float y0, float x1, float y1, float r) const { return capsule(p(x0, y0), p(x1, y1), r * k); }
+    Shape line(float x0, float y0, float x1, float y1, float r) const {
+        return capsule(p(x0, y0), p(x1, y1), r * k);
+    }
     Shape poly(std::initializer_list<Vec2> points) const {
         std::vector<Vec2> v;
         for (Vec2 q : points) {
@@ -70,8 +72,10 @@ PixelImage pillar(float ppu) {
     // Stone courses: faint joints, each course a touch lighter at its top.
     float course = ppu * 0.85f;
     for (float y = ppu * 0.5f; y < fh; y += course) {
-        c.fill(roundedBox(0, y, fw, y + std::max(1.0f, ppu * 0.035f), 0), Paint::solid(withAlpha(hex(0x0b0c18), 0.35f)));
-        c.fill(roundedBox(0, y + ppu * 0.035f, fw, y + ppu * 0.1f, 0), Paint::solid(withAlpha(hex(0xffffff), 0.035f)));
+        c.fill(roundedBox(0, y, fw, y + std::max(1.0f, ppu * 0.035f), 0),
+               Paint::solid(withAlpha(hex(0x0b0c18), 0.35f)));
+        c.fill(roundedBox(0, y + ppu * 0.035f, fw, y + ppu * 0.1f, 0),
+               Paint::solid(withAlpha(hex(0xffffff), 0.035f)));
     }
     // Light from the left: a bright rim there, shadow on the right.
     c.fill(roundedBox(0, 0, fw * 0.09f, fh, 0), Paint::solid(withAlpha(hex(0xffffff), 0.10f)));
@@ -80,7 +84,8 @@ PixelImage pillar(float ppu) {
     float cap = ppu * 0.2f;
     c.fill(roundedBox(0, 0, fw, cap, 0), Paint::linear({0, 0}, hex(0x9aa3d6), {0, cap}, hex(0x5d6596)));
     c.fill(roundedBox(0, 0, fw, std::max(1.0f, ppu * 0.04f), 0), Paint::solid(hex(0xc9cff0)));
-    c.fill(roundedBox(0, cap, fw, cap + std::max(1.0f, ppu * 0.05f), 0), Paint::solid(withAlpha(hex(0x000000), 0.3f)));
+    c.fill(roundedBox(0, cap, fw, cap + std::max(1.0f, ppu * 0.05f), 0),
+           Paint::solid(withAlpha(hex(0x000000), 0.3f)));
     return c.image();
 }
 
@@ -122,7 +127,8 @@ PixelImage stickOf(float ppu, Color edge, Color face, Color faceDark, Color shin
     c.fillAll(Paint::solid(edge));
     c.fill(roundedBox(fw * 0.18f, 0, fw * 0.62f, static_cast<float>(h), 0),
            Paint::linear({fw * 0.18f, 0}, face, {fw * 0.62f, 0}, faceDark));
-    c.fill(roundedBox(fw * 0.26f, 0, fw * 0.38f, static_cast<float>(h), 0), Paint::solid(withAlpha(shine, 0.55f)));
+    c.fill(roundedBox(fw * 0.26f, 0, fw * 0.38f, static_cast<float>(h), 0),
+           Paint::solid(withAlpha(shine, 0.55f)));
     return c.image();
 }
 
@@ -277,13 +283,17 @@ PixelImage foreground(float ppu) {
     Color ground = hex(0x1a1d33);
     Color groundDeep = hex(0x090a14);
     Color grass = hex(0x262b4a);
-    auto wave = [fw](float x, int n, float phase) { return std::sin(2.0f * kPi * (x / fw * n + phase)); };
+    auto wave = [fw](float x, int n, float phase) {
+        return std::sin(2.0f * kPi * (x / fw * n + phase));
+    };
     auto top = [&](float x) {
-        return fh * 0.42f + fh * 0.06f * wave(x, 1, 0.1f) + fh * 0.04f * wave(x, 3, 0.6f) + fh * 0.02f * wave(x, 7, 0.3f);
+        return fh * 0.42f + fh * 0.06f * wave(x, 1, 0.1f) + fh * 0.04f * wave(x, 3, 0.6f) +
+               fh * 0.02f * wave(x, 7, 0.3f);
     };
     // Rocks behind the grass line.
     for (int i = 0; i < 4; ++i) {
-        float x = fw * (0.12f + 0.24f * static_cast<float>(i)) + fw * 0.05f * hash(static_cast<float>(i) + 3.0f);
+        float x =
+            fw * (0.12f + 0.24f * static_cast<float>(i)) + fw * 0.05f * hash(static_cast<float>(i) + 3.0f);
         float r = fh * (0.16f + 0.1f * hash(static_cast<float>(i) + 7.0f));
         for (float dx : {-fw, 0.0f, fw}) {
             Shape rock = ellipse({x + dx, top(x) + r * 0.35f}, {r * 1.3f, r});
@@ -345,7 +355,8 @@ PixelImage backdrop(float areaHeight, const Sky& sky, int variant) {
     Canvas c(w, h);
     // Three-stop sky: two gradients meeting at 55% of the height.
     c.fillAll(Paint::linear({0, 0}, sky.top, {0, fh * 0.55f}, sky.middle));
-    c.fill(roundedBox(0, fh * 0.55f, fw, fh, 0), Paint::linear({0, fh * 0.55f}, sky.middle, {0, fh * 0.78f}, sky.horizon));
+    c.fill(roundedBox(0, fh * 0.55f, fw, fh, 0),
+           Paint::linear({0, fh * 0.55f}, sky.middle, {0, fh * 0.78f}, sky.horizon));
 
     if (variant == 1) {
         // Night: stars of a few sizes, brighter higher up, and a crescent moon.
@@ -378,8 +389,8 @@ PixelImage backdrop(float areaHeight, const Sky& sky, int variant) {
             // Bands of cloud across the low sun.
             for (int i = 0; i < 3; ++i) {
                 float y = sun.y + r * (0.1f + 0.35f * static_cast<float>(i));
-                c.fill(roundedBox(sun.x - r * 2.2f + static_cast<float>(i) * r * 0.5f, y, sun.x + r * 1.6f, y + r * 0.1f,
-                                  r * 0.05f),
+                c.fill(roundedBox(sun.x - r * 2.2f + static_cast<float>(i) * r * 0.5f, y, sun.x + r * 1.6f,
+                                  y + r * 0.1f, r * 0.05f),
                        Paint::solid(withAlpha(sky.middle, 0.7f)));
             }
         }
@@ -436,7 +447,8 @@ PixelImage coinIcon(float areaHeight) {
     int size = px(64 * pen.k);
     Canvas c(size, size);
     outlined(c, pen, pen.disc(32, 32, 27), pen.down(5, hex(0xffe27a), 59, hex(0xf0a020)));
-    c.fill(subtract(pen.disc(32, 32, 20), pen.disc(32, 32, 16)), Paint::solid(withAlpha(hex(0xb86f0a), 0.8f)));
+    c.fill(subtract(pen.disc(32, 32, 20), pen.disc(32, 32, 16)),
+           Paint::solid(withAlpha(hex(0xb86f0a), 0.8f)));
     c.fill(pen.oval(24, 22, 6, 4), Paint::solid(withAlpha(hex(0xffffff), 0.55f)));
     return c.image();
 }
@@ -523,11 +535,15 @@ Shape glyphShape(Glyph g, const Pen& pen) {
     const float cy = 50;
     const float s = 21;
     Pen at{pen.k};
-    auto P = [&](float x, float y) { return Vec2{cx + x * s, cy + y * s}; };
+    auto P = [&](float x, float y) {
+        return Vec2{cx + x * s, cy + y * s};
+    };
     auto box = [&](float l, float t, float r, float b, float rad) {
         return at.box(cx + l * s, cy + t * s, cx + r * s, cy + b * s, rad * s);
     };
-    auto disc = [&](float x, float y, float r) { return at.disc(cx + x * s, cy + y * s, r * s); };
+    auto disc = [&](float x, float y, float r) {
+        return at.disc(cx + x * s, cy + y * s, r * s);
+    };
     auto line = [&](float x0, float y0, float x1, float y1, float r) {
         return at.line(cx + x0 * s, cy + y0 * s, cx + x1 * s, cy + y1 * s, r * s);
     };
@@ -548,7 +564,8 @@ Shape glyphShape(Glyph g, const Pen& pen) {
             return unite(box(-0.7f, -0.85f, -0.18f, 0.85f, 0.16f), box(0.18f, -0.85f, 0.7f, 0.85f, 0.16f));
         case Glyph::Restart: {
             Shape ring = subtract(disc(0, 0.05f, 0.85f), disc(0, 0.05f, 0.5f));
-            ring = subtract(std::move(ring), poly({{0, 0.05f}, {0.2f, -1.2f}, {1.3f, -1.2f}, {1.3f, -0.25f}}));
+            ring =
+                subtract(std::move(ring), poly({{0, 0.05f}, {0.2f, -1.2f}, {1.3f, -1.2f}, {1.3f, -0.25f}}));
             return unite(std::move(ring), poly({{-0.05f, -1.12f}, {0.72f, -0.63f}, {-0.05f, -0.1f}}));
         }
         case Glyph::Home: {
@@ -563,11 +580,13 @@ Shape glyphShape(Glyph g, const Pen& pen) {
             return unite(speaker(), std::move(arcs));
         }
         case Glyph::SoundOff:
-            return unite(speaker(), unite(line(0.35f, -0.38f, 0.95f, 0.38f, 0.13f), line(0.35f, 0.38f, 0.95f, -0.38f, 0.13f)));
+            return unite(speaker(), unite(line(0.35f, -0.38f, 0.95f, 0.38f, 0.13f),
+                                          line(0.35f, 0.38f, 0.95f, -0.38f, 0.13f)));
         case Glyph::Video: {
             Shape body = box(-0.95f, -0.6f, 0.35f, 0.6f, 0.18f);
             Shape lens = poly({{0.3f, 0}, {0.95f, -0.55f}, {0.95f, 0.55f}});
-            return subtract(unite(std::move(body), std::move(lens)), poly({{-0.5f, -0.28f}, {-0.05f, 0}, {-0.5f, 0.28f}}));
+            return subtract(unite(std::move(body), std::move(lens)),
+                            poly({{-0.5f, -0.28f}, {-0.05f, 0}, {-0.5f, 0.28f}}));
         }
         case Glyph::Store: {
             // A shopping cart.
@@ -608,15 +627,22 @@ PixelImage perfectPopup(float areaHeight) {
     for (float sgn : {-1.0f, 1.0f}) {
         float x0 = sgn < 0 ? 2.0f : dw - 2.0f;
         float x1 = sgn < 0 ? 44.0f : dw - 44.0f;
-        outlined(c, pen, pen.poly({{x0, 30}, {x1, 30}, {x1, 80}, {x0, 80}, {x0 - sgn * 14, 55}}), Paint::solid(tail), 2.5f,
-                 hex(0x4a0716));
+        outlined(c, pen, pen.poly({{x0, 30}, {x1, 30}, {x1, 80}, {x0, 80}, {x0 - sgn * 14, 55}}),
+                 Paint::solid(tail), 2.5f, hex(0x4a0716));
     }
-    outlined(c, pen, pen.box(26, 14, dw - 26, 70, 10), pen.down(14, ribbon, 70, ribbonDark), 2.5f, hex(0x4a0716));
+    outlined(c, pen, pen.box(26, 14, dw - 26, 70, 10), pen.down(14, ribbon, 70, ribbonDark), 2.5f,
+             hex(0x4a0716));
     c.fill(pen.box(32, 18, dw - 32, 34, 6), Paint::solid(withAlpha(hex(0xffffff), 0.25f)));
     // Sparkles at the corners.
     auto star = [&](float x, float y, float r) {
-        Shape s = pen.poly({{x, y - r}, {x + r * 0.25f, y - r * 0.25f}, {x + r, y}, {x + r * 0.25f, y + r * 0.25f}, {x, y + r},
-                            {x - r * 0.25f, y + r * 0.25f}, {x - r, y}, {x - r * 0.25f, y - r * 0.25f}});
+        Shape s = pen.poly({{x, y - r},
+                            {x + r * 0.25f, y - r * 0.25f},
+                            {x + r, y},
+                            {x + r * 0.25f, y + r * 0.25f},
+                            {x, y + r},
+                            {x - r * 0.25f, y + r * 0.25f},
+                            {x - r, y},
+                            {x - r * 0.25f, y - r * 0.25f}});
         c.fill(s, Paint::solid(hex(0xffe066)));
     };
     star(20, 12, 11);
@@ -635,12 +661,21 @@ std::vector<ArtJob> gameArt(float areaHeight) {
         jobs.push_back({std::move(name), style, std::move(paint)});
     };
     // The largest first, so that the threads finish together.
-    const Sky dusk{hex(0x2b1d52), hex(0xc4557a), hex(0xffb36b),
-                   {hex(0x8a4a7e), hex(0x5a2f66), hex(0x341f4d)}, hex(0x2b1d52)};
-    const Sky night{hex(0x060a1f), hex(0x17224d), hex(0x35487e),
-                    {hex(0x26335f), hex(0x1a2447), hex(0x111831)}, hex(0x060a1f)};
-    const Sky dawn{hex(0x5e9fe0), hex(0xa9d3f0), hex(0xffe2b8),
-                   {hex(0x9fbcd4), hex(0x6f93b3), hex(0x476c8c)}, hex(0x5e9fe0)};
+    const Sky dusk{hex(0x2b1d52),
+                   hex(0xc4557a),
+                   hex(0xffb36b),
+                   {hex(0x8a4a7e), hex(0x5a2f66), hex(0x341f4d)},
+                   hex(0x2b1d52)};
+    const Sky night{hex(0x060a1f),
+                    hex(0x17224d),
+                    hex(0x35487e),
+                    {hex(0x26335f), hex(0x1a2447), hex(0x111831)},
+                    hex(0x060a1f)};
+    const Sky dawn{hex(0x5e9fe0),
+                   hex(0xa9d3f0),
+                   hex(0xffe2b8),
+                   {hex(0x9fbcd4), hex(0x6f93b3), hex(0x476c8c)},
+                   hex(0x5e9fe0)};
     add("background-dusk", [h, dusk] { return backdrop(h, dusk, 0); });
     add("background-night", [h, night] { return backdrop(h, night, 1); });
     add("background-dawn", [h, dawn] { return backdrop(h, dawn, 2); });
@@ -679,17 +714,20 @@ std::vector<ArtJob> gameArt(float areaHeight) {
     const float k = uiScale(h);
     TextureStyle panelStyle;
     panelStyle.left = panelStyle.right = panelStyle.top = panelStyle.bottom = px(44 * k);
-    add("panel", [h] { return panel(h); }, panelStyle);
+    add(
+        "panel", [h] { return panel(h); }, panelStyle);
     TextureStyle adStyle;
     adStyle.left = adStyle.right = adStyle.top = adStyle.bottom = px(20 * k);
-    add("ad-test", [h] { return adTest(h); }, adStyle);
+    add(
+        "ad-test", [h] { return adTest(h); }, adStyle);
     add("icon-coin", [h] { return coinIcon(h); });
     add("icon-diamond", [h] { return diamondIcon(h); });
     add("notification-dot", [h] { return notificationDot(h); });
     add("help-hold", [h] { return helpHold(h); });
     TextureStyle buttonStyle;
     buttonStyle.left = buttonStyle.right = px(52 * k);
-    add("button", [h] { return button(h); }, buttonStyle);
+    add(
+        "button", [h] { return button(h); }, buttonStyle);
 
     struct Icon {
         const char* name;
@@ -713,8 +751,11 @@ std::vector<ArtJob> gameArt(float areaHeight) {
     iconStyle.left = px(80 * k);
     iconStyle.right = px(30 * k);
     for (const Icon& icon : kIcons) {
-        add(icon.name,
-            [h, icon] { return iconButton(h, icon.glyph, hex(icon.face), hex(icon.faceDark), hex(icon.lip)); },
+        add(
+            icon.name,
+            [h, icon] {
+                return iconButton(h, icon.glyph, hex(icon.face), hex(icon.faceDark), hex(icon.lip));
+            },
             iconStyle);
     }
     return jobs;
@@ -728,7 +769,8 @@ std::vector<PaintedArt> paintArt(const std::vector<ArtJob>& jobs, unsigned threa
             out[i] = {jobs[i].name, jobs[i].style, jobs[i].paint()};
         }
     };
-    unsigned n = std::clamp<unsigned>(threads, 1, static_cast<unsigned>(std::max<std::size_t>(jobs.size(), 1)));
+    unsigned n =
+        std::clamp<unsigned>(threads, 1, static_cast<unsigned>(std::max<std::size_t>(jobs.size(), 1)));
     std::vector<std::thread> pool;
     for (unsigned t = 1; t < n; ++t) {
         pool.emplace_back(work);

@@ -1,9 +1,9 @@
 #include "app/GameServices.h"
 
-#include <CLI/CLI.hpp>
-
 #include <cmath>
 #include <cstdlib>
+
+#include <CLI/CLI.hpp>
 
 #include "platform/AdOverlay.h"
 #include "platform/Engine.h"
@@ -39,27 +39,33 @@ bool allowedRemote(const std::string& url) {
 ServiceOptions::ServiceOptions(CLI::App& command, bool withVideoResult) {
     fill_ = command.add_option("--ad-fill", fillText_, "Share of ad loads that succeed (0 to 1, default 1)")
                 ->type_name("P");
-    latency_ = command.add_option("--ad-latency", latencyText_, "Seconds an ad takes to load (0 to 60, default 0.5)")
-                   ->type_name("SECONDS");
-    videoReady_ =
-        command.add_option("--video-ready", videoReadyText_, "Whether the video network has a video (default yes)")
-            ->type_name("yes|no");
+    latency_ =
+        command
+            .add_option("--ad-latency", latencyText_, "Seconds an ad takes to load (0 to 60, default 0.5)")
+            ->type_name("SECONDS");
+    videoReady_ = command
+                      .add_option("--video-ready", videoReadyText_,
+                                  "Whether the video network has a video (default yes)")
+                      ->type_name("yes|no");
     if (withVideoResult) {
         videoResult_ =
             command.add_option("--video-result", videoResultText_, "How shown videos end (default finished)")
                 ->type_name("finished|skipped|failed");
     }
-    analytics_ = command.add_option("--analytics", analyticsText_,
-                                    "Write analytics events to FILE (default "
-                                    "$XDG_STATE_HOME/pillars/analytics.jsonl)")
+    analytics_ = command
+                     .add_option("--analytics", analyticsText_,
+                                 "Write analytics events to FILE (default "
+                                 "$XDG_STATE_HOME/pillars/analytics.jsonl)")
                      ->type_name("FILE");
-    remote_ = command.add_option("--remote-config", remoteText_,
-                                 "Fetch the remote configuration from URL (https://, http:// or "
-                                 "file://; default $PILLARS_REMOTE_CONFIG, else the game's own)")
+    remote_ = command
+                  .add_option("--remote-config", remoteText_,
+                              "Fetch the remote configuration from URL (https://, http:// or "
+                              "file://; default $PILLARS_REMOTE_CONFIG, else the game's own)")
                   ->type_name("URL");
     testMode_ = command.add_flag("--ad-test-mode", testModeFlag_, "Use the ad network's test identifiers");
-    moreGames_ = command.add_option("--more-games-url", moreGamesText_, "Where the menu's link to more games goes")
-                     ->type_name("URL");
+    moreGames_ =
+        command.add_option("--more-games-url", moreGamesText_, "Where the menu's link to more games goes")
+            ->type_name("URL");
 }
 
 std::optional<std::string> ServiceOptions::read(ServiceSettings& settings) const {
@@ -105,7 +111,8 @@ std::optional<std::string> ServiceOptions::read(ServiceSettings& settings) const
         return std::string("--remote-config needs an address");
     }
     if (!remote.empty() && !allowedRemote(remote)) {
-        return "the remote configuration must be an https://, http:// or file:// address, not \"" + remote + "\"";
+        return "the remote configuration must be an https://, http:// or file:// address, not \"" + remote +
+               "\"";
     }
     settings.remoteConfig = remote;
     settings.launch.adTestMode = testModeFlag_;

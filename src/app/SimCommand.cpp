@@ -17,16 +17,16 @@
 
 #include <CLI/CLI.hpp>
 
-#include "platform/Button.h"
 #include "app/GameServices.h"
+#include "platform/Button.h"
 #include "platform/Engine.h"
-#include "platform/ScriptEventPlayer.h"
 #include "platform/InputScript.h"
 #include "platform/Log.h"
 #include "platform/PreferencePath.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Random.h"
 #include "platform/SceneRegistry.h"
+#include "platform/ScriptEventPlayer.h"
 #include "prefs/PrefKeys.h"
 #include "prefs/Prefs.h"
 #include "run/Autoplayer.h"

@@ -1,10 +1,5 @@
 #include "app/WindowGame.h"
 
-#include "app/SoundBank.h"
-#include "platform/SdlAudio.h"
-
-#include <SDL.h>
-
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -16,16 +11,20 @@
 #include <sstream>
 #include <thread>
 
+#include <SDL.h>
+
 #include "app/Art.h"
+#include "app/SoundBank.h"
 #include "platform/Button.h"
 #include "platform/Clock.h"
 #include "platform/Engine.h"
-#include "platform/ScriptEventPlayer.h"
 #include "platform/InputScript.h"
 #include "platform/Log.h"
 #include "platform/Png.h"
 #include "platform/PreferencePath.h"
 #include "platform/PreferenceStore.h"
+#include "platform/ScriptEventPlayer.h"
+#include "platform/SdlAudio.h"
 #include "platform/SdlRenderer.h"
 #include "platform/SdlText.h"
 #include "platform/SdlWindow.h"
@@ -66,7 +65,8 @@ void registerArt(SdlRenderer& renderer, const std::vector<PaintedArt>& art, floa
 // starts at or after its time.
 class ScriptInput : public InputBackend {
 public:
-    ScriptInput(Engine& engine, std::vector<ScriptEvent> events) : engine_(engine), events_(std::move(events)) {}
+    ScriptInput(Engine& engine, std::vector<ScriptEvent> events)
+        : engine_(engine), events_(std::move(events)) {}
 
     void poll(Input& input, std::uint64_t frame) override {
         while (next_ < events_.size() && scriptFrameOf(events_[next_].time, kStep) <= frame) {
@@ -161,7 +161,8 @@ int runWindowGame(const WindowGameOptions& options, std::ostream& /*out*/, std::
 
     // The pictures and the font are made while the window opens.
     const float guessedHeight = static_cast<float>(letterbox(options.width, options.height, kAspect).h);
-    auto art = std::async(std::launch::async, [guessedHeight] { return paintArt(gameArt(guessedHeight), paintThreads()); });
+    auto art = std::async(std::launch::async,
+                          [guessedHeight] { return paintArt(gameArt(guessedHeight), paintThreads()); });
     auto font = std::async(std::launch::async, [] { return findFontFile(); });
 
     std::optional<PreferenceStore> store;
@@ -200,9 +201,10 @@ int runWindowGame(const WindowGameOptions& options, std::ostream& /*out*/, std::
     };
     repaintIfNeeded();
 
-    std::uint64_t seed = options.seed != 0
-                             ? options.seed
-                             : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    std::uint64_t seed =
+        options.seed != 0
+            ? options.seed
+            : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     int code = 0;
     // Outlives the engine, which plays through it.
     std::unique_ptr<SampledAudioOutput> audio = openAudio();
@@ -251,8 +253,9 @@ int runWindowGame(const WindowGameOptions& options, std::ostream& /*out*/, std::
             double seconds = std::chrono::duration<double>(now - statsFrom).count();
             if (seconds >= 0.5) {
                 char line[160];
-                std::snprintf(line, sizeof line, "%.2f ms  %.0f fps  %zu objects  %s", seconds * 1000.0 / statsFrames,
-                              statsFrames / seconds, engine.objects().size(), window->rendererName().c_str());
+                std::snprintf(line, sizeof line, "%.2f ms  %.0f fps  %zu objects  %s",
+                              seconds * 1000.0 / statsFrames, statsFrames / seconds, engine.objects().size(),
+                              window->rendererName().c_str());
                 renderer.setStatsText(line);
                 statsFrom = now;
                 statsFrames = 0;
@@ -274,8 +277,8 @@ int runWindowGame(const WindowGameOptions& options, std::ostream& /*out*/, std::
         };
 
         if (fixedFrames) {
-            for (std::uint64_t i = 0; i < *options.frames && !window->closeRequested() && !engine.quitRequested();
-                 ++i) {
+            for (std::uint64_t i = 0;
+                 i < *options.frames && !window->closeRequested() && !engine.quitRequested(); ++i) {
                 window->poll(engine.input(), engine.frameCount());
                 repaintIfNeeded();
                 if (i + 1 == *options.frames && options.screenshot) {
@@ -291,7 +294,8 @@ int runWindowGame(const WindowGameOptions& options, std::ostream& /*out*/, std::
             if (options.screenshot) {
                 std::optional<PixelImage> shot = renderer.takeCapture();
                 if (!shot || !writePng(*options.screenshot, *shot)) {
-                    err << "pillars: the screenshot could not be written to " << options.screenshot->string() << "\n";
+                    err << "pillars: the screenshot could not be written to " << options.screenshot->string()
+                        << "\n";
                     code = kFailed;
                 }
             }

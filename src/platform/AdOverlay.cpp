@@ -72,7 +72,8 @@ void AdOverlay::update() {
         }
         bool shown = i < views.size();
         if (shown) {
-            Bounds r = viewRect(views[i].size == AdSize::MediumRectangle, static_cast<int>(views[i].position));
+            Bounds r =
+                viewRect(views[i].size == AdSize::MediumRectangle, static_cast<int>(views[i].position));
             v->getComponent<Image>()->setRect(r);
             v->getComponent<TextLabel>()->setRect(r);
         }
@@ -88,18 +89,19 @@ void AdOverlay::update() {
     if (GameObject* text = coverText_.get()) {
         text->setActive(covered);
         if (covered) {
-            std::string words = covering.kind == AdSimulation::Covering::Kind::Video
-                                    ? "Test video: " + std::to_string(static_cast<int>(std::ceil(covering.secondsLeft))) +
-                                          " s"
-                                    : std::string("Test interstitial");
+            std::string words =
+                covering.kind == AdSimulation::Covering::Kind::Video
+                    ? "Test video: " + std::to_string(static_cast<int>(std::ceil(covering.secondsLeft))) +
+                          " s"
+                    : std::string("Test interstitial");
             text->getComponent<TextLabel>()->setText(words);
         }
     }
     if (GameObject* close = close_.get()) {
         close->setActive(covered);
         if (covered) {
-            close->getComponent<TextLabel>()->setText(covering.kind == AdSimulation::Covering::Kind::Video ? "Skip"
-                                                                                                          : "Close");
+            close->getComponent<TextLabel>()->setText(
+                covering.kind == AdSimulation::Covering::Kind::Video ? "Skip" : "Close");
         }
     }
     // The game's input is blocked while an ad covers it; the overlay reads

@@ -113,7 +113,8 @@ class AdSdk {
 public:
     virtual ~AdSdk() = default;
     virtual void initialize(const std::string& appId) = 0;
-    virtual std::shared_ptr<AdView> createView(const std::string& unitId, AdSize size, AdPosition position) = 0;
+    virtual std::shared_ptr<AdView> createView(const std::string& unitId, AdSize size,
+                                               AdPosition position) = 0;
     virtual std::shared_ptr<InterstitialAd> createInterstitial(const std::string& unitId) = 0;
     virtual std::shared_ptr<RewardedAd> createRewardedAd(const std::string& unitId) = 0;
 };

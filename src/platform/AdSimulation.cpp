@@ -220,7 +220,10 @@ private:
 };
 
 AdSimulation::AdSimulation(const AdSimulationDef& def, Random& random)
-    : def_(def), random_(random), sdk_(std::make_unique<Sdk>(*this)), video_(std::make_unique<Video>(*this)) {}
+    : def_(def),
+      random_(random),
+      sdk_(std::make_unique<Sdk>(*this)),
+      video_(std::make_unique<Video>(*this)) {}
 
 AdSimulation::~AdSimulation() = default;
 
@@ -248,7 +251,8 @@ void AdSimulation::pump(double now) {
     // its close button, except headless, where nobody is there to press it.
     Covering::Kind kind = covering().kind;
     bool timeUp = now_ + 1e-9 >= coverUntil_;
-    if (timeUp && (kind == Covering::Kind::Video || (kind == Covering::Kind::Interstitial && def_.headless))) {
+    if (timeUp &&
+        (kind == Covering::Kind::Video || (kind == Covering::Kind::Interstitial && def_.headless))) {
         closeCovering();
     }
     std::vector<Pending> due;

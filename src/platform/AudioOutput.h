@@ -35,7 +35,9 @@ public:
         stopLoop(id);
         loops_.push_back({id, {clip, volume}});
     }
-    void stopLoop(std::uint64_t id) override { std::erase_if(loops_, [id](const auto& l) { return l.first == id; }); }
+    void stopLoop(std::uint64_t id) override {
+        std::erase_if(loops_, [id](const auto& l) { return l.first == id; });
+    }
     void setMasterVolume(float volume) override { master_ = volume; }
     float masterVolume() const override { return master_; }
     void setListening(bool on) override { listening_ = on; }

@@ -96,7 +96,9 @@ Shape unite(Shape a, Shape b) {
     s.top = std::min(a.top, b.top);
     s.right = std::max(a.right, b.right);
     s.bottom = std::max(a.bottom, b.bottom);
-    s.distance = [da = std::move(a.distance), db = std::move(b.distance)](Vec2 p) { return std::min(da(p), db(p)); };
+    s.distance = [da = std::move(a.distance), db = std::move(b.distance)](Vec2 p) {
+        return std::min(da(p), db(p));
+    };
     return s;
 }
 
@@ -114,7 +116,9 @@ Shape intersect(Shape a, Shape b) {
     s.top = std::max(a.top, b.top);
     s.right = std::min(a.right, b.right);
     s.bottom = std::min(a.bottom, b.bottom);
-    s.distance = [da = std::move(a.distance), db = std::move(b.distance)](Vec2 p) { return std::max(da(p), db(p)); };
+    s.distance = [da = std::move(a.distance), db = std::move(b.distance)](Vec2 p) {
+        return std::max(da(p), db(p));
+    };
     return s;
 }
 
@@ -124,7 +128,9 @@ Shape grow(Shape s, float amount) {
     g.top = s.top - amount;
     g.right = s.right + amount;
     g.bottom = s.bottom + amount;
-    g.distance = [d = std::move(s.distance), amount](Vec2 p) { return d(p) - amount; };
+    g.distance = [d = std::move(s.distance), amount](Vec2 p) {
+        return d(p) - amount;
+    };
     return g;
 }
 
@@ -134,7 +140,9 @@ Shape moved(Shape s, Vec2 by) {
     m.right = s.right + by.x;
     m.top = s.top + by.y;
     m.bottom = s.bottom + by.y;
-    m.distance = [d = std::move(s.distance), by](Vec2 p) { return d(p - by); };
+    m.distance = [d = std::move(s.distance), by](Vec2 p) {
+        return d(p - by);
+    };
     return m;
 }
 
@@ -155,7 +163,8 @@ Color Paint::at(Vec2 p) const {
 }
 
 Canvas::Canvas(int width, int height)
-    : width_(std::max(width, 1)), height_(std::max(height, 1)),
+    : width_(std::max(width, 1)),
+      height_(std::max(height, 1)),
       pixels_(static_cast<std::size_t>(width_) * height_ * 4, 0.0f) {}
 
 void Canvas::blend(int x, int y, Color c, float coverage) {

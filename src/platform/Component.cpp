@@ -27,7 +27,9 @@ void Component::cancelInvoke(std::string_view name) { engine().scheduler().cance
 
 void Component::cancelInvoke() { engine().scheduler().cancelAllInvokes(*this); }
 
-bool Component::isInvoking(std::string_view name) const { return engine().scheduler().isInvoking(*this, name); }
+bool Component::isInvoking(std::string_view name) const {
+    return engine().scheduler().isInvoking(*this, name);
+}
 
 void Component::startSequence(Task task) {
     if (destroyed_) {

@@ -8,13 +8,13 @@
 #include "platform/Camera.h"
 #include "platform/Guarded.h"
 #include "platform/Image.h"
-#include "platform/MeshRenderer.h"
-#include "platform/TextLabel.h"
 #include "platform/Log.h"
+#include "platform/MeshRenderer.h"
 #include "platform/Physics2D.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Ref.h"
 #include "platform/Sprite.h"
+#include "platform/TextLabel.h"
 
 namespace pillars {
 namespace {
@@ -63,7 +63,10 @@ Engine* Engine::find(std::uint32_t world) {
 }
 
 Engine::Engine(const EngineDef& def)
-    : worldId_(registerWorld(this)), random_(def.seed), scheduler_(time_), physics_(std::make_unique<Physics2D>(*this)) {
+    : worldId_(registerWorld(this)),
+      random_(def.seed),
+      scheduler_(time_),
+      physics_(std::make_unique<Physics2D>(*this)) {
     scheduler_.setAfterEach([this] { flushCreation(); });
 }
 
@@ -106,8 +109,8 @@ GameObject& Engine::makeObject(const GameObjectDef& def, bool isTemplate) {
         t.parent_ = &def.parent->transform();
         t.parent_->children_.push_back(&t);
     }
-    object.activeInHierarchy_ = !object.template_ && object.activeSelf_ &&
-                                (def.parent == nullptr || def.parent->activeInHierarchy());
+    object.activeInHierarchy_ =
+        !object.template_ && object.activeSelf_ && (def.parent == nullptr || def.parent->activeInHierarchy());
     objects_.push_back(&object);
     return object;
 }
@@ -513,7 +516,9 @@ void Engine::removeFrameStart(int id) {
 
 void Engine::setAudio(AudioOutput* audio) { audio_ = audio != nullptr ? audio : &headlessAudio_; }
 
-void Engine::setRenderer(Renderer* renderer) { renderer_ = renderer != nullptr ? renderer : &headlessRenderer_; }
+void Engine::setRenderer(Renderer* renderer) {
+    renderer_ = renderer != nullptr ? renderer : &headlessRenderer_;
+}
 
 Camera* Engine::mainCamera() const {
     Camera* any = nullptr;
@@ -561,7 +566,7 @@ void Engine::addUi(Component& element) {
             return;
         }
     }
-    UiKind kind = dynamic_cast<Button*>(&element) != nullptr ? UiKind::Button
+    UiKind kind = dynamic_cast<Button*>(&element) != nullptr  ? UiKind::Button
                   : dynamic_cast<Image*>(&element) != nullptr ? UiKind::Image
                                                               : UiKind::Text;
     ui_.push_back({&element, kind});
@@ -691,7 +696,8 @@ void Engine::render() {
         }
         view.sprites.push_back(k.sprite);
         Animator* a = k.sprite->gameObject().getComponent<Animator>();
-        view.spriteMotions.push_back(a != nullptr ? a->advance(now, k.sprite->transform().position()) : Motion{});
+        view.spriteMotions.push_back(a != nullptr ? a->advance(now, k.sprite->transform().position())
+                                                  : Motion{});
     }
     for (const UiEntry& e : ui_) {
         if (!e.element->isActiveAndEnabled()) {

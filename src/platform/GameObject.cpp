@@ -25,6 +25,8 @@ bool GameObject::persistsAcrossLoads() const {
     return root->persistent_;
 }
 
-void GameObject::attach(std::unique_ptr<Component> component) { engine_->attachComponent(*this, std::move(component)); }
+void GameObject::attach(std::unique_ptr<Component> component) {
+    engine_->attachComponent(*this, std::move(component));
+}
 
 }  // namespace pillars

@@ -1,8 +1,8 @@
 #include "platform/HttpClient.h"
 
-#include <curl/curl.h>
-
 #include <mutex>
+
+#include <curl/curl.h>
 
 namespace pillars {
 namespace {

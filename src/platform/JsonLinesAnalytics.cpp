@@ -83,7 +83,8 @@ void JsonLinesAnalytics::pump() {
         return;
     }
     // The client works when it has somewhere to write.
-    DependencyStatus status = file_.empty() ? DependencyStatus::UnavailableOther : DependencyStatus::Available;
+    DependencyStatus status =
+        file_.empty() ? DependencyStatus::UnavailableOther : DependencyStatus::Available;
     auto checks = std::move(pendingChecks_);
     pendingChecks_.clear();
     for (auto& done : checks) {
@@ -144,8 +145,8 @@ void JsonLinesAnalytics::logEvent(const std::string& name) {
         ++session_;
     }
     lastEventAt_ = now;
-    std::string line = "{\"time\":\"" + isoTime(now) + "\",\"event\":\"" + escape(name) + "\",\"user_id\":\"" +
-                       escape(userId_) + "\",\"session\":" + std::to_string(session_);
+    std::string line = "{\"time\":\"" + isoTime(now) + "\",\"event\":\"" + escape(name) +
+                       "\",\"user_id\":\"" + escape(userId_) + "\",\"session\":" + std::to_string(session_);
     for (const auto& [n, v] : properties_) {
         line += ",\"" + escape(n) + "\":\"" + escape(v) + "\"";
     }

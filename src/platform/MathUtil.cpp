@@ -38,9 +38,13 @@ V stepTowards(V current, V target, float maxDistance) {
 
 }  // namespace
 
-Vec2 moveTowards(Vec2 current, Vec2 target, float maxDistance) { return stepTowards(current, target, maxDistance); }
+Vec2 moveTowards(Vec2 current, Vec2 target, float maxDistance) {
+    return stepTowards(current, target, maxDistance);
+}
 
-Vec3 moveTowards(Vec3 current, Vec3 target, float maxDistance) { return stepTowards(current, target, maxDistance); }
+Vec3 moveTowards(Vec3 current, Vec3 target, float maxDistance) {
+    return stepTowards(current, target, maxDistance);
+}
 
 float moveTowards(float current, float target, float maxDelta) {
     if (std::abs(target - current) <= maxDelta) {

@@ -17,7 +17,9 @@ public:
         auto it = offsets_.find(std::string(property));
         return it == offsets_.end() ? Vec2{} : it->second;
     }
-    void setTextureOffset(std::string_view property, Vec2 offset) { offsets_[std::string(property)] = offset; }
+    void setTextureOffset(std::string_view property, Vec2 offset) {
+        offsets_[std::string(property)] = offset;
+    }
 
 private:
     std::map<std::string, Vec2, std::less<>> offsets_;

@@ -1,9 +1,9 @@
 #include "platform/Physics2D.h"
 
-#include <box2d/box2d.h>
-
 #include <algorithm>
 #include <cmath>
+
+#include <box2d/box2d.h>
 
 #include "platform/Collider2D.h"
 #include "platform/Engine.h"
@@ -43,7 +43,9 @@ struct Physics2D::Listener : b2ContactListener {
     void BeginContact(b2Contact* contact) override { record(contact, true); }
     void EndContact(b2Contact* contact) override { record(contact, false); }
     // Touching is all the game needs: no contact is ever solved.
-    void PreSolve(b2Contact* contact, const b2Manifold* /*oldManifold*/) override { contact->SetEnabled(false); }
+    void PreSolve(b2Contact* contact, const b2Manifold* /*oldManifold*/) override {
+        contact->SetEnabled(false);
+    }
 
     void record(b2Contact* contact, bool begin) {
         Collider2D* a = colliderOf(contact->GetFixtureA());
@@ -60,7 +62,8 @@ struct Physics2D::Listener : b2ContactListener {
 };
 
 Physics2D::Physics2D(Engine& engine)
-    : engine_(engine), world_(std::make_unique<b2World>(b2Vec2(0.0f, 0.0f))),
+    : engine_(engine),
+      world_(std::make_unique<b2World>(b2Vec2(0.0f, 0.0f))),
       listener_(std::make_unique<Listener>(*this)) {
     world_->SetContactListener(listener_.get());
 }
@@ -93,7 +96,8 @@ void Physics2D::add(Collider2D& collider) {
 }
 
 void Physics2D::remove(Collider2D& collider) {
-    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) { return e->collider == &collider; });
+    auto it = std::find_if(entries_.begin(), entries_.end(),
+                           [&](const auto& e) { return e->collider == &collider; });
     if (it == entries_.end()) {
         return;
     }
@@ -128,7 +132,8 @@ void Physics2D::syncEntry(Entry& e) {
     }
     Vec2 position = t.position().xy();
     float angle = t.rotation().angleZ() * (b2_pi / 180.0f);
-    if (position != e.position || angle != e.angle || e.body->GetPosition() != b2Vec2(position.x, position.y)) {
+    if (position != e.position || angle != e.angle ||
+        e.body->GetPosition() != b2Vec2(position.x, position.y)) {
         e.body->SetTransform(b2Vec2(position.x, position.y), angle);
         e.position = position;
         e.angle = angle;
@@ -196,11 +201,12 @@ void Physics2D::deliver() {
     }
 }
 
-std::vector<RaycastHit2D> Physics2D::raycastAll(Vec2 origin, Vec2 direction, float maxDistance, bool hitTriggers) {
+std::vector<RaycastHit2D> Physics2D::raycastAll(Vec2 origin, Vec2 direction, float maxDistance,
+                                                bool hitTriggers) {
     std::vector<RaycastHit2D> hits;
     float dirLength = direction.length();
-    if (!(dirLength > 0.0f) || !std::isfinite(dirLength) || !(maxDistance >= 0.0f) || !std::isfinite(origin.x) ||
-        !std::isfinite(origin.y)) {
+    if (!(dirLength > 0.0f) || !std::isfinite(dirLength) || !(maxDistance >= 0.0f) ||
+        !std::isfinite(origin.x) || !std::isfinite(origin.y)) {
         return hits;
     }
     sync();
@@ -272,7 +278,8 @@ std::vector<RaycastHit2D> Physics2D::raycastAll(Vec2 origin, Vec2 direction, flo
 
     struct RayAll : b2RayCastCallback {
         std::vector<std::tuple<b2Fixture*, b2Vec2, b2Vec2, float>> hits;
-        float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+        float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal,
+                            float fraction) override {
             hits.emplace_back(fixture, point, normal, fraction);
             return 1.0f;
         }
@@ -282,7 +289,8 @@ std::vector<RaycastHit2D> Physics2D::raycastAll(Vec2 origin, Vec2 direction, flo
         world_->RayCast(&ray, b2Vec2(origin.x, origin.y), b2Vec2(end.x, end.y));
     }
     for (auto& [fixture, point, normal, fraction] : ray.hits) {
-        bool already = std::find(inside.fixtures.begin(), inside.fixtures.end(), fixture) != inside.fixtures.end();
+        bool already =
+            std::find(inside.fixtures.begin(), inside.fixtures.end(), fixture) != inside.fixtures.end();
         if (!already) {
             accept(fixture, Vec2{point.x, point.y}, Vec2{normal.x, normal.y}, fraction * reach);
         }
@@ -300,7 +308,8 @@ std::vector<RaycastHit2D> Physics2D::raycastAll(Vec2 origin, Vec2 direction, flo
     return hits;
 }
 
-std::optional<RaycastHit2D> Physics2D::raycast(Vec2 origin, Vec2 direction, float maxDistance, bool hitTriggers) {
+std::optional<RaycastHit2D> Physics2D::raycast(Vec2 origin, Vec2 direction, float maxDistance,
+                                               bool hitTriggers) {
     auto hits = raycastAll(origin, direction, maxDistance, hitTriggers);
     if (hits.empty()) {
         return std::nullopt;

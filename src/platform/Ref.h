@@ -18,7 +18,8 @@ class Ref {
 public:
     Ref() = default;
     Ref(T* component)  // NOLINT: a live component converts implicitly
-        : object_(component != nullptr ? ObjectRef(&component->gameObject()) : ObjectRef()), ptr_(component) {}
+        : object_(component != nullptr ? ObjectRef(&component->gameObject()) : ObjectRef()),
+          ptr_(component) {}
     Ref(T& component) : Ref(&component) {}  // NOLINT
 
     T* get() const { return object_.alive() ? ptr_ : nullptr; }

@@ -60,7 +60,8 @@ Answer readHttp(HttpClient& http, const std::string& url) {
     if ((r.status == 429 || r.status == 503) && r.retryAfter) {
         a.reason = FetchFailureReason::Throttled;
         a.throttledEnd = std::chrono::system_clock::now() + std::chrono::seconds(*r.retryAfter);
-        a.why = "the server asks to wait " + std::to_string(*r.retryAfter) + " s (HTTP " + std::to_string(r.status) + ")";
+        a.why = "the server asks to wait " + std::to_string(*r.retryAfter) + " s (HTTP " +
+                std::to_string(r.status) + ")";
         return a;
     }
     if (r.status < 200 || r.status >= 300) {

@@ -16,7 +16,8 @@ void SceneRegistry::add(std::string name, int buildPosition, SceneBuilder build)
 }
 
 const SceneInfo* SceneRegistry::find(std::string_view name) const {
-    auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](const SceneInfo& s) { return s.name == name; });
+    auto it =
+        std::find_if(scenes_.begin(), scenes_.end(), [&](const SceneInfo& s) { return s.name == name; });
     return it == scenes_.end() ? nullptr : &*it;
 }
 

@@ -47,7 +47,8 @@ void Scheduler::runDueCalls() {
     std::sort(due.begin(), due.end());
     for (const auto& [when, order] : due) {
         // Look the call up again: an earlier call may have cancelled it.
-        auto it = std::find_if(calls_.begin(), calls_.end(), [o = order](const Call& c) { return c.order == o; });
+        auto it =
+            std::find_if(calls_.begin(), calls_.end(), [o = order](const Call& c) { return c.order == o; });
         if (it == calls_.end()) {
             continue;
         }

@@ -1,9 +1,9 @@
 #include "platform/SdlRenderer.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cmath>
+
+#include <SDL.h>
 
 #include "platform/Camera.h"
 #include "platform/Log.h"
@@ -22,7 +22,9 @@ constexpr float kTextOverflow = 1.3f;
 constexpr float kDegreesToRadians = 3.14159265358979f / 180.0f;
 
 SDL_Color toSdl(Color c) {
-    auto byte = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    auto byte = [](float v) {
+        return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
     return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
 }
 
@@ -62,8 +64,8 @@ SDL_Texture* SdlRenderer::upload(const PixelImage& image) {
     if (image.width <= 0 || image.height <= 0) {
         return nullptr;
     }
-    SDL_Texture* t =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                       image.width, image.height);
     if (t == nullptr) {
         log::error(std::string("a picture could not be made: ") + SDL_GetError());
         return nullptr;
@@ -94,7 +96,8 @@ const SdlRenderer::Texture* SdlRenderer::texture(std::string_view name) {
         return &it->second;
     }
     // Said once per name: a missing picture is drawn as a plain shape.
-    if (!name.empty() && std::find(missingLogged_.begin(), missingLogged_.end(), name) == missingLogged_.end()) {
+    if (!name.empty() &&
+        std::find(missingLogged_.begin(), missingLogged_.end(), name) == missingLogged_.end()) {
         missingLogged_.emplace_back(name);
         log::error("no picture named " + std::string(name));
     }
@@ -142,7 +145,8 @@ void SdlRenderer::render(const FrameView& view) {
     if (captureWanted_) {
         captureWanted_ = false;
         PixelImage shot(clip.w, clip.h);
-        if (SDL_RenderReadPixels(renderer_, &clip, SDL_PIXELFORMAT_RGBA32, shot.rgba.data(), clip.w * 4) == 0) {
+        if (SDL_RenderReadPixels(renderer_, &clip, SDL_PIXELFORMAT_RGBA32, shot.rgba.data(), clip.w * 4) ==
+            0) {
             capture_ = std::move(shot);
         } else {
             log::error(std::string("the frame could not be read back: ") + SDL_GetError());
@@ -193,8 +197,8 @@ void SdlRenderer::drawSprite(const Sprite& sprite, const Motion& motion, const V
     Vec2 pivot = sprite.pivot();
     float left = -pivot.x * size.x;
     float bottom = -pivot.y * size.y;
-    const Vec2 local[4] = {{left, bottom}, {left + size.x, bottom}, {left + size.x, bottom + size.y},
-                           {left, bottom + size.y}};
+    const Vec2 local[4] = {
+        {left, bottom}, {left + size.x, bottom}, {left + size.x, bottom + size.y}, {left, bottom + size.y}};
     const Transform& tr = sprite.transform();
     Vec2 corners[4];
     for (int k = 0; k < 4; ++k) {
@@ -287,8 +291,8 @@ void SdlRenderer::drawPicture(const Texture& t, PixelRect dst, Color tint) {
     if (tb > 0.0f) {
         k = std::min(k, dst.h / tb);
     }
-    const float xs[4] = {dst.x, dst.x + static_cast<float>(s.left) * k, dst.x + dst.w - static_cast<float>(s.right) * k,
-                         dst.x + dst.w};
+    const float xs[4] = {dst.x, dst.x + static_cast<float>(s.left) * k,
+                         dst.x + dst.w - static_cast<float>(s.right) * k, dst.x + dst.w};
     const float us[4] = {0.0f, static_cast<float>(s.left) / w, 1.0f - static_cast<float>(s.right) / w, 1.0f};
     float ys[4] = {dst.y, dst.y, dst.y + dst.h, dst.y + dst.h};
     float vs[4] = {0.0f, 0.0f, 1.0f, 1.0f};
@@ -375,7 +379,8 @@ void SdlRenderer::drawText(const UiDraw& d) {
     }
     // Too wide for one line: broken into lines where the rectangle has room
     // for two, else drawn smaller on one.
-    if (static_cast<float>(t->width) > box.w && box.h * kTextOverflow >= 2.0f * static_cast<float>(t->height)) {
+    if (static_cast<float>(t->width) > box.w &&
+        box.h * kTextOverflow >= 2.0f * static_cast<float>(t->height)) {
         if (CachedText* wrapped = text(d.text, pixelSize, static_cast<int>(box.w))) {
             t = wrapped;
         }
@@ -401,7 +406,8 @@ void SdlRenderer::drawStats() {
     if (t == nullptr) {
         return;
     }
-    PixelRect dst{area_.x + 6.0f, area_.y + 6.0f, static_cast<float>(t->width), static_cast<float>(t->height)};
+    PixelRect dst{area_.x + 6.0f, area_.y + 6.0f, static_cast<float>(t->width),
+                  static_cast<float>(t->height)};
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 150);
     SDL_FRect back{dst.x - 4.0f, dst.y - 2.0f, dst.w + 8.0f, dst.h + 4.0f};

@@ -1,12 +1,12 @@
 #include "platform/SdlText.h"
 
-#include <SDL.h>
-#include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
 
 #include "platform/BitmapFont.h"
 #include "platform/Log.h"
@@ -37,7 +37,8 @@ void stamp(PixelImage& dst, const PixelImage& src, int ox, int oy, const std::ui
             float da = static_cast<float>(d[3]) / 255.0f;
             float outA = a + da * (1.0f - a);
             for (int k = 0; k < 3; ++k) {
-                float c = (static_cast<float>(rgb[k]) * a + static_cast<float>(d[k]) * da * (1.0f - a)) / outA;
+                float c =
+                    (static_cast<float>(rgb[k]) * a + static_cast<float>(d[k]) * da * (1.0f - a)) / outA;
                 d[k] = static_cast<std::uint8_t>(std::clamp(c, 0.0f, 255.0f));
             }
             d[3] = static_cast<std::uint8_t>(std::clamp(outA * 255.0f, 0.0f, 255.0f));
@@ -57,7 +58,8 @@ PixelImage fromSurface(SDL_Surface* surface) {
     }
     out = PixelImage(rgba->w, rgba->h);
     for (int y = 0; y < rgba->h; ++y) {
-        const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch;
+        const auto* row =
+            static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch;
         std::copy(row, row + static_cast<std::ptrdiff_t>(rgba->w) * 4, out.pixel(0, y));
     }
     SDL_FreeSurface(rgba);

@@ -11,9 +11,7 @@ constexpr int kMouse = 1;
 constexpr int kFinger = 2;
 constexpr int kSpace = 4;
 
-bool isBackKey(SDL_Keycode key) {
-    return key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK;
-}
+bool isBackKey(SDL_Keycode key) { return key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK; }
 
 }  // namespace
 
@@ -54,19 +52,22 @@ std::optional<SdlEventMapper::Mapped> SdlEventMapper::map(const SDL_Event& e) {
                 return std::nullopt;
             }
             return primary(e.type == SDL_MOUSEBUTTONDOWN,
-                           fromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), kMouse);
+                           fromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
+                           kMouse);
         case SDL_FINGERDOWN:
             if (finger_.has_value()) {
                 return std::nullopt;
             }
             finger_ = e.tfinger.fingerId;
-            return primary(true, toScreen({e.tfinger.x * drawableSize_.x, e.tfinger.y * drawableSize_.y}), kFinger);
+            return primary(true, toScreen({e.tfinger.x * drawableSize_.x, e.tfinger.y * drawableSize_.y}),
+                           kFinger);
         case SDL_FINGERUP:
             if (!finger_.has_value() || *finger_ != e.tfinger.fingerId) {
                 return std::nullopt;
             }
             finger_.reset();
-            return primary(false, toScreen({e.tfinger.x * drawableSize_.x, e.tfinger.y * drawableSize_.y}), kFinger);
+            return primary(false, toScreen({e.tfinger.x * drawableSize_.x, e.tfinger.y * drawableSize_.y}),
+                           kFinger);
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             bool down = e.type == SDL_KEYDOWN;
@@ -97,8 +98,8 @@ SdlWindow::SdlWindow(const WindowOptions& options, float aspect) : aspect_(aspec
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                               options.height, flags);
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               options.width, options.height, flags);
     if (window_ == nullptr) {
         std::string why = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -171,7 +172,8 @@ void SdlWindow::poll(Input& input, std::uint64_t /*frame*/) {
                 closeRequested_ = true;
                 continue;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                    e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
                     if (onFocusLost_) {
                         onFocusLost_();
                     }

@@ -136,7 +136,8 @@ void Autoplayer::poll(Input& input, std::uint64_t /*frame*/) {
     Random& random = random_;
     float aim = 0.0f;
     if (random.range(0.0f, 1.0f) > skill_) {
-        aim = random.range(0, 2) == 0 ? next.min.x - random.range(0.3f, 1.0f) : next.max.x + random.range(0.3f, 1.5f);
+        aim = random.range(0, 2) == 0 ? next.min.x - random.range(0.3f, 1.0f)
+                                      : next.max.x + random.range(0.3f, 1.5f);
     } else if (random.range(0, 4) == 0) {
         aim = manager->nextcube->transform().position().x;
     } else {
@@ -190,7 +191,8 @@ void Autoplayer::pollClassic(Input& input, genratestick& stick) {
 
     // Ready for a turn: a fresh stick, the hero standing.
     Transform* end = stick.transform().child(0);
-    if (!stick.large || stick.transform().localScale().y != 0.0f || hero->movetarget.alive() || end == nullptr) {
+    if (!stick.large || stick.transform().localScale().y != 0.0f || hero->movetarget.alive() ||
+        end == nullptr) {
         return;
     }
     // The hero walks to the stick's end with its probe a little ahead: the

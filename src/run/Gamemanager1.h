@@ -23,8 +23,8 @@ class Gamemanager1 : public ComponentBase<Gamemanager1> {
 public:
     Ref<NEWSTICK> newstick;
     std::int32_t socre = 50;
-    Ref<player> Player;        // the classic run's hero
-    Ref<genratestick> Stick;   // the classic run's stick
+    Ref<player> Player;       // the classic run's hero
+    Ref<genratestick> Stick;  // the classic run's stick
     Ref<CamerMove> cmmove;
     Ref<TextLabel> scoretext;
     Ref<TextLabel> currentscore;
@@ -35,7 +35,7 @@ public:
     ObjectRef current;
     ObjectRef previous1;
     bool gamepaused = false;
-    ObjectRef cherryprefab;    // the bone template
+    ObjectRef cherryprefab;  // the bone template
     Ref<SoundSource> perfectsound;
     std::int32_t playermoves = 0;
     ObjectRef perfecttext;

@@ -40,7 +40,8 @@ void NEWPLAYER::update() {
     cherrytext->setText(std::to_string(cherrycount));
 
     if (isfaling) {
-        transform().setPosition(transform().position() + transform().up() * (-fallingspeed * e.time().deltaTime()));
+        transform().setPosition(transform().position() +
+                                transform().up() * (-fallingspeed * e.time().deltaTime()));
         return;
     }
     if (!havetarget) {

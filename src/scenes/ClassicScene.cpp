@@ -1,7 +1,5 @@
 #include "scenes/ClassicScene.h"
 
-#include "scenes/AdObjects.h"
-
 #include "classic_run/gamemanager.h"
 #include "classic_run/genratestick.h"
 #include "classic_run/player.h"
@@ -22,6 +20,7 @@
 #include "run/backgroundimagemove.h"
 #include "run/offsetscript.h"
 #include "run/pilarscript.h"
+#include "scenes/AdObjects.h"
 #include "screens/playpanel.h"
 
 namespace pillars {

@@ -1,9 +1,7 @@
 #include "scenes/PlayScene.h"
 
-#include "scenes/AdObjects.h"
-
-#include "platform/Animator.h"
 #include "platform/AnimationEvent.h"
+#include "platform/Animator.h"
 #include "platform/Button.h"
 #include "platform/Camera.h"
 #include "platform/Collider2D.h"
@@ -24,6 +22,7 @@
 #include "run/offsetscript.h"
 #include "run/perfectpopuooff.h"
 #include "run/pilarscript.h"
+#include "scenes/AdObjects.h"
 #include "screens/Looks.h"
 #include "screens/playpanel.h"
 
@@ -41,8 +40,8 @@ constexpr float kCameraLead = 2.2f;
 // Screen height over width: a rect's height in widths.
 constexpr float kScreenAspectInverse = 16.0f / 9.0f;
 
-GameObject& object(Engine& e, const char* name, GameObject* parent = nullptr, Vec3 at = {}, bool active = true,
-                   const char* tag = "Untagged") {
+GameObject& object(Engine& e, const char* name, GameObject* parent = nullptr, Vec3 at = {},
+                   bool active = true, const char* tag = "Untagged") {
     GameObjectDef def;
     def.name = name;
     def.parent = parent;
@@ -52,7 +51,8 @@ GameObject& object(Engine& e, const char* name, GameObject* parent = nullptr, Ve
     return e.createObject(def);
 }
 
-TextLabel& label(GameObject& o, const std::string& text, Bounds rect, float size, Color color = {1, 1, 1, 1}) {
+TextLabel& label(GameObject& o, const std::string& text, Bounds rect, float size,
+                 Color color = {1, 1, 1, 1}) {
     auto& l = o.addComponent<TextLabel>(text);
     l.setRect(rect);
     l.setSize(size);
@@ -180,8 +180,8 @@ RunScene buildRunScene(Engine& e, const PlaySettings& settings) {
 
     // Camera.
     const float heroX = firstEdge - 0.4f;
-    GameObject& cameraObject = object(e, "Main Camera", nullptr, {heroX + kCameraLead, kCameraY, -10.0f}, true,
-                                      "MainCamera");
+    GameObject& cameraObject =
+        object(e, "Main Camera", nullptr, {heroX + kCameraLead, kCameraY, -10.0f}, true, "MainCamera");
     cameraObject.addComponent<Camera>(kCameraHalfHeight, 9.0f / 16.0f);
     auto& follow = cameraObject.addComponent<CamerMove>();
     follow.targetx = heroX + kCameraLead;
@@ -212,8 +212,8 @@ RunScene buildRunScene(Engine& e, const PlaySettings& settings) {
     GameObject& bonesObject = object(e, "cherrytext", &hud);
     auto& bonesLabel = label(bonesObject, "0", {{0.13f, 0.935f}, {0.28f, 0.985f}}, 0.035f);
     GameObject& hintObject = object(e, "helptext", &hud);
-    auto& hint = label(hintObject, "Hold to grow the stick, let go to drop it", {{0.1f, 0.62f}, {0.9f, 0.7f}},
-                       0.035f);
+    auto& hint =
+        label(hintObject, "Hold to grow the stick, let go to drop it", {{0.1f, 0.62f}, {0.9f, 0.7f}}, 0.035f);
     hintObject.addComponent<fadeoutscript>().setEnabled(false);
     GameObject& messageObject = object(e, "Message", &canvas, {}, false);
     auto& message = label(messageObject, "", {{0.1f, 0.5f}, {0.9f, 0.56f}}, 0.035f, {1, 0.85f, 0.3f, 1});

@@ -12,8 +12,8 @@ class NEWSTICK;
 // main menu, restart.
 class playpanel : public ComponentBase<playpanel> {
 public:
-    ObjectRef mainpanel;    // shown while the run is played
-    ObjectRef exitpanel;    // the pause panel, asking whether to leave
+    ObjectRef mainpanel;  // shown while the run is played
+    ObjectRef exitpanel;  // the pause panel, asking whether to leave
     Ref<NEWSTICK> stickscript;
 
     void update() override;

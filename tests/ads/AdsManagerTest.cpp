@@ -117,7 +117,8 @@ TEST_F(AdsTest, FinishedVideoGrantsOneRewardAndSkippedOrFailedNone) {
         int expectOption;
         bool granted;
     };
-    const Case cases[] = {{ShowResult::Finished, 0, true}, {ShowResult::Skipped, 1, false}, {ShowResult::Failed, 1, false}};
+    const Case cases[] = {
+        {ShowResult::Finished, 0, true}, {ShowResult::Skipped, 1, false}, {ShowResult::Failed, 1, false}};
     for (const Case& c : cases) {
         logs.clear();
         sim.settings().videoResult = c.result;

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <set>
+
+#include <gtest/gtest.h>
 
 #include "app/Art.h"
 
@@ -24,7 +24,8 @@ protected:
         art_ = nullptr;
     }
     static const PaintedArt& find(const std::string& name) {
-        auto it = std::find_if(art_->begin(), art_->end(), [&](const PaintedArt& a) { return a.name == name; });
+        auto it =
+            std::find_if(art_->begin(), art_->end(), [&](const PaintedArt& a) { return a.name == name; });
         EXPECT_NE(it, art_->end()) << name;
         return *it;
     }
@@ -34,17 +35,48 @@ protected:
 std::vector<PaintedArt>* ArtTest::art_ = nullptr;
 
 TEST_F(ArtTest, EveryPictureTheGameNamesIsPaintedOnceAndShowsSomething) {
-    const std::set<std::string> expected = {
-        "pillar", "perfectpoint", "hero", "hero-1", "hero-2", "hero-3", "stick", "bone", "foreground",
-        "background-dusk", "background-night", "background-dawn", "panel", "plain", "button", "icon-pause",
-        "icon-restart", "icon-home", "icon-sound-on", "icon-sound-off", "icon-video", "icon-store", "perfect-popup",
-        "ad-test", "icon-coin", "icon-diamond", "notification-dot", "help-hold", "foreground-dusk", "foreground-night",
-        "foreground-dawn", "stick-1", "stick-2", "stick-3", "stick-4", "stick-5"};
+    const std::set<std::string> expected = {"pillar",
+                                            "perfectpoint",
+                                            "hero",
+                                            "hero-1",
+                                            "hero-2",
+                                            "hero-3",
+                                            "stick",
+                                            "bone",
+                                            "foreground",
+                                            "background-dusk",
+                                            "background-night",
+                                            "background-dawn",
+                                            "panel",
+                                            "plain",
+                                            "button",
+                                            "icon-pause",
+                                            "icon-restart",
+                                            "icon-home",
+                                            "icon-sound-on",
+                                            "icon-sound-off",
+                                            "icon-video",
+                                            "icon-store",
+                                            "perfect-popup",
+                                            "ad-test",
+                                            "icon-coin",
+                                            "icon-diamond",
+                                            "notification-dot",
+                                            "help-hold",
+                                            "foreground-dusk",
+                                            "foreground-night",
+                                            "foreground-dawn",
+                                            "stick-1",
+                                            "stick-2",
+                                            "stick-3",
+                                            "stick-4",
+                                            "stick-5"};
     std::set<std::string> names;
     for (const PaintedArt& a : *art_) {
         EXPECT_TRUE(names.insert(a.name).second) << "twice: " << a.name;
         ASSERT_GT(a.image.width, 0) << a.name;
-        ASSERT_EQ(a.image.rgba.size(), static_cast<std::size_t>(a.image.width) * a.image.height * 4) << a.name;
+        ASSERT_EQ(a.image.rgba.size(), static_cast<std::size_t>(a.image.width) * a.image.height * 4)
+            << a.name;
         EXPECT_GT(opaquePixels(a.image), a.image.width * a.image.height / 5) << a.name << " is mostly empty";
     }
     EXPECT_EQ(names, expected);
@@ -63,7 +95,8 @@ TEST_F(ArtTest, PicturesFitTheirUseAndTheArea) {
     EXPECT_LT(panel.style.top + panel.style.bottom, panel.image.height);
 
     std::vector<PaintedArt> larger = paintArt(gameArt(960.0f), 2);
-    auto big = std::find_if(larger.begin(), larger.end(), [](const PaintedArt& a) { return a.name == "pillar"; });
+    auto big =
+        std::find_if(larger.begin(), larger.end(), [](const PaintedArt& a) { return a.name == "pillar"; });
     ASSERT_NE(big, larger.end());
     EXPECT_EQ(big->image.height, find("pillar").image.height * 2);
 }

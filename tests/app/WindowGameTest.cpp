@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "app/WindowGame.h"
 
@@ -33,7 +33,9 @@ protected:
 };
 
 std::uint32_t big32(const std::string& b, std::size_t at) {
-    auto u = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + i])); };
+    auto u = [&](std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + i]));
+    };
     return u(0) << 24 | u(1) << 16 | u(2) << 8 | u(3);
 }
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "../ads/AdsFixture.h"
-
 #include "classic_run/genratestick.h"
 #include "classic_run/player.h"
 #include "platform/Animator.h"

@@ -23,12 +23,16 @@ TEST(CanvasTest, ShapesCombine) {
     struct Case {
         const char* what;
         Shape shape;
-        int insideA;   // at (5, 10)
-        int insideB;   // at (15, 10)
-        int overlap;   // at (10, 10)
+        int insideA;  // at (5, 10)
+        int insideB;  // at (15, 10)
+        int overlap;  // at (10, 10)
     };
-    auto a = [] { return circle({7, 10}, 5); };
-    auto b = [] { return circle({13, 10}, 5); };
+    auto a = [] {
+        return circle({7, 10}, 5);
+    };
+    auto b = [] {
+        return circle({13, 10}, 5);
+    };
     Case cases[] = {
         {"unite", unite(a(), b()), 255, 255, 255},
         {"subtract", subtract(a(), b()), 255, 0, 0},

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/Engine.h"
 
@@ -36,7 +36,8 @@ protected:
 class Recorder : public ComponentBase<Recorder> {
 public:
     Recorder() = default;
-    Recorder(std::vector<std::string>* journal, std::string name) : journal_(journal), name_(std::move(name)) {}
+    Recorder(std::vector<std::string>* journal, std::string name)
+        : journal_(journal), name_(std::move(name)) {}
 
     void awake() override { note("awake"); }
     void onEnable() override { note("enable"); }

@@ -39,7 +39,8 @@ TEST_F(EngineTest, DisabledComponentAwakesButNeitherStartsNorUpdatesUntilEnabled
     r.setEnabled(false);
     r.setEnabled(true);
     frames(1);
-    EXPECT_EQ(j, (Journal{"a:awake", "a:enable", "a:start", "a:update", "a:disable", "a:enable", "a:update"}));
+    EXPECT_EQ(j,
+              (Journal{"a:awake", "a:enable", "a:start", "a:update", "a:disable", "a:enable", "a:update"}));
 }
 
 TEST_F(EngineTest, InactiveObjectWaitsForActivationAndChildrenFollowParent) {
@@ -72,7 +73,8 @@ TEST_F(EngineTest, MovingUnderAnInactiveParentSwitchesOff) {
     frames(1);
     o.transform().setParent(nullptr);
     frames(1);
-    EXPECT_EQ(j, (Journal{"o:awake", "o:enable", "o:start", "o:update", "o:disable", "o:enable", "o:update"}));
+    EXPECT_EQ(j,
+              (Journal{"o:awake", "o:enable", "o:start", "o:update", "o:disable", "o:enable", "o:update"}));
 }
 
 TEST_F(EngineTest, ObjectsMadeDuringUpdateWaitForTheNextFrame) {

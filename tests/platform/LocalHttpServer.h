@@ -1,11 +1,11 @@
 #pragma once
 
-#include <httplib.h>
-
 #include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
+
+#include <httplib.h>
 
 namespace pillars::test {
 
@@ -36,7 +36,9 @@ public:
 
     void answer(Handler handler) { handler_ = std::move(handler); }
     void answerJson(const std::string& body) {
-        answer([body](const httplib::Request&, httplib::Response& res) { res.set_content(body, "application/json"); });
+        answer([body](const httplib::Request&, httplib::Response& res) {
+            res.set_content(body, "application/json");
+        });
     }
     std::string url(const std::string& path = "/config") const {
         return "http://127.0.0.1:" + std::to_string(port_) + path;
@@ -45,7 +47,9 @@ public:
 
 private:
     httplib::Server server_;
-    Handler handler_ = [](const httplib::Request&, httplib::Response& res) { res.status = 404; };
+    Handler handler_ = [](const httplib::Request&, httplib::Response& res) {
+        res.status = 404;
+    };
     int port_ = 0;
     std::atomic<int> hits_{0};
     std::thread thread_;

@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "platform/Log.h"
@@ -13,7 +12,8 @@ namespace pillars {
 namespace {
 
 TEST(LogTest, LinesFromManyThreadsArriveWholeInFileAndCapture) {
-    auto path = std::filesystem::temp_directory_path() / ("pillars-log-" + std::to_string(::getpid()) + ".txt");
+    auto path =
+        std::filesystem::temp_directory_path() / ("pillars-log-" + std::to_string(::getpid()) + ".txt");
     std::filesystem::remove(path);
     ASSERT_TRUE(log::openFile(path.string()));
     log::setStderrEnabled(false);

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
+
+#include <gtest/gtest.h>
 
 #include "platform/MathUtil.h"
 
@@ -16,11 +16,11 @@ TEST(MathUtilTest, MoveTowardsStepsAtMostTheDistanceAndNeverOvershoots) {
     };
     const Case cases[] = {
         {{0, 0, 0}, {10, 0, 0}, 3, {3, 0, 0}},
-        {{0, 0, 0}, {3, 4, 0}, 10, {3, 4, 0}},          // closer than the step: arrive
-        {{0, 0, 0}, {3, 4, 0}, 2.5f, {1.5f, 2, 0}},     // along the line
-        {{1, 1, 1}, {1, 1, 1}, 0.5f, {1, 1, 1}},        // already there
-        {{0, 0, 0}, {10, 0, 0}, 0, {0, 0, 0}},          // no step
-        {{0, 0, 0}, {10, 0, 0}, -5, {0, 0, 0}},         // never backwards
+        {{0, 0, 0}, {3, 4, 0}, 10, {3, 4, 0}},       // closer than the step: arrive
+        {{0, 0, 0}, {3, 4, 0}, 2.5f, {1.5f, 2, 0}},  // along the line
+        {{1, 1, 1}, {1, 1, 1}, 0.5f, {1, 1, 1}},     // already there
+        {{0, 0, 0}, {10, 0, 0}, 0, {0, 0, 0}},       // no step
+        {{0, 0, 0}, {10, 0, 0}, -5, {0, 0, 0}},      // never backwards
         {{0, 0, -10}, {2, 0, -10}, 1, {1, 0, -10}},
     };
     for (const Case& c : cases) {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <string_view>
+
+#include <gtest/gtest.h>
 
 #include "platform/Png.h"
 
@@ -12,7 +12,8 @@ std::span<const std::uint8_t> bytes(std::string_view s) {
 }
 
 std::uint32_t big32(const std::vector<std::uint8_t>& b, std::size_t at) {
-    return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 | std::uint32_t{b[at + 2]} << 8 | b[at + 3];
+    return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 | std::uint32_t{b[at + 2]} << 8 |
+           b[at + 3];
 }
 
 TEST(PngTest, ChecksumsMatchTheirPublishedValues) {
@@ -40,7 +41,8 @@ Decoded decode(const std::vector<std::uint8_t>& png) {
     std::vector<std::uint8_t> z;
     for (std::size_t at = 8; at + 12 <= png.size();) {
         std::uint32_t n = big32(png, at);
-        std::string type(png.begin() + static_cast<std::ptrdiff_t>(at + 4), png.begin() + static_cast<std::ptrdiff_t>(at + 8));
+        std::string type(png.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                         png.begin() + static_cast<std::ptrdiff_t>(at + 8));
         d.chunks.push_back(type);
         std::span<const std::uint8_t> typeAndData(png.data() + at + 4, n + 4);
         EXPECT_EQ(crc32(typeAndData), big32(png, at + 8 + n)) << type;
@@ -97,7 +99,8 @@ TEST(PngTest, EncodedPicturesReadBackRowByRow) {
             std::size_t at = static_cast<std::size_t>(y) * (row + 1);
             EXPECT_EQ(d.raw[at], 0) << "no filter";
             EXPECT_TRUE(std::equal(d.raw.begin() + static_cast<std::ptrdiff_t>(at + 1),
-                                   d.raw.begin() + static_cast<std::ptrdiff_t>(at + 1 + row), img.pixel(0, y)));
+                                   d.raw.begin() + static_cast<std::ptrdiff_t>(at + 1 + row),
+                                   img.pixel(0, y)));
         }
     }
 }

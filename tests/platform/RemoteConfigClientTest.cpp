@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "LocalHttpServer.h"
@@ -53,11 +52,14 @@ TEST_F(RemoteConfigClientTest, RefusedDocumentsFailWithReasonErrorAndSayWhy) {
         const char* why;
     };
     const Case cases[] = {
-        {"malformed", [](auto&, auto& res) { res.set_content("{\"Store\": ", "application/json"); }, "not valid JSON"},
-        {"array", [](auto&, auto& res) { res.set_content("[1, 2]", "application/json"); }, "not a JSON object"},
+        {"malformed", [](auto&, auto& res) { res.set_content("{\"Store\": ", "application/json"); },
+         "not valid JSON"},
+        {"array", [](auto&, auto& res) { res.set_content("[1, 2]", "application/json"); },
+         "not a JSON object"},
         {"number", [](auto&, auto& res) { res.set_content(R"({"Store": 1})", "application/json"); },
          "\"Store\" is not a text"},
-        {"oversized", [](auto&, auto& res) { res.set_content(std::string(70 * 1024, ' ') + "{}", "text/plain"); },
+        {"oversized",
+         [](auto&, auto& res) { res.set_content(std::string(70 * 1024, ' ') + "{}", "text/plain"); },
          "larger than 64 KiB"},
         {"server error", [](auto&, auto& res) { res.status = 500; }, "HTTP 500"},
         {"503 without Retry-After", [](auto&, auto& res) { res.status = 503; }, "HTTP 503"},
@@ -131,10 +133,13 @@ TEST_F(RemoteConfigClientTest, ContinuationsRunOnTheWorkerOrOnTheMainThreadAsAsk
     std::thread::id main = std::this_thread::get_id();
     std::atomic<bool> plainOnWorker{false};
     bool mainRan = false;
-    client.checkDependencies([&](DependencyStatus) { plainOnWorker = std::this_thread::get_id() != main; }, false);
-    client.checkDependencies([&](DependencyStatus s) {
-        mainRan = std::this_thread::get_id() == main && s == DependencyStatus::Available;
-    }, true);
+    client.checkDependencies([&](DependencyStatus) { plainOnWorker = std::this_thread::get_id() != main; },
+                             false);
+    client.checkDependencies(
+        [&](DependencyStatus s) {
+            mainRan = std::this_thread::get_id() == main && s == DependencyStatus::Available;
+        },
+        true);
     client.waitIdle();
     EXPECT_TRUE(plainOnWorker);
     EXPECT_FALSE(mainRan) << "waits for the main thread";

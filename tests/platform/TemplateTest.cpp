@@ -10,8 +10,8 @@ struct Part : ComponentBase<Part> {
     int height = 0;
     std::string label;
     int awakes = 0;
-    Ref<Part> partner;   // inside the template: must follow the copy
-    ObjectRef outside;   // outside the template: must stay
+    Ref<Part> partner;  // inside the template: must follow the copy
+    ObjectRef outside;  // outside the template: must stay
     void awake() override { ++awakes; }
     void remapReferences(const ReferenceMap& map) override {
         map.remap(partner);
@@ -57,7 +57,8 @@ TEST_F(EngineTest, CopyCarriesFieldValuesChildrenAndPlace) {
     ASSERT_NE(child, nullptr);
     EXPECT_NE(&child->gameObject(), &mark);
     EXPECT_EQ(child->position(), (Vec3{3, 4.5f, 0}));
-    EXPECT_EQ(part->partner.get(), child->gameObject().getComponent<Part>()) << "inner reference follows the copy";
+    EXPECT_EQ(part->partner.get(), child->gameObject().getComponent<Part>())
+        << "inner reference follows the copy";
     EXPECT_EQ(part->outside.get(), &other) << "outer reference stays";
 }
 

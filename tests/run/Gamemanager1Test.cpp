@@ -29,8 +29,8 @@ TEST_F(Gamemanager1Test, SpeedRampStepsEvery30And300Points) {
         float growth;
         float fall;
     };
-    const Case cases[] = {{0, 2, 0.4f},     {29, 2, 0.4f},   {30, 3, 0.4f},   {59, 3, 0.4f},  {60, 4, 0.4f},
-                          {299, 11, 0.4f},  {300, 12, 1.4f}, {599, 21, 1.4f}, {600, 22, 2.4f}};
+    const Case cases[] = {{0, 2, 0.4f},    {29, 2, 0.4f},   {30, 3, 0.4f},   {59, 3, 0.4f},  {60, 4, 0.4f},
+                          {299, 11, 0.4f}, {300, 12, 1.4f}, {599, 21, 1.4f}, {600, 22, 2.4f}};
     for (const Case& c : cases) {
         manager().socre = c.score;
         manager().incresestickspeed();
@@ -47,14 +47,14 @@ TEST_F(Gamemanager1Test, NewPillarIsThreeOrFourAheadAndBoneOnlyAfterFourOnEvenSc
     for (int i = 0; i < 200; ++i) {
         gm.socre = i % 3;  // even and odd scores
         float from = gm.nextcube->transform().position().x;
-        auto bonesBefore = static_cast<int>(std::count_if(engine.objects().begin(), engine.objects().end(), [](GameObject* o) {
-            return !o->isTemplate() && o->getComponent<destroycoin>() != nullptr;
-        }));
+        auto bonesBefore = static_cast<int>(std::count_if(
+            engine.objects().begin(), engine.objects().end(),
+            [](GameObject* o) { return !o->isTemplate() && o->getComponent<destroycoin>() != nullptr; }));
         gm.generatenextcube();
         float step = gm.nextcube->transform().position().x - from;
-        auto bonesAfter = static_cast<int>(std::count_if(engine.objects().begin(), engine.objects().end(), [](GameObject* o) {
-            return !o->isTemplate() && o->getComponent<destroycoin>() != nullptr;
-        }));
+        auto bonesAfter = static_cast<int>(std::count_if(
+            engine.objects().begin(), engine.objects().end(),
+            [](GameObject* o) { return !o->isTemplate() && o->getComponent<destroycoin>() != nullptr; }));
         ASSERT_TRUE(step == 3.0f || step == 4.0f) << step;
         steps[step == 4.0f ? 1 : 0]++;
         bool expectBone = step == 4.0f && gm.socre % 2 == 0;

@@ -18,7 +18,8 @@ TEST_F(NEWSTICKTest, ReleaseKicksThenFallsThenJudgesAtPointEight) {
     seconds(0.6f);
     EXPECT_EQ(manager().playermoves, 1);
     EXPECT_TRUE(hero().havetarget);
-    EXPECT_NEAR(stick().transform().rotation().angleZ(), -90.0f, 1e-3f) << "constructor fall speed: one frame";
+    EXPECT_NEAR(stick().transform().rotation().angleZ(), -90.0f, 1e-3f)
+        << "constructor fall speed: one frame";
 }
 
 TEST_F(NEWSTICKTest, HoldingWhileFallingGrowsNothingAndLandingSoundPlaysOnce) {

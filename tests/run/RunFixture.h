@@ -1,19 +1,19 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <map>
 
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/PreferenceStore.h"
-#include "platform/Sprite.h"
-#include "platform/SoundSource.h"
-#include "platform/TextLabel.h"
+#include <gtest/gtest.h>
+
 #include "platform/Animator.h"
 #include "platform/Button.h"
 #include "platform/Camera.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/PreferenceStore.h"
+#include "platform/SoundSource.h"
+#include "platform/Sprite.h"
+#include "platform/TextLabel.h"
 #include "prefs/Prefs.h"
 #include "run/CamerMove.h"
 #include "run/Gamemanager1.h"

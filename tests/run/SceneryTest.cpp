@@ -83,7 +83,8 @@ TEST_F(SceneryTest, BackgroundIsOneOfThePicturesChosenByTheSeed) {
     ASSERT_FALSE(bg->backgroundarray.empty());
     EXPECT_GE(backgroundimagemove::rand, 0);
     EXPECT_LT(backgroundimagemove::rand, static_cast<int>(bg->backgroundarray.size()));
-    EXPECT_EQ(bg->background->sprite(), bg->backgroundarray[static_cast<std::size_t>(backgroundimagemove::rand)]);
+    EXPECT_EQ(bg->background->sprite(),
+              bg->backgroundarray[static_cast<std::size_t>(backgroundimagemove::rand)]);
 }
 
 TEST_F(SceneryTest, PillarReturnsToItsHeightATenthAFrame) {
