@@ -162,9 +162,10 @@ GameServices::GameServices(Engine& engine, PreferenceStore& store, const Service
         overlay.addComponent<AdOverlay>(ads_.get());
     }
     bool deterministic = settings_.deterministic;
+    remote_->holdWork(deterministic);
     frameStart_ = engine.addFrameStart([this, deterministic] {
         if (deterministic) {
-            remote_->waitIdle();
+            remote_->runHeld();
         }
         remote_->pump();
         analytics_->pump();

@@ -29,8 +29,9 @@ struct ServiceSettings {
     // The remote configuration's address; the game's own document when empty.
     std::string remoteConfig;
     LaunchOptions launch;
-    // Headless sessions wait for the remote configuration's worker at the
-    // start of each frame, so that the same input always gives the same log.
+    // Headless sessions hand the remote configuration's worker its work only
+    // at the start of a frame and wait for it, so that the same input always
+    // gives the same log.
     bool deterministic = false;
     // In a window the test ads are drawn over the game, and the player
     // closes an interstitial or skips a video.

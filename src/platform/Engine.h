@@ -104,6 +104,8 @@ public:
     void loadScene(std::string_view name);
     void loadScene(int buildPosition);
     const SceneInfo* activeScene() const { return active_; }
+    // Counts scene loads: a reload of the same scene counts too.
+    std::uint32_t sceneLoads() const { return sceneSerial_; }
     int activeBuildPosition() const { return active_ != nullptr ? active_->buildPosition : -1; }
     // Loads the scene now, outside the frame (start-up and tests).
     void loadSceneNow(std::string_view name);

@@ -127,9 +127,39 @@ void RemoteConfigClient::loadKept() {
 void RemoteConfigClient::post(std::function<void()> job) {
     {
         std::lock_guard lock(jobsMutex_);
+        if (holding_) {
+            held_.push_back(std::move(job));
+            return;
+        }
         jobs_.push_back(std::move(job));
     }
     jobsWake_.notify_one();
+}
+
+void RemoteConfigClient::holdWork(bool hold) {
+    {
+        std::lock_guard lock(jobsMutex_);
+        holding_ = hold;
+        if (!hold) {
+            for (auto& job : held_) {
+                jobs_.push_back(std::move(job));
+            }
+            held_.clear();
+        }
+    }
+    jobsWake_.notify_one();
+}
+
+void RemoteConfigClient::runHeld() {
+    {
+        std::lock_guard lock(jobsMutex_);
+        for (auto& job : held_) {
+            jobs_.push_back(std::move(job));
+        }
+        held_.clear();
+    }
+    jobsWake_.notify_one();
+    waitIdle();
 }
 
 void RemoteConfigClient::workerLoop() {

@@ -71,6 +71,11 @@ public:
     const std::string& source() const { return source_; }
     // Waits until the worker has nothing left to do (tests).
     void waitIdle();
+    // For sessions that must repeat exactly: work asked for is held back
+    // and only handed to the worker by runHeld, which waits for it to end.
+    // Each piece then ends at the same point of the same frame every time.
+    void holdWork(bool hold);
+    void runHeld();
 
 private:
     void workerLoop();
@@ -98,6 +103,8 @@ private:
     std::condition_variable jobsWake_;
     std::condition_variable jobsIdle_;
     std::deque<std::function<void()>> jobs_;
+    bool holding_ = false;
+    std::deque<std::function<void()>> held_;
     bool busy_ = false;
     bool stop_ = false;
     // Lives on the worker's stack; used only there.

@@ -29,6 +29,20 @@ Bounds boundsOf(const GameObject& o) { return o.getComponent<Sprite>()->worldBou
 
 }  // namespace
 
+template <class T>
+T* Autoplayer::cached() {
+    if (engine_.sceneLoads() != loads_) {
+        found_.clear();
+        loads_ = engine_.sceneLoads();
+    }
+    auto key = std::type_index(typeid(T));
+    auto it = found_.find(key);
+    if (it == found_.end()) {
+        it = found_.emplace(key, Ref<Component>(engine_.findFirst<T>())).first;
+    }
+    return static_cast<T*>(it->second.get());
+}
+
 void Autoplayer::press(Input& input, Vec2 at) { input.push(InputEvent::PrimaryDown, at); }
 
 void Autoplayer::release(Input& input, Vec2 at) { input.push(InputEvent::PrimaryUp, at); }
@@ -56,23 +70,23 @@ void Autoplayer::poll(Input& input, std::uint64_t /*frame*/) {
         --cooldown_;
         return;
     }
-    if (TutorialManager* tutorial = engine_.findFirst<TutorialManager>()) {
+    if (TutorialManager* tutorial = cached<TutorialManager>()) {
         pollTutorial(input, *tutorial);
         return;
     }
-    if (engine_.findFirst<mainpanelscritp>() != nullptr && engine_.findFirst<Gamemanager1>() == nullptr) {
+    if (cached<mainpanelscritp>() != nullptr && cached<Gamemanager1>() == nullptr) {
         if (clickButton(input, "playbuttonclick")) {
             cooldown_ = kClickCooldownFrames;
         }
         return;
     }
-    if (genratestick* classic = engine_.findFirst<genratestick>()) {
+    if (genratestick* classic = cached<genratestick>()) {
         pollClassic(input, *classic);
         return;
     }
-    NEWPLAYER* hero = engine_.findFirst<NEWPLAYER>();
-    Gamemanager1* manager = engine_.findFirst<Gamemanager1>();
-    NEWSTICK* stick = engine_.findFirst<NEWSTICK>();
+    NEWPLAYER* hero = cached<NEWPLAYER>();
+    Gamemanager1* manager = cached<Gamemanager1>();
+    NEWSTICK* stick = cached<NEWSTICK>();
     if (manager == nullptr || stick == nullptr) {
         return;
     }
@@ -174,7 +188,7 @@ void Autoplayer::pollTutorial(Input& input, TutorialManager& tutorial) {
 }
 
 void Autoplayer::pollClassic(Input& input, genratestick& stick) {
-    Gamemanager1* manager = engine_.findFirst<Gamemanager1>();
+    Gamemanager1* manager = cached<Gamemanager1>();
     if (manager == nullptr) {
         return;
     }

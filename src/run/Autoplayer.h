@@ -2,9 +2,12 @@
 
 #include <cstdint>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 
 #include "platform/Input.h"
 #include "platform/Random.h"
+#include "platform/Ref.h"
 
 namespace pillars {
 
@@ -33,6 +36,11 @@ public:
     int runsStarted() const { return runs_; }
 
 private:
+    // The scene's components, found once per scene load: a search of the
+    // whole scene each frame would cost more than the game itself.
+    template <class T>
+    T* cached();
+
     void press(Input& input, Vec2 at = {0.5f, 0.5f});
     void release(Input& input, Vec2 at = {0.5f, 0.5f});
     bool clickButton(Input& input, const std::string& name);
@@ -42,6 +50,8 @@ private:
     Engine& engine_;
     float skill_;
     Random random_;
+    std::uint32_t loads_ = ~0u;
+    std::unordered_map<std::type_index, Ref<Component>> found_;
     // Frames left to hold the touch; -1 when not holding.
     int holdLeft_ = -1;
     // Frames to wait before acting again (a click takes effect next frame).
