@@ -53,11 +53,6 @@ void Input::beginFrame() {
                 break;
         }
     }
-    rawReleased_ = primaryReleased_;
-    if (blocked_) {
-        primaryPressed_ = primaryReleased_ = backPressed_ = false;
-        primaryHeld_ = backHeld_ = false;
-    }
 }
 
 void Input::clear() {

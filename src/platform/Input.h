@@ -34,18 +34,18 @@ public:
     // Called by the engine at the start of a frame.
     void beginFrame();
 
-    bool primaryPressed() const { return primaryPressed_; }
-    bool primaryHeld() const { return primaryHeld_; }
-    bool primaryReleased() const { return primaryReleased_; }
-    bool backHeld() const { return backHeld_; }
-    bool backPressed() const { return backPressed_; }
+    bool primaryPressed() const { return primaryPressed_ && !blocked_; }
+    bool primaryHeld() const { return primaryHeld_ && !blocked_; }
+    bool primaryReleased() const { return primaryReleased_ && !blocked_; }
+    bool backHeld() const { return backHeld_ && !blocked_; }
+    bool backPressed() const { return backPressed_ && !blocked_; }
     // While blocked (a full-screen ad covers the game) events are still
     // taken from the queue but the game sees no touch and no back key.
     void setBlocked(bool blocked) { blocked_ = blocked; }
     bool blocked() const { return blocked_; }
     // What really happened this frame, blocked or not: for whatever covers
     // the game (an ad's close button).
-    bool rawPrimaryReleased() const { return rawReleased_; }
+    bool rawPrimaryReleased() const { return primaryReleased_; }
 
     // Where the primary touch last went down or up.
     Vec2 primaryPosition() const { return primaryPosition_; }
@@ -62,7 +62,6 @@ private:
     Observer observer_;
     Vec2 primaryPosition_{0.5f, 0.5f};
     bool blocked_ = false;
-    bool rawReleased_ = false;
     bool primaryHeld_ = false;
     bool primaryPressed_ = false;
     bool primaryReleased_ = false;

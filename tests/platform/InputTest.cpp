@@ -88,3 +88,27 @@ TEST(InputTest, ScriptFeedsEventsAtTheirFrames) {
 
 }  // namespace
 }  // namespace pillars
+
+namespace pillars {
+namespace {
+
+TEST(InputTest, BlockedInputHidesTouchesButNotWhatReallyHappened) {
+    Input in;
+    in.setBlocked(true);
+    in.push(InputEvent::PrimaryDown, {0.9f, 0.95f});
+    in.push(InputEvent::PrimaryUp, {0.9f, 0.95f});
+    in.beginFrame();
+    EXPECT_FALSE(in.primaryPressed());
+    EXPECT_FALSE(in.primaryHeld());
+    in.beginFrame();
+    EXPECT_FALSE(in.primaryReleased());
+    EXPECT_TRUE(in.rawPrimaryReleased()) << "the ad's close control sees it";
+    EXPECT_EQ(in.primaryPosition(), (Vec2{0.9f, 0.95f}));
+    in.setBlocked(false);
+    in.push(InputEvent::PrimaryDown);
+    in.beginFrame();
+    EXPECT_TRUE(in.primaryPressed());
+}
+
+}  // namespace
+}  // namespace pillars
