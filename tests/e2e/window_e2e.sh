@@ -7,64 +7,9 @@
 set -euo pipefail
 
 game="${1:?usage: window_e2e.sh PATH/TO/pillars}"
-for tool in Xvfb xdotool python3; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIPPED: $tool is not installed (scripts/install-deps installs it)"
-        exit 77
-    fi
-done
-
-work="$(mktemp -d)"
-xvfb_pid=""
-game_pid=""
-cleanup() {
-    if [[ -n "$game_pid" ]] && kill -0 "$game_pid" 2>/dev/null; then
-        kill -KILL "$game_pid" 2>/dev/null || true
-    fi
-    if [[ -n "$xvfb_pid" ]] && kill -0 "$xvfb_pid" 2>/dev/null; then
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    echo "--- game log ---"
-    cat "$work/game.log" 2>/dev/null || true
-    exit 1
-}
-
-# Waits up to $2 seconds for a line matching $1 in the game's log.
-wait_for_log() {
-    local pattern="$1" seconds="$2" i
-    for ((i = 0; i < seconds * 10; i++)); do
-        if grep -qE "$pattern" "$work/game.log" 2>/dev/null; then
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
-
-# --- a virtual display on a free number -------------------------------------
-display=""
-for n in $(seq 90 140); do
-    if [[ ! -e "/tmp/.X$n-lock" && ! -e "/tmp/.X11-unix/X$n" ]]; then
-        display=":$n"
-        break
-    fi
-done
-[[ -n "$display" ]] || fail "no free display number"
-Xvfb "$display" -screen 0 720x1280x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do
-    [[ -e "/tmp/.X11-unix/X${display#:}" ]] && break
-    sleep 0.1
-done
-export DISPLAY="$display"
-xdotool getmouselocation >/dev/null 2>&1 || fail "the virtual display did not start"
+# shellcheck source=lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+start_display 90 140
 
 # --- the game ---------------------------------------------------------------
 # Straight to the run, whichever scene the game starts with; seed 2 gives
@@ -76,25 +21,8 @@ ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" PILLARS_TRACE_UI=1 PILLARS_SCREE
 game_pid=$!
 
 wait_for_log "^ui: buttons pausebutton$" 20 || fail "the run did not start"
-window="$(xdotool search --sync --onlyvisible --name '^pillars$' | head -n 1)"
-[[ -n "$window" ]] || fail "no window named pillars"
-xdotool windowfocus --sync "$window" 2>/dev/null || true
-eval "$(xdotool getwindowgeometry --shell "$window")"  # WIDTH, HEIGHT
+find_window
 echo "window $window: ${WIDTH}x${HEIGHT}"
-
-# Where a point of the game's screen space (0..1, y up) is in the window:
-# the 9:16 letterbox centred in it.
-to_window() {
-    python3 - "$WIDTH" "$HEIGHT" "$1" "$2" <<'EOF'
-import sys
-w, h, sx, sy = (float(a) for a in sys.argv[1:])
-bw = min(w, round(h * 9 / 16))
-bh = min(h, round(w * 16 / 9))
-x0 = (w - bw) // 2
-y0 = (h - bh) // 2
-print(int(x0 + sx * bw), int(y0 + (1 - sy) * bh))
-EOF
-}
 
 # --- one turn: the next pillar's centre is 2.85 units from the stick, which
 # grows 2 units a second; anywhere from 1.2 s to 1.65 s lands on it.
