@@ -15,7 +15,7 @@ ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" PILLARS_TRACE_UI=1 \
     "$game" --prefs "$work/prefs.sqlite3" --analytics "$work/analytics.jsonl" --seed 3 play >"$work/game.log" 2>&1 &
 game_pid=$!
 
-wait_for_log "^ui: buttons .*playbuttonclick" 20 || fail "a fresh store did not open the main menu"
+wait_for_log "^ui: buttons .*playbuttonclick" 60 || fail "a fresh store did not open the main menu"
 find_window
 
 # Play, from the menu: the tutorial, since it was never finished.

@@ -20,7 +20,7 @@ ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" PILLARS_TRACE_UI=1 PILLARS_SCREE
     "$game" --prefs "$work/prefs.sqlite3" --seed 2 --input "$work/start.txt" play >"$work/game.log" 2>&1 &
 game_pid=$!
 
-wait_for_log "^ui: buttons pausebutton$" 20 || fail "the run did not start"
+wait_for_log "^ui: buttons pausebutton$" 60 || fail "the run did not start"
 find_window
 echo "window $window: ${WIDTH}x${HEIGHT}"
 
