@@ -21,6 +21,7 @@
 #include "run/offsetscript.h"
 #include "run/pilarscript.h"
 #include "scenes/AdObjects.h"
+#include "scenes/SceneKit.h"
 #include "screens/playpanel.h"
 
 namespace pillars {
@@ -59,33 +60,9 @@ public:
     void update() override { stick->targetx = gameObject().getComponent<Sprite>()->worldBounds().max.x; }
 };
 
-GameObject& object(Engine& e, const char* name, GameObject* parent = nullptr, Vec3 at = {},
-                   bool active = true, const char* tag = "Untagged") {
-    GameObjectDef def;
-    def.name = name;
-    def.parent = parent;
-    def.position = at;
-    def.active = active;
-    def.tag = tag;
-    return e.createObject(def);
-}
-
-TextLabel& label(GameObject& o, const std::string& text, Bounds rect, float size,
-                 Color color = {1, 1, 1, 1}) {
-    auto& l = o.addComponent<TextLabel>(text);
-    l.setRect(rect);
-    l.setSize(size);
-    l.setColor(color);
-    return l;
-}
-
-Button& button(Engine& e, GameObject& panel, const char* name, Bounds rect, const std::string& caption,
-               std::function<void()> onClick) {
-    GameObject& o = object(e, name, &panel);
-    auto& b = o.addComponent<Button>(rect, std::move(onClick));
-    label(o, caption, rect, 0.035f);
-    return b;
-}
+using kit::label;
+using kit::world::button;
+using kit::world::object;
 
 // Children in this order: the standing point, the next stick's foot at the
 // right edge, and the centre mark (last, since the run manager detaches and

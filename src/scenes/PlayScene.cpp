@@ -23,6 +23,7 @@
 #include "run/perfectpopuooff.h"
 #include "run/pilarscript.h"
 #include "scenes/AdObjects.h"
+#include "scenes/SceneKit.h"
 #include "screens/Looks.h"
 #include "screens/playpanel.h"
 
@@ -40,33 +41,9 @@ constexpr float kCameraLead = 2.2f;
 // Screen height over width: a rect's height in widths.
 constexpr float kScreenAspectInverse = 16.0f / 9.0f;
 
-GameObject& object(Engine& e, const char* name, GameObject* parent = nullptr, Vec3 at = {},
-                   bool active = true, const char* tag = "Untagged") {
-    GameObjectDef def;
-    def.name = name;
-    def.parent = parent;
-    def.position = at;
-    def.active = active;
-    def.tag = tag;
-    return e.createObject(def);
-}
-
-TextLabel& label(GameObject& o, const std::string& text, Bounds rect, float size,
-                 Color color = {1, 1, 1, 1}) {
-    auto& l = o.addComponent<TextLabel>(text);
-    l.setRect(rect);
-    l.setSize(size);
-    l.setColor(color);
-    return l;
-}
-
-Button& button(Engine& e, GameObject& panel, const char* name, Bounds rect, const std::string& caption,
-               std::function<void()> onClick) {
-    GameObject& o = object(e, name, &panel);
-    auto& b = o.addComponent<Button>(rect, std::move(onClick));
-    label(o, caption, rect, 0.035f);
-    return b;
-}
+using kit::label;
+using kit::world::button;
+using kit::world::object;
 
 // An icon button with a caption: the icon keeps the left, square end of the
 // button and the caption takes the rest.
@@ -80,12 +57,7 @@ Button& iconButton(Engine& e, GameObject& panel, const char* name, Bounds rect, 
     return b;
 }
 
-Image& picture(GameObject& o, const char* sprite, Bounds rect, Color color = {}) {
-    auto& img = o.addComponent<Image>(sprite);
-    img.setRect(rect);
-    img.setColor(color);
-    return img;
-}
+using kit::picture;
 
 // A panel's backdrop: the world dimmed, then the panel's card. On the
 // panel itself, before its texts, so that it lies under them.

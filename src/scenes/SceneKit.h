@@ -59,4 +59,29 @@ inline void card(Engine& e, GameObject& panel, Bounds rect) {
     o.addComponent<Button>(rect, [] {}).setImage("panel");
 }
 
+// The run scenes' makers, which place objects in the world (a position
+// first, and a tag) and caption buttons a little larger.
+namespace world {
+
+inline GameObject& object(Engine& e, const char* name, GameObject* parent = nullptr, Vec3 at = {},
+                          bool active = true, const char* tag = "Untagged") {
+    GameObjectDef def;
+    def.name = name;
+    def.parent = parent;
+    def.position = at;
+    def.active = active;
+    def.tag = tag;
+    return e.createObject(def);
+}
+
+inline Button& button(Engine& e, GameObject& panel, const char* name, Bounds rect, const std::string& caption,
+                      std::function<void()> onClick) {
+    GameObject& o = object(e, name, &panel);
+    auto& b = o.addComponent<Button>(rect, std::move(onClick));
+    label(o, caption, rect, 0.035f);
+    return b;
+}
+
+}  // namespace world
+
 }  // namespace pillars::kit
