@@ -18,6 +18,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/GameServices.h"
+#include "app/SessionMeter.h"
 #include "platform/Button.h"
 #include "platform/Engine.h"
 #include "platform/InputScript.h"
@@ -63,6 +64,12 @@ struct Session {
     float skill = static_cast<float>(kDefaultSkill);
     std::vector<ScriptEvent> script;
     std::optional<fs::path> record;
+    // Every so many frames the next scene of the build list is loaded.
+    std::uint64_t tour = 0;
+    std::optional<fs::path> frameTimes;
+    bool progress = false;
+    bool memoryReport = false;
+    bool logSaves = false;
     ServiceSettings services;
     // The demo plays on a store of its own: the bot's runs are not the player's.
     bool memoryStore = false;
@@ -163,7 +170,10 @@ public:
             if (auto state = weak.lock()) {
                 std::lock_guard lock(state->mutex);
                 if (state->out != nullptr) {
-                    *state->out << (line.level == LogLevel::Error ? "error: " : "") << line.text << '\n';
+                    // Flushed line by line: a session killed from outside has
+                    // logged everything up to its last moment.
+                    *state->out << (line.level == LogLevel::Error ? "error: " : "") << line.text << '\n'
+                                << std::flush;
                 }
             }
         });
@@ -250,15 +260,56 @@ private:
     LoadListener onLoad_;
 };
 
+// Loads the scenes of the build list in turn, one every so many frames,
+// starting after the session's first scene, as a script's load lines would,
+// before the player behind it gets its turn. The turn is kept here, not read
+// from the scene playing, so that every scene gets its share whatever the
+// player does in between.
+class TourBackend : public InputBackend {
+public:
+    TourBackend(Engine& engine, InputBackend& player, const std::string& first, std::uint64_t every,
+                LoadListener onLoad)
+        : engine_(engine), player_(player), every_(every), onLoad_(std::move(onLoad)) {
+        for (const SceneInfo* s : engine.scenes().all()) {
+            order_.push_back(s->name);
+        }
+        auto at = std::find(order_.begin(), order_.end(), first);
+        next_ = at == order_.end() ? 0 : static_cast<std::size_t>(at - order_.begin()) + 1;
+    }
+
+    void poll(Input& input, std::uint64_t frame) override {
+        if (frame > 0 && frame % every_ == 0 && !order_.empty()) {
+            const std::string& name = order_[next_ % order_.size()];
+            ++next_;
+            engine_.loadScene(name);
+            onLoad_(name);
+        }
+        player_.poll(input, frame);
+    }
+
+private:
+    Engine& engine_;
+    InputBackend& player_;
+    std::uint64_t every_;
+    LoadListener onLoad_;
+    std::vector<std::string> order_;
+    std::size_t next_ = 0;
+};
+
 // Every event as it reaches the engine, at the start time of its frame
 // rounded to the microsecond (within the tolerance that maps it back).
 class Recorder {
 public:
-    explicit Recorder(double dt) : dt_(dt) {}
+    // Without a recording to write nothing is kept: a long session would
+    // otherwise grow by every tap it ever made.
+    Recorder(double dt, bool keep) : dt_(dt), keep_(keep) {}
 
     void setFrame(std::uint64_t frame) { frame_ = frame; }
 
     void input(InputEvent event, Vec2 at) {
+        if (!keep_) {
+            return;
+        }
         ScriptEvent e;
         e.time = now();
         switch (event) {
@@ -282,6 +333,9 @@ public:
     }
 
     void load(const std::string& scene) {
+        if (!keep_) {
+            return;
+        }
         ScriptEvent e;
         e.time = now();
         e.action = ScriptAction::Load;
@@ -295,6 +349,7 @@ private:
     double now() const { return std::round(static_cast<double>(frame_) * dt_ * 1e6) / 1e6; }
 
     double dt_;
+    bool keep_;
     std::uint64_t frame_ = 0;
     std::vector<ScriptEvent> events_;
 };
@@ -327,12 +382,25 @@ int runSession(const Session& session, const std::optional<fs::path>& prefsPath,
         return kFailed;
     }
 
+    if (session.logSaves) {
+        store->setSaveListener([](const std::vector<PreferenceEntry>& changed) {
+            std::string line = "store saving:";
+            for (const PreferenceEntry& e : changed) {
+                line += " " + e.key + "=";
+                line += e.kind == PreferenceKind::Integer ? std::to_string(e.intValue)
+                                                          : "\"" + e.textValue + "\"";
+            }
+            log::line(line);
+        });
+    }
+
     const double dt = session.dt;
-    Recorder recorder(dt);
+    Recorder recorder(dt, session.record.has_value());
     LoadListener onLoad = [&recorder](const std::string& scene) {
         recorder.load(scene);
     };
     Summary summary;
+    bool frameTimesFailed = false;
     {
         Engine engine(EngineDef{session.seed});
         addGameScenes(engine.scenes());
@@ -346,20 +414,48 @@ int runSession(const Session& session, const std::optional<fs::path>& prefsPath,
         } else {
             backend = std::make_unique<ScriptPlayer>(engine, session.script, dt, err, onLoad);
         }
-        engine.setInputBackend(backend.get());
+        std::unique_ptr<InputBackend> tour;
+        if (session.tour > 0) {
+            tour = std::make_unique<TourBackend>(engine, *backend, session.scene, session.tour, onLoad);
+        }
+        engine.setInputBackend(tour ? tour.get() : backend.get());
+
+        SessionMeterDef meterDef;
+        meterDef.frames = session.frames;
+        meterDef.frameTimes = session.frameTimes;
+        meterDef.progress = session.progress;
+        meterDef.memoryReport = session.memoryReport;
+        SessionMeter meter(meterDef, err);
+        if (!meter.begin()) {
+            err << "pillars sim: could not write the frame times to " << *session.frameTimes << "\n";
+            return kFailed;
+        }
 
         engine.loadSceneNow(session.scene);
         auto started = std::chrono::steady_clock::now();
-        for (std::uint64_t frame = 0; frame < session.frames; ++frame) {
+        const bool timed = meter.watchesFrames();
+        std::uint64_t frame = 0;
+        for (; frame < session.frames; ++frame) {
             recorder.setFrame(frame);
-            engine.step(session.dt);
+            if (timed) {
+                auto before = std::chrono::steady_clock::now();
+                engine.step(session.dt);
+                meter.frameDone(frame, std::chrono::steady_clock::now() - before);
+            } else {
+                engine.step(session.dt);
+            }
             // The game's exit button ends the session like its last frame.
             if (engine.quitRequested()) {
+                ++frame;
                 break;
             }
         }
         summary.wallSeconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (!meter.end(frame)) {
+            err << "pillars sim: could not write the frame times to " << *session.frameTimes << "\n";
+            frameTimesFailed = true;
+        }
         summary.frames = engine.frameCount();
         summary.simSeconds = engine.time().unscaledTime();
         if (const SceneInfo* scene = engine.activeScene()) {
@@ -376,7 +472,7 @@ int runSession(const Session& session, const std::optional<fs::path>& prefsPath,
         engine.input().setObserver({});
     }
 
-    int code = 0;
+    int code = frameTimesFailed ? kFailed : 0;
     if (!store->save()) {
         err << "pillars sim: could not save the store at " << store->path() << "\n";
         code = kFailed;
@@ -445,6 +541,24 @@ SimCommand::SimCommand(CLI::App& parent) {
     record_ =
         command_->add_option("--record", recordText_, "Write the session's input to FILE as an input script")
             ->type_name("FILE");
+
+    tour_ = command_
+                ->add_option("--tour", tourText_,
+                             "Load the next scene of the build list every N frames (after the last, the "
+                             "first)")
+                ->type_name("N");
+    frameTimes_ = command_
+                      ->add_option("--frame-times", frameTimesText_,
+                                   "Write the wall time of every frame to FILE, one \"FRAME MICROSECONDS\" "
+                                   "line each")
+                      ->type_name("FILE");
+    command_->add_flag("--progress", progressFlag_, "Draw a progress bar on standard error");
+    command_->add_flag("--memory-report", memoryFlag_,
+                       "Print the resident memory after 10000 frames and at the end (\"memory: ...\" on "
+                       "standard error, before the summary)");
+    command_->add_flag("--log-saves", logSavesFlag_,
+                       "Log every save of the store with the entries it changes (\"store saving: KEY=VALUE "
+                       "...\")");
 
     services_ = std::make_unique<ServiceOptions>(*command_, true);
 
@@ -571,10 +685,31 @@ int SimCommand::run(const std::optional<fs::path>& prefsPath, std::ostream& out,
         session.record = fs::path(recordText_);
     }
 
+    if (tour_->count() > 0) {
+        std::optional<std::uint64_t> every = parseWhole<std::uint64_t>(tourText_);
+        if (!every || *every == 0 || *every > kMostFrames) {
+            return bad("--tour must be a whole number of frames from 1 to " + std::to_string(kMostFrames) +
+                       ", not \"" + tourText_ + "\"");
+        }
+        session.tour = *every;
+    }
+
+    if (frameTimes_->count() > 0) {
+        if (frameTimesText_.empty() || !canWrite(frameTimesText_) ||
+            (record_->count() > 0 && fs::path(frameTimesText_) == fs::path(recordText_))) {
+            return bad("cannot write the frame times to \"" + frameTimesText_ + "\"");
+        }
+        session.frameTimes = fs::path(frameTimesText_);
+    }
+    session.progress = progressFlag_;
+    session.memoryReport = memoryFlag_;
+    session.logSaves = logSavesFlag_;
+
     if (std::optional<std::string> message = services_->read(session.services)) {
         return bad(*message);
     }
     session.services.deterministic = true;
+    session.services.faultSeed = session.seed;
 
     return runSession(session, prefsPath, out, err);
 }

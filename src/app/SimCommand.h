@@ -58,6 +58,8 @@ private:
     CLI::Option* autoplay_ = nullptr;
     CLI::Option* skill_ = nullptr;
     CLI::Option* record_ = nullptr;
+    CLI::Option* tour_ = nullptr;
+    CLI::Option* frameTimes_ = nullptr;
     // Every value is taken as text and read here, so that each bad one gets
     // a message of our own and NaN or "inf" never slips through.
     std::string sceneText_;
@@ -69,7 +71,12 @@ private:
     std::string inputText_;
     std::string skillText_;
     std::string recordText_;
+    std::string tourText_;
+    std::string frameTimesText_;
     bool autoplayFlag_ = false;
+    bool progressFlag_ = false;
+    bool memoryFlag_ = false;
+    bool logSavesFlag_ = false;
 };
 
 }  // namespace pillars

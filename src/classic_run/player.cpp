@@ -113,6 +113,8 @@ void player::onCollisionEnter2D(const Collision2D& collision) {
 void player::fail() {
     Prefs prefs(engine().preferences());
     std::int32_t best = applyBestScore(prefs, GM->socre);
+    // On disk once the run ends, whatever happens to the game later.
+    prefs.save();
     highestscore->setText(std::to_string(best));
     GM->Stick->rotationangle = -180.0f;
     engine().destroy(gameObject(), 2.0f);

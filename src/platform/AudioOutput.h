@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -23,14 +25,23 @@ public:
     virtual bool listening() const = 0;
 };
 
-// Plays nothing; remembers what it was asked to play.
+// Plays nothing; remembers the last sounds it was asked to play. Only the
+// last few: a headless session may run for days of game time.
 class HeadlessAudio : public AudioOutput {
 public:
     struct Played {
         std::string clip;
         float volume;
     };
-    void playOnce(const std::string& clip, float volume) override { played_.push_back({clip, volume}); }
+    static constexpr std::size_t kRemembered = 256;
+
+    void playOnce(const std::string& clip, float volume) override {
+        if (played_.size() == kRemembered) {
+            played_.pop_front();
+        }
+        played_.push_back({clip, volume});
+        ++playedCount_;
+    }
     void startLoop(std::uint64_t id, const std::string& clip, float volume) override {
         stopLoop(id);
         loops_.push_back({id, {clip, volume}});
@@ -43,14 +54,18 @@ public:
     void setListening(bool on) override { listening_ = on; }
     bool listening() const override { return listening_; }
 
-    const std::vector<Played>& played() const { return played_; }
+    // The last kRemembered sounds, oldest first.
+    const std::deque<Played>& played() const { return played_; }
+    // Every sound since the start.
+    std::uint64_t playedCount() const { return playedCount_; }
     std::size_t loopsPlaying() const { return loops_.size(); }
     void clear() { played_.clear(); }
 
 private:
     float master_ = 1.0f;
     bool listening_ = true;
-    std::vector<Played> played_;
+    std::deque<Played> played_;
+    std::uint64_t playedCount_ = 0;
     std::vector<std::pair<std::uint64_t, Played>> loops_;
 };
 

@@ -403,6 +403,7 @@ struct PreferenceStore::Impl {
     SlotMap slots;
     // Keys are never removed, so iterators into the map stay valid.
     std::vector<SlotMap::iterator> dirty;
+    PreferenceStore::SaveListener saveListener;
 
     Db db;
     Statement begin;
@@ -643,6 +644,16 @@ bool PreferenceStore::save() {
     if (impl.dirty.empty() || impl.readOnly) {
         return true;
     }
+    if (impl.saveListener) {
+        std::vector<PreferenceEntry> changed;
+        changed.reserve(impl.dirty.size());
+        for (auto it : impl.dirty) {
+            const Slot& slot = it->second;
+            changed.push_back(
+                PreferenceEntry{it->first, slot.kind, slot.intValue, slot.textValue, slot.problem});
+        }
+        impl.saveListener(changed);
+    }
     if (!impl.writeDirty()) {
         std::string why = describe(impl.db.get());
         if (sqlite3_get_autocommit(impl.db.get()) == 0) {
@@ -677,5 +688,7 @@ std::vector<PreferenceEntry> PreferenceStore::entries() const {
 }
 
 const std::filesystem::path& PreferenceStore::path() const { return impl_->path; }
+
+void PreferenceStore::setSaveListener(SaveListener listener) { impl_->saveListener = std::move(listener); }
 
 }  // namespace pillars

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -87,6 +88,12 @@ public:
     // false, logs why and keeps the changes for the next try when the disk
     // refuses them.
     bool save();
+
+    // Called by every save() that has changes, with the changed entries,
+    // before they go to disk; a process killed during the save has either
+    // the old values on disk or these.
+    using SaveListener = std::function<void(const std::vector<PreferenceEntry>& changed)>;
+    void setSaveListener(SaveListener listener);
 
     std::optional<PreferenceEntry> entry(std::string_view key) const;
 

@@ -129,6 +129,9 @@ void NEWPLAYER::failfunction() {
     std::int32_t best = applyBestScore(prefs, GM->socre);
     prefs.writeInt(keys::cherry, cherrycount);
     cherrycount = prefs.readInt(keys::cherry);
+    // The best score and the bones are on disk once a run ends, so a crash or
+    // a killed game later on never takes them back.
+    prefs.save();
 
     engine().destroy(gameObject(), 2.0f);
     GM->newstick->rotationangle = -180.0f;

@@ -111,7 +111,9 @@ Task TutorialManager::soundfallwait() {
 }
 
 void TutorialManager::LetsStart() {
-    Prefs(engine().preferences()).writeInt(keys::First, 1);
+    Prefs prefs(engine().preferences());
+    prefs.writeInt(keys::First, 1);
+    prefs.save();
     engine().loadScene("play");
 }
 

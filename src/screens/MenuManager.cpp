@@ -79,6 +79,8 @@ void MenuManager::purchasecoins(std::int32_t Diamond_Amount) {
     }
     prefs.writeInt(Diamonds, diamonds - row->diamonds);
     prefs.writeInt(Coins, prefs.readInt(Coins) + row->coins);
+    // What the player pays for is on disk at once, whatever happens next.
+    prefs.save();
 }
 
 void MenuManager::PurchaseStick(std::int32_t StickNumber) {
@@ -100,6 +102,7 @@ void MenuManager::PurchaseStick(std::int32_t StickNumber) {
     prefs.writeInt(Coins, coins - offer.price);
     prefs.writeInt(stickOwnedKeys[index], 1);
     prefs.writeInt(keys::SelectedStick, StickNumber);
+    prefs.save();
 }
 
 void MenuManager::tell(const std::string& msg) {

@@ -140,6 +140,8 @@ void mainpanelscritp::WatchVideo() {
 void mainpanelscritp::GiveReward() {
     Prefs prefs(engine().preferences());
     prefs.writeInt(keys::cherry, prefs.readInt(keys::cherry) + 5);
+    // A reward the player watched a video for must survive a crash.
+    prefs.save();
     Showmessage("5 bones has been added to your account");
 }
 
