@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ClassicFixture.h"
+#include "platform/SaveRecorder.h"
 
 namespace pillars::test {
 namespace {
@@ -165,6 +166,13 @@ TEST_F(playerTest, PillarSideContactFails) {
     hero().transform().setPosition({next.min.x - 0.2f, kLine - 1.0f, 0.0f});
     frames(1);
     EXPECT_TRUE(hero().isfailed);
+}
+
+TEST_F(playerTest, FailSavesTheBestAtOnce) {
+    SaveRecorder saves(store);
+    manager().socre = 6;
+    hero().fail();
+    EXPECT_TRUE(saves.has("best=6"));
 }
 
 TEST_F(playerTest, FailingHeroOnlyFallsAndGoesTwoSecondsAfterTheFirstFail) {

@@ -1,5 +1,6 @@
 #include "RunFixture.h"
 #include "platform/Collider2D.h"
+#include "platform/SaveRecorder.h"
 #include "run/destroycoin.h"
 
 namespace pillars::test {
@@ -161,6 +162,14 @@ TEST_F(FailTest, BonesReachTheStoreOnlyThroughTheEndOfARun) {
     hero().cherrycount = 6;
     hero().failfunction();
     EXPECT_EQ(prefs().readInt(keys::cherry), 6);
+}
+
+TEST_F(FailTest, TheEndOfARunIsSavedAtOnce) {
+    SaveRecorder saves(store);
+    hero().cherrycount = 4;
+    endRunWithScore(7);
+    EXPECT_TRUE(saves.has("best=7")) << "a killed game must not lose the best score";
+    EXPECT_TRUE(saves.has("cherry=4")) << "nor the bones";
 }
 
 TEST_F(FailTest, UpsideDownHeroCrashesIntoThePillarSide) {

@@ -1,6 +1,7 @@
 #include <optional>
 
 #include "MenuFixture.h"
+#include "platform/SaveRecorder.h"
 #include "platform/TextLabel.h"
 
 namespace pillars::test {
@@ -134,6 +135,21 @@ TEST_F(MenuManagerTest, StickNeedsItsPriceTakesItAndIsKept) {
         }
         EXPECT_EQ(messageShown(), "") << "a purchase the coins do not cover shows nothing";
     }
+}
+
+// What the player pays for, and what a watched video gives, must survive
+// the game being killed right after.
+TEST_F(MenuManagerTest, PaymentsAndRewardsAreSavedAtOnce) {
+    SaveRecorder saves(store);
+    setBalances(1000, 30);
+    modes().purchasecoins(30);
+    EXPECT_TRUE(saves.has("Diamond=0"));
+    EXPECT_TRUE(saves.has("Coins=1050"));
+    modes().PurchaseStick(1);
+    EXPECT_TRUE(saves.has("SelectedStick=1"));
+    EXPECT_TRUE(saves.has("Stick1=1"));
+    menu().GiveReward();
+    EXPECT_TRUE(saves.has("cherry=5"));
 }
 
 TEST_F(MenuManagerTest, OwnedStickIsNotSoldAgain) {
