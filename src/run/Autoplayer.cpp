@@ -24,6 +24,9 @@ constexpr int kClickCooldownFrames = 4;
 // The hero's body is half a unit wide; keep this clear of pillars when upside down.
 constexpr float kBodyHalfWidth = 0.25f;
 constexpr float kFlipMargin = 0.35f;
+// After asking for a revive video: its three seconds, the revive three
+// seconds after it, and a margin; the offer is only declined after that.
+constexpr int kVideoWaitFrames = 8 * 60;
 
 Bounds boundsOf(const GameObject& o) { return o.getComponent<Sprite>()->worldBounds(); }
 
@@ -107,10 +110,21 @@ void Autoplayer::poll(Input& input, std::uint64_t /*frame*/) {
     }
 
     if (GameObject* revive = hero->RevivePanel.get(); revive != nullptr && revive->activeInHierarchy()) {
-        clickButton(input, hero->cherrycount >= 3 ? "ReviveWithBones" : "failfunction");
+        if (hero->cherrycount >= 3) {
+            clickButton(input, "ReviveWithBones");
+        } else if (!videoAsked_ && random_.range(0, 2) == 0 && clickButton(input, "ReviveWithad")) {
+            // Whatever the video's end, this offer gets one video only.
+            videoAsked_ = true;
+            cooldown_ = kVideoWaitFrames;
+            return;
+        } else {
+            clickButton(input, "failfunction");
+        }
+        videoAsked_ = true;
         cooldown_ = 2;
         return;
     }
+    videoAsked_ = false;
 
     if (hero->havetarget) {
         // Walking: flip under a bone in this gap, and back before the pillar.

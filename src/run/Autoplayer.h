@@ -18,7 +18,8 @@ class genratestick;
 // Plays the run like a good player: holds just long enough for the stick to
 // land on the next pillar (now and then aiming at the perfect window), flips
 // under the bones in a gap and back before the next pillar, revives with
-// bones when it has three and declines otherwise, and starts a new run when
+// bones when it has three, else asks for a video one time in two (if one is
+// ready) and declines otherwise, and starts a new run when
 // one has ended. It misses a pillar with probability 1 - skill. It draws on
 // a random stream of its own, seeded apart from the game's: a seed gives the
 // same play every time, and a recording of it replays the same game.
@@ -58,6 +59,8 @@ private:
     int cooldown_ = 0;
     int failedFrames_ = 0;
     int runs_ = 0;
+    // The revive offer on screen has had its one chance of a video.
+    bool videoAsked_ = false;
 };
 
 }  // namespace pillars
