@@ -33,7 +33,7 @@ bool HttpClient::globalInit() {
     return ok;
 }
 
-HttpClient::HttpClient() : handle_(curl_easy_init()) {}
+HttpClient::HttpClient(HttpLimits limits) : limits_(limits), handle_(curl_easy_init()) {}
 
 HttpClient::~HttpClient() {
     if (handle_ != nullptr) {
@@ -55,10 +55,10 @@ HttpResult HttpClient::get(const std::string& url, std::size_t maxBody) {
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 5L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 5L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits_.connect.count()));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limits_.total.count()));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, limits_.lowSpeedBytes);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits_.lowSpeedTime.count()));
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 3L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -74,7 +74,19 @@ HttpResult HttpClient::get(const std::string& url, std::size_t maxBody) {
         return result;
     }
     if (code != CURLE_OK) {
-        result.error = errorText[0] != '\0' ? errorText : curl_easy_strerror(code);
+        std::string why = errorText[0] != '\0' ? errorText : curl_easy_strerror(code);
+        char* target = nullptr;
+        long redirects = 0;
+        if (code == CURLE_PEER_FAILED_VERIFICATION) {
+            why = "the server's certificate could not be verified (" + why + ")";
+        } else if (code == CURLE_UNSUPPORTED_PROTOCOL &&
+                   curl_easy_getinfo(curl, CURLINFO_REDIRECT_COUNT, &redirects) == CURLE_OK &&
+                   redirects > 0 && curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &target) == CURLE_OK &&
+                   target != nullptr) {
+            // libcurl's own text blames itself for a scheme it was told to refuse.
+            why = std::string("refused a redirect to ") + target + " (only http and https are followed)";
+        }
+        result.error = std::move(why);
         return result;
     }
     result.answered = true;

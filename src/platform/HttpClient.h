@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -17,16 +18,24 @@ struct HttpResult {
     std::optional<long> retryAfter;
 };
 
-// Fetches one document over HTTP or HTTPS with libcurl: certificates
-// verified, 5 s to connect, 10 s in all, a transfer slower than 1 byte a
-// second for 5 s given up, at most 3 redirects and only to http or https,
+// How long a transfer may take before it is given up.
+struct HttpLimits {
+    std::chrono::milliseconds connect{5000};
+    std::chrono::milliseconds total{10000};
+    // A transfer slower than this many bytes a second for lowSpeedTime.
+    long lowSpeedBytes = 1;
+    std::chrono::seconds lowSpeedTime{5};
+};
+
+// Fetches one document over HTTP or HTTPS with libcurl: certificates always
+// verified, the limits above, at most 3 redirects and only to http or https,
 // no signals. One client per thread (libcurl's rule for its handles);
 // call globalInit once on the main thread before any.
 class HttpClient {
 public:
     static bool globalInit();
 
-    HttpClient();
+    explicit HttpClient(HttpLimits limits = {});
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
@@ -34,6 +43,7 @@ public:
     HttpResult get(const std::string& url, std::size_t maxBody);
 
 private:
+    HttpLimits limits_;
     void* handle_ = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/RemoteConfigClient.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -18,6 +19,7 @@ namespace {
 
 // The client's own entry in the store: the activated values as one JSON text.
 constexpr const char* kKeptKey = "remote-config.activated";
+constexpr long kLongestThrottleSeconds = 24 * 60 * 60;
 
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
@@ -59,7 +61,10 @@ Answer readHttp(HttpClient& http, const std::string& url) {
     }
     if ((r.status == 429 || r.status == 503) && r.retryAfter) {
         a.reason = FetchFailureReason::Throttled;
-        a.throttledEnd = std::chrono::system_clock::now() + std::chrono::seconds(*r.retryAfter);
+        // A day at most: a far larger wait would overflow the clock and
+        // come out in the past, and the server be asked again at once.
+        long wait = std::min(*r.retryAfter, kLongestThrottleSeconds);
+        a.throttledEnd = std::chrono::system_clock::now() + std::chrono::seconds(wait);
         a.why = "the server asks to wait " + std::to_string(*r.retryAfter) + " s (HTTP " +
                 std::to_string(r.status) + ")";
         return a;
@@ -95,8 +100,8 @@ std::string RemoteConfigClient::sourceFrom(const std::string& option, const std:
     return fallback;
 }
 
-RemoteConfigClient::RemoteConfigClient(std::string source, PreferenceStore* store)
-    : source_(std::move(source)), store_(store), curlReady_(HttpClient::globalInit()) {
+RemoteConfigClient::RemoteConfigClient(std::string source, PreferenceStore* store, HttpLimits limits)
+    : source_(std::move(source)), store_(store), curlReady_(HttpClient::globalInit()), limits_(limits) {
     loadKept();
     worker_ = std::thread([this] { workerLoop(); });
 }
@@ -164,7 +169,7 @@ void RemoteConfigClient::runHeld() {
 
 void RemoteConfigClient::workerLoop() {
     // The worker's own handle, as libcurl wants one per thread.
-    HttpClient http;
+    HttpClient http(limits_);
     http_ = &http;
     std::unique_lock lock(jobsMutex_);
     for (;;) {
@@ -221,6 +226,7 @@ void RemoteConfigClient::runFetch(const std::shared_ptr<AsyncTask>& task, double
     auto now = std::chrono::system_clock::now();
     bool cached = false;
     bool throttled = false;
+    bool simulatedFailure = false;
     {
         std::lock_guard lock(mutex_);
         auto age = std::chrono::duration<double>(std::chrono::steady_clock::now() - lastSuccess_).count();
@@ -232,6 +238,10 @@ void RemoteConfigClient::runFetch(const std::shared_ptr<AsyncTask>& task, double
             info_.status = LastFetchStatus::Success;
         } else if (!throttled) {
             info_.status = LastFetchStatus::Pending;
+            // Drawn only for fetches that go out, so that the cache and the
+            // throttle do not shift the stream.
+            simulatedFailure =
+                failureChance_ > 0.0 && failureRandom_.nextBits() / 4294967296.0 < failureChance_;
         }
     }
     if (cached) {
@@ -244,7 +254,9 @@ void RemoteConfigClient::runFetch(const std::shared_ptr<AsyncTask>& task, double
     }
 
     Answer answer;
-    if (startsWith(source_, "file://")) {
+    if (simulatedFailure) {
+        answer.why = "simulated failure";
+    } else if (startsWith(source_, "file://")) {
         answer = readFile(source_.substr(7));
     } else if (startsWith(source_, "https://") || startsWith(source_, "http://")) {
         answer = readHttp(*http_, source_);
@@ -277,9 +289,16 @@ void RemoteConfigClient::runFetch(const std::shared_ptr<AsyncTask>& task, double
     if (answer.ok) {
         task->complete();
     } else {
-        log::line("remote config: " + source_ + ": " + answer.why);
+        log::line("remote config: fetch from " + source_ + " failed: " + answer.why);
         task->fail(answer.why);
     }
+}
+
+void RemoteConfigClient::setFailureChance(double chance, std::uint64_t seed) {
+    std::lock_guard lock(mutex_);
+    // Also turns NaN into 0.
+    failureChance_ = chance > 0.0 ? std::min(chance, 1.0) : 0.0;
+    failureRandom_.setSeed(seed);
 }
 
 bool RemoteConfigClient::activate() {

@@ -12,10 +12,11 @@
 
 #include "platform/Analytics.h"
 #include "platform/AsyncTask.h"
+#include "platform/HttpClient.h"
+#include "platform/Random.h"
 
 namespace pillars {
 
-class HttpClient;
 class PreferenceStore;
 
 enum class LastFetchStatus { Success, Failure, Pending };
@@ -40,8 +41,8 @@ std::string formatThrottleEnd(std::chrono::system_clock::time_point when);
 class RemoteConfigClient {
 public:
     // `store` may be null (nothing kept between runs). Call from the main
-    // thread: it sets libcurl up.
-    RemoteConfigClient(std::string source, PreferenceStore* store);
+    // thread: it sets libcurl up. `limits` bound every transfer over HTTP.
+    RemoteConfigClient(std::string source, PreferenceStore* store, HttpLimits limits = {});
     ~RemoteConfigClient();
     RemoteConfigClient(const RemoteConfigClient&) = delete;
     RemoteConfigClient& operator=(const RemoteConfigClient&) = delete;
@@ -76,6 +77,10 @@ public:
     // Each piece then ends at the same point of the same frame every time.
     void holdWork(bool hold);
     void runHeld();
+    // For soak runs: each fetch that would go to the source fails instead,
+    // before any transfer, with this chance (0 to 1), drawn from a stream of
+    // the client's own started from `seed`. 0, the default, never fails.
+    void setFailureChance(double chance, std::uint64_t seed);
 
 private:
     void workerLoop();
@@ -98,6 +103,8 @@ private:
     FetchInfo info_;
     std::chrono::steady_clock::time_point lastSuccess_{};
     bool everSucceeded_ = false;
+    double failureChance_ = 0.0;
+    Random failureRandom_;
 
     std::mutex jobsMutex_;
     std::condition_variable jobsWake_;
@@ -107,6 +114,7 @@ private:
     std::deque<std::function<void()>> held_;
     bool busy_ = false;
     bool stop_ = false;
+    HttpLimits limits_;
     // Lives on the worker's stack; used only there.
     HttpClient* http_ = nullptr;
     std::thread worker_;

@@ -1,8 +1,17 @@
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <vector>
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "LocalHttpServer.h"
@@ -12,6 +21,60 @@
 
 namespace pillars::test {
 namespace {
+
+using namespace std::chrono_literals;
+using Handler = LocalHttpServer::Handler;
+
+constexpr const char* kKeptKey = "remote-config.activated";
+
+// A port on 127.0.0.1 that is bound but never listens, so every connection
+// to it is refused, and nobody else can take it while the test runs.
+class ClosedPort {
+public:
+    ClosedPort() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof addr;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), size) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &size) != 0) {
+            throw std::runtime_error("cannot reserve a port");
+        }
+        port_ = ntohs(addr.sin_port);
+    }
+    ~ClosedPort() { ::close(fd_); }
+    ClosedPort(const ClosedPort&) = delete;
+    ClosedPort& operator=(const ClosedPort&) = delete;
+
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/config"; }
+
+private:
+    int fd_;
+    int port_ = 0;
+};
+
+// Sets environment variables for the life of a test and puts back what was
+// there before.
+class ScopedEnv {
+public:
+    void set(const std::string& name, const std::string& value) {
+        const char* old = std::getenv(name.c_str());
+        saved_.push_back({name, old != nullptr ? std::optional<std::string>(old) : std::nullopt});
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second) {
+                ::setenv(it->first.c_str(), it->second->c_str(), 1);
+            } else {
+                ::unsetenv(it->first.c_str());
+            }
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
 
 class RemoteConfigClientTest : public ::testing::Test {
 protected:
@@ -24,8 +87,20 @@ protected:
         task->wait();
         return task;
     }
+    // A good fetch, activated and kept; returns the store's copy.
+    std::string fetchActivateAndKeep(RemoteConfigClient& client) {
+        auto task = fetch(client);
+        EXPECT_TRUE(task->isCompleted()) << task->error();
+        EXPECT_TRUE(client.activate());
+        client.pump();
+        return store.readText(kKeptKey);
+    }
+    std::string failureLine(const std::string& source) {
+        return "remote config: fetch from " + source + " failed: ";
+    }
 
     LocalHttpServer server;
+    PreferenceStore store = PreferenceStore::openInMemory();
     LogCapture logs;
 };
 
@@ -45,63 +120,267 @@ TEST_F(RemoteConfigClientTest, FetchedValuesCountOnlyOnceActivated) {
     EXPECT_FALSE(client.activate()) << "nothing new";
 }
 
-TEST_F(RemoteConfigClientTest, RefusedDocumentsFailWithReasonErrorAndSayWhy) {
+Handler status(int code, const char* retryAfter = nullptr) {
+    return [code, retryAfter](const httplib::Request&, httplib::Response& res) {
+        res.status = code;
+        if (retryAfter != nullptr) {
+            res.set_header("Retry-After", retryAfter);
+        }
+    };
+}
+
+Handler body(std::string text) {
+    return [text = std::move(text)](const httplib::Request&, httplib::Response& res) {
+        res.set_content(text, "application/json");
+    };
+}
+
+Handler redirectTo(std::string target) {
+    return [target = std::move(target)](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect(target);
+    };
+}
+
+// Blank bytes for as long as the client reads them: with a length far above
+// the limit declared up front, or chunked with none.
+Handler endlessBody(bool declareLength) {
+    return [declareLength](const httplib::Request&, httplib::Response& res) {
+        auto provider = [](std::size_t, httplib::DataSink& sink) {
+            const std::string chunk(16 * 1024, ' ');
+            return sink.write(chunk.data(), chunk.size());
+        };
+        if (declareLength) {
+            res.set_content_provider(std::size_t{1} << 40, "application/json",
+                                     [provider](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                         return provider(offset, sink);
+                                     });
+        } else {
+            res.set_chunked_content_provider("application/json", provider);
+        }
+    };
+}
+
+// A good document, one byte every `gap`.
+Handler trickle(LocalHttpServer& server, std::chrono::milliseconds gap) {
+    return [&server, gap](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("application/json",
+                                         [&server, gap](std::size_t offset, httplib::DataSink& sink) {
+                                             static const std::string doc = R"({"Store": "slow"})";
+                                             if (offset >= doc.size()) {
+                                                 sink.done();
+                                                 return true;
+                                             }
+                                             return sink.write(doc.data() + offset, 1) && server.pause(gap);
+                                         });
+    };
+}
+
+std::string deeply(const std::string& open, const std::string& close, int depth) {
+    std::string s;
+    for (int i = 0; i < depth; ++i) {
+        s += open;
+    }
+    for (int i = 0; i < depth; ++i) {
+        s += close;
+    }
+    return s;
+}
+
+// Every way a server can let a fetch down, while the game goes on: the
+// server holds each answer until the test has stepped many frames, and the
+// copy activated before stays in use and in the store until a good fetch.
+TEST_F(RemoteConfigClientTest, FaultsNeverHoldUpTheCallerAndKeepTheActivatedCopy) {
+    // The client's limits, shortened: half a second in all, or below 1 B/s
+    // for 1 s.
+    const HttpLimits quickTimeout{500ms, 500ms, 1, 5s};
+    const HttpLimits quickLowSpeed{5s, 10s, 1, 1s};
     struct Case {
         const char* name;
-        std::function<void(const httplib::Request&, httplib::Response&)> answer;
+        Handler answer;
         const char* why;
+        FetchFailureReason reason = FetchFailureReason::Error;
+        HttpLimits limits = {};
+        // False: the server never answers; the client's limits end the fetch.
+        bool released = true;
     };
     const Case cases[] = {
-        {"malformed", [](auto&, auto& res) { res.set_content("{\"Store\": ", "application/json"); },
-         "not valid JSON"},
-        {"array", [](auto&, auto& res) { res.set_content("[1, 2]", "application/json"); },
-         "not a JSON object"},
-        {"number", [](auto&, auto& res) { res.set_content(R"({"Store": 1})", "application/json"); },
-         "\"Store\" is not a text"},
-        {"oversized",
-         [](auto&, auto& res) { res.set_content(std::string(70 * 1024, ' ') + "{}", "text/plain"); },
-         "larger than 64 KiB"},
-        {"server error", [](auto&, auto& res) { res.status = 500; }, "HTTP 500"},
-        {"503 without Retry-After", [](auto&, auto& res) { res.status = 503; }, "HTTP 503"},
+        {"no answer", body("{}"), "timed out", FetchFailureReason::Error, quickTimeout, false},
+        {"one byte a second", trickle(server, 1s), "timed out", FetchFailureReason::Error, quickTimeout},
+        {"one byte, then silence", trickle(server, 1h), "too slow", FetchFailureReason::Error, quickLowSpeed},
+        {"server error", status(500), "HTTP 500"},
+        {"429 without Retry-After", status(429), "HTTP 429"},
+        {"503 without Retry-After", status(503), "HTTP 503"},
+        {"429 with Retry-After", status(429, "1"), "wait 1 s (HTTP 429)", FetchFailureReason::Throttled},
+        {"503 with Retry-After", status(503, "1"), "wait 1 s (HTTP 503)", FetchFailureReason::Throttled},
+        {"redirect to file", redirectTo("file:///etc/hostname"),
+         "refused a redirect to file:///etc/hostname"},
+        {"redirect to ftp", redirectTo("ftp://127.0.0.1/config"), "refused a redirect to ftp://"},
+        {"redirect to gopher", redirectTo("gopher://127.0.0.1/config"), "refused a redirect to gopher://"},
+        {"redirect to dict", redirectTo("dict://127.0.0.1/config"), "refused a redirect to dict://"},
+        {"endless body with a length", endlessBody(true), "larger than 64 KiB"},
+        {"endless chunked body", endlessBody(false), "larger than 64 KiB"},
+        {"body just over the limit", body(std::string(64 * 1024, ' ') + "{}"), "larger than 64 KiB"},
+        {"empty body", body(""), "not valid JSON"},
+        {"cut short", body(R"({"Store": )"), "not valid JSON"},
+        {"array", body("[1, 2]"), "not a JSON object"},
+        {"bare text", body(R"("Store")"), "not a JSON object"},
+        {"number value", body(R"({"Store": 1})"), "\"Store\" is not a text"},
+        {"null value", body(R"({"Store": null})"), "\"Store\" is not a text"},
+        {"object value", body(R"({"Store": {"on": "true"}})"), "\"Store\" is not a text"},
+        {"invalid UTF-8", body("{\"Store\": \"\xff\xfe\"}"), "not valid JSON"},
+        {"lone surrogate", body(R"({"Store": "\ud800"})"), "not valid JSON"},
+        {"deep nesting", body(R"({"Store": )" + deeply("[", "]", 30000) + "}"), "\"Store\" is not a text"},
+        {"deep nesting cut short", body(std::string(60000, '[')), "not valid JSON"},
+        {"deep objects", body(deeply(R"({"a":)", "}", 9000).replace(9000 * 5, 0, R"("x")")),
+         "\"a\" is not a text"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.answerJson(R"({"Store": "kept"})");
+        RemoteConfigClient client(server.url(), &store, c.limits);
+        const std::string kept = fetchActivateAndKeep(client);
+        ASSERT_NE(kept.find("kept"), std::string::npos);
         logs.clear();
+
         server.answer(c.answer);
-        RemoteConfigClient client(server.url(), nullptr);
-        auto task = fetch(client);
-        EXPECT_TRUE(task->isFaulted()) << c.name;
-        EXPECT_EQ(client.info().status, LastFetchStatus::Failure) << c.name;
-        EXPECT_EQ(client.info().reason, FetchFailureReason::Error) << c.name;
-        EXPECT_FALSE(client.activate()) << c.name;
-        ASSERT_EQ(logs.texts().size(), 1u) << c.name;
-        EXPECT_NE(logs.texts()[0].find(c.why), std::string::npos) << c.name << ": " << logs.texts()[0];
+        server.hold();
+        auto before = std::chrono::system_clock::now();
+        auto task = client.fetchAsync(0.0);
+        server.waitUntilHeld();
+        for (int frame = 0; frame < 100; ++frame) {
+            client.pump();
+            ASSERT_FALSE(task->isDone()) << "frame " << frame;
+            EXPECT_EQ(client.info().status, LastFetchStatus::Pending);
+            EXPECT_EQ(client.getValue("Store"), "kept");
+        }
+        if (c.released) {
+            server.release();
+        }
+        task->wait();
+        server.release();
+        auto after = std::chrono::system_clock::now();
+
+        EXPECT_TRUE(task->isFaulted());
+        FetchInfo info = client.info();
+        EXPECT_EQ(info.status, LastFetchStatus::Failure);
+        EXPECT_EQ(info.reason, c.reason);
+        ASSERT_EQ(logs.texts().size(), 1u);
+        EXPECT_EQ(logs.texts()[0].rfind(failureLine(server.url()), 0), 0u) << logs.texts()[0];
+        EXPECT_NE(logs.texts()[0].find(c.why), std::string::npos) << logs.texts()[0];
+        EXPECT_FALSE(client.activate());
+        client.pump();
+        EXPECT_EQ(client.getValue("Store"), "kept");
+        EXPECT_EQ(store.readText(kKeptKey), kept);
+
+        server.answerJson(R"({"Store": "newer"})");
+        if (c.reason == FetchFailureReason::Throttled) {
+            EXPECT_GE(info.throttledEnd, before + 1s);
+            EXPECT_LE(info.throttledEnd, after + 1s);
+            int hits = server.hits();
+            EXPECT_TRUE(fetch(client)->isFaulted());
+            EXPECT_EQ(server.hits(), hits) << "the server is not asked again while it throttles";
+            std::this_thread::sleep_until(info.throttledEnd);
+        }
+        EXPECT_NE(fetchActivateAndKeep(client).find("newer"), std::string::npos) << "a later good fetch";
+        EXPECT_EQ(client.getValue("Store"), "newer");
     }
 }
 
-TEST_F(RemoteConfigClientTest, RetryAfterThrottlesUntilThatTimeWithoutAskingAgain) {
-    server.answer([](auto&, httplib::Response& res) {
-        res.status = 429;
-        res.set_header("Retry-After", "120");
-    });
-    RemoteConfigClient client(server.url(), nullptr);
-    auto before = std::chrono::system_clock::now();
-    fetch(client);
-    FetchInfo info = client.info();
-    EXPECT_EQ(info.status, LastFetchStatus::Failure);
-    EXPECT_EQ(info.reason, FetchFailureReason::Throttled);
-    auto wait = std::chrono::duration_cast<std::chrono::seconds>(info.throttledEnd - before).count();
-    EXPECT_GE(wait, 119);
-    EXPECT_LE(wait, 121);
-    auto again = fetch(client);
-    EXPECT_TRUE(again->isFaulted());
-    EXPECT_EQ(server.hits(), 1) << "the server is not asked again while it throttles";
+// However long a server asks for, the client waits a day at most before it
+// asks again (and the wait is one the clock can hold).
+TEST_F(RemoteConfigClientTest, RetryAfterBeyondADayThrottlesForADay) {
+    for (const char* retryAfter : {"172800", "99999999999", "9223372036854775807"}) {
+        SCOPED_TRACE(retryAfter);
+        server.answer(status(429, retryAfter));
+        RemoteConfigClient client(server.url(), nullptr);
+        auto before = std::chrono::system_clock::now();
+        fetch(client);
+        auto after = std::chrono::system_clock::now();
+        FetchInfo info = client.info();
+        EXPECT_EQ(info.reason, FetchFailureReason::Throttled);
+        EXPECT_GE(info.throttledEnd, before + 24h);
+        EXPECT_LE(info.throttledEnd, after + 24h);
+        int hits = server.hits();
+        EXPECT_TRUE(fetch(client)->isFaulted());
+        EXPECT_EQ(server.hits(), hits);
+    }
+}
+
+TEST_F(RemoteConfigClientTest, RefusedConnectionFailsAndLeavesTheKeptCopyForALaterStart) {
+    server.answerJson(R"({"Store": "kept"})");
+    std::string kept;
+    {
+        RemoteConfigClient online(server.url(), &store);
+        kept = fetchActivateAndKeep(online);
+    }
+    ClosedPort closed;
+    {
+        RemoteConfigClient offline(closed.url(), &store);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            auto task = fetch(offline);
+            EXPECT_TRUE(task->isFaulted());
+            EXPECT_EQ(offline.info().reason, FetchFailureReason::Error) << "never throttled, so tried again";
+            offline.pump();
+        }
+        ASSERT_EQ(logs.texts().size(), 2u);
+        EXPECT_EQ(logs.texts()[0].rfind(failureLine(closed.url()), 0), 0u) << logs.texts()[0];
+        EXPECT_NE(logs.texts()[0].find("Couldn't connect"), std::string::npos) << logs.texts()[0];
+        EXPECT_EQ(offline.getValue("Store"), "kept");
+        EXPECT_EQ(store.readText(kKeptKey), kept);
+    }
+    server.answerJson(R"({"Store": "newer"})");
+    RemoteConfigClient later(server.url(), &store);
+    EXPECT_EQ(later.getValue("Store"), "kept");
+    EXPECT_NE(fetchActivateAndKeep(later).find("newer"), std::string::npos);
+}
+
+TEST_F(RemoteConfigClientTest, UntrustedCertificateIsRefusedWhateverTheEnvironmentSays) {
+    LocalHttpServer https(LocalHttpServer::Scheme::HttpsSelfSigned);
+    https.answerJson(R"({"Store": "false"})");
+    auto dir = std::filesystem::temp_directory_path() / ("pillars-rc-tls-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto pem = dir / "self-signed.pem";
+    std::ofstream(pem) << https.certificatePem();
+
+    // The server itself is sound: a client told to trust its certificate
+    // gets the document, so the refusals below are about trust alone.
+    {
+        httplib::SSLClient trusting("127.0.0.1", https.port());
+        trusting.set_ca_cert_path(pem.string());
+        auto res = trusting.Get("/config");
+        ASSERT_TRUE(res) << httplib::to_string(res.error());
+        EXPECT_EQ(res->status, 200);
+    }
+    const int trustedHits = https.hits();
+
+    for (bool pointedAtTheCertificate : {false, true}) {
+        SCOPED_TRACE(pointedAtTheCertificate ? "trust variables set" : "plain environment");
+        ScopedEnv env;
+        if (pointedAtTheCertificate) {
+            // What OpenSSL and the curl tool read to find what to trust.
+            env.set("SSL_CERT_FILE", pem.string());
+            env.set("SSL_CERT_DIR", dir.string());
+            env.set("CURL_CA_BUNDLE", pem.string());
+        }
+        logs.clear();
+        RemoteConfigClient client(https.url(), nullptr);
+        auto task = fetch(client);
+        EXPECT_TRUE(task->isFaulted());
+        EXPECT_EQ(client.info().reason, FetchFailureReason::Error);
+        EXPECT_FALSE(client.activate());
+        ASSERT_EQ(logs.texts().size(), 1u);
+        EXPECT_EQ(logs.texts()[0].rfind(failureLine(https.url()), 0), 0u) << logs.texts()[0];
+        EXPECT_NE(logs.texts()[0].find("certificate could not be verified"), std::string::npos)
+            << logs.texts()[0];
+    }
+    EXPECT_EQ(https.hits(), trustedHits) << "no request went past the handshake";
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(RemoteConfigClientTest, UnreachableOrForbiddenSourcesAreErrors) {
-    std::string refused = "http://127.0.0.1:1/config";
     std::string missingFile = "file:///nonexistent/pillars/remote-config.json";
     std::string otherScheme = "ftp://127.0.0.1/config";
-    for (const std::string& source : {refused, missingFile, otherScheme, server.url("/elsewhere")}) {
+    for (const std::string& source : {missingFile, otherScheme, server.url("/elsewhere")}) {
         RemoteConfigClient client(source, nullptr);
         auto task = fetch(client);
         EXPECT_TRUE(task->isFaulted()) << source;
@@ -109,22 +388,70 @@ TEST_F(RemoteConfigClientTest, UnreachableOrForbiddenSourcesAreErrors) {
     }
 }
 
-TEST_F(RemoteConfigClientTest, SlowServerNeverHoldsUpTheCaller) {
-    server.answer([](auto&, httplib::Response& res) {
-        std::this_thread::sleep_for(std::chrono::seconds(3));
-        res.set_content(R"({"Store": "true"})", "application/json");
-    });
-    RemoteConfigClient client(server.url(), nullptr);
-    auto task = client.fetchAsync(0.0);
-    // Sixty frames' worth of main-thread work while the fetch is out.
-    int frames = 0;
-    for (; frames < 60 && !task->isDone(); ++frames) {
-        client.pump();
-        EXPECT_EQ(client.getValue("Store"), "");
+// The outcomes of `fetches` fetches: '.' for a good one, 'x' for a failure.
+std::string outcomes(RemoteConfigClient& client, int fetches) {
+    std::string s;
+    for (int i = 0; i < fetches; ++i) {
+        auto task = client.fetchAsync(0.0);
+        task->wait();
+        s += task->isCompleted() ? '.' : 'x';
     }
-    EXPECT_EQ(frames, 60);
-    task->wait();
-    EXPECT_TRUE(task->isCompleted());
+    return s;
+}
+
+TEST_F(RemoteConfigClientTest, InjectedFailuresFollowTheSeedAndNeverReachTheServer) {
+    server.answerJson(R"({"Store": "false"})");
+    auto run = [&](double chance, std::uint64_t seed) {
+        RemoteConfigClient client(server.url(), nullptr);
+        client.setFailureChance(chance, seed);
+        int hits = server.hits();
+        logs.clear();
+        std::string seen = outcomes(client, 40);
+        auto good = static_cast<std::size_t>(std::count(seen.begin(), seen.end(), '.'));
+        EXPECT_EQ(static_cast<std::size_t>(server.hits() - hits), good) << seen;
+        EXPECT_EQ(logs.count(failureLine(server.url()) + "simulated failure"), seen.size() - good) << seen;
+        return seen;
+    };
+    std::string first = run(0.5, 7);
+    EXPECT_EQ(run(0.5, 7), first) << "the same seed, the same failures";
+    EXPECT_NE(run(0.5, 8), first);
+    EXPECT_NE(first.find('.'), std::string::npos) << first;
+    EXPECT_NE(first.find('x'), std::string::npos) << first;
+    EXPECT_EQ(run(0.0, 7), std::string(40, '.'));
+    EXPECT_EQ(run(1.0, 7), std::string(40, 'x'));
+}
+
+TEST_F(RemoteConfigClientTest, CertainInjectedFailureEndsLikeARealOneAndKeepsTheCopy) {
+    server.answerJson(R"({"Store": "kept"})");
+    RemoteConfigClient client(server.url(), &store);
+    const std::string kept = fetchActivateAndKeep(client);
+    client.setFailureChance(1.0, 3);
+    const int hits = server.hits();
+    logs.clear();
+
+    auto task = client.fetchAsync(0.0);
+    std::atomic<bool> sawFailure{false};
+    task->continueWith(
+            [&](const AsyncTask& t) { sawFailure = t.isFaulted() && t.error() == "simulated failure"; })
+        ->wait();
+    EXPECT_TRUE(sawFailure);
+    FetchInfo info = client.info();
+    EXPECT_EQ(info.status, LastFetchStatus::Failure);
+    EXPECT_EQ(info.reason, FetchFailureReason::Error);
+    EXPECT_EQ(logs.texts(), std::vector<std::string>{failureLine(server.url()) + "simulated failure"});
+    EXPECT_EQ(server.hits(), hits) << "fails before any transfer";
+    EXPECT_FALSE(client.activate());
+    client.pump();
+    EXPECT_EQ(store.readText(kKeptKey), kept);
+    EXPECT_EQ(client.getValue("Store"), "kept");
+
+    auto cached = client.fetchAsync(3600.0);
+    cached->wait();
+    EXPECT_TRUE(cached->isCompleted()) << "a fetch the cache answers never goes to the source";
+
+    client.setFailureChance(0.0, 3);
+    server.answerJson(R"({"Store": "newer"})");
+    EXPECT_NE(fetchActivateAndKeep(client).find("newer"), std::string::npos);
 }
 
 TEST_F(RemoteConfigClientTest, ContinuationsRunOnTheWorkerOrOnTheMainThreadAsAsked) {
@@ -160,15 +487,15 @@ TEST_F(RemoteConfigClientTest, ActivatedValuesOutliveTheRunInTheStore) {
     auto doc = dir / "remote-config.json";
     std::ofstream(doc) << R"({"GameFail": "false"})";
     {
-        PreferenceStore store(dir / "prefs.sqlite3");
-        RemoteConfigClient client("file://" + doc.string(), &store);
+        PreferenceStore disk(dir / "prefs.sqlite3");
+        RemoteConfigClient client("file://" + doc.string(), &disk);
         fetch(client);
         client.activate();
         client.pump();
     }
     {
-        PreferenceStore store(dir / "prefs.sqlite3");
-        RemoteConfigClient offline("http://127.0.0.1:1/config", &store);
+        PreferenceStore disk(dir / "prefs.sqlite3");
+        RemoteConfigClient offline("http://127.0.0.1:1/config", &disk);
         EXPECT_EQ(offline.getValue("GameFail"), "false") << "kept from the last run";
         fetch(offline);
         EXPECT_FALSE(offline.activate());
