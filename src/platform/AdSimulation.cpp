@@ -147,9 +147,14 @@ public:
                 ad->opening.raise();
             }
         });
-        sim_.schedule(sim_.def_.videoSeconds, [self] {
+        AdSimulation& sim = sim_;
+        sim_.schedule(sim_.def_.videoSeconds, [self, &sim] {
             if (auto ad = self.lock()) {
-                ad->userEarnedReward.raise(AdReward{"coins", 1.0});
+                sim.reportReward([self] {
+                    if (auto earned = self.lock()) {
+                        earned->userEarnedReward.raise(AdReward{"coins", 1.0});
+                    }
+                });
                 ad->closed.raise();
             }
         });
@@ -170,16 +175,23 @@ public:
         auto view = std::make_shared<View>(sim_, unitId, size, position);
         std::erase_if(sim_.views_, [](const std::weak_ptr<View>& w) { return w.expired(); });
         sim_.views_.push_back(view);
-        return view;
+        return built(view);
     }
     std::shared_ptr<InterstitialAd> createInterstitial(const std::string& unitId) override {
-        return std::make_shared<Interstitial>(sim_, unitId);
+        return built(std::make_shared<Interstitial>(sim_, unitId));
     }
     std::shared_ptr<RewardedAd> createRewardedAd(const std::string& unitId) override {
-        return std::make_shared<Rewarded>(sim_, unitId);
+        return built(std::make_shared<Rewarded>(sim_, unitId));
     }
 
 private:
+    template <class Ad>
+    std::shared_ptr<Ad> built(std::shared_ptr<Ad> ad) {
+        std::erase_if(sim_.built_, [](const std::weak_ptr<void>& w) { return w.expired(); });
+        sim_.built_.push_back(ad);
+        return ad;
+    }
+
     AdSimulation& sim_;
 };
 
@@ -194,7 +206,9 @@ public:
     bool isInitialized() const override { return initialized_; }
     // Test videos are there from the start: readiness is the setting's,
     // whether or not the network was initialised yet.
-    bool isReady() const override { return sim_.def_.videoReady && !sim_.videoShowing_; }
+    bool isReady() const override {
+        return sim_.def_.videoReady && sim_.def_.fill > 0.0 && !sim_.videoShowing_;
+    }
     bool isReady(const std::string& /*placement*/) const override { return isReady(); }
     void show(const std::string& placement) override { show(placement, nullptr); }
     void show(const std::string& /*placement*/, std::function<void(ShowResult)> onResult) override {
@@ -255,6 +269,13 @@ void AdSimulation::pump(double now) {
         (kind == Covering::Kind::Video || (kind == Covering::Kind::Interstitial && def_.headless))) {
         closeCovering();
     }
+    // A late network keeps what fell due and hands it all over at once.
+    if (def_.burstSeconds > 0.0) {
+        if (now_ + 1e-9 < nextRelease_) {
+            return;
+        }
+        nextRelease_ = now_ + def_.burstSeconds;
+    }
     std::vector<Pending> due;
     std::uint64_t limit = nextOrder_;
     std::erase_if(pending_, [&](Pending& p) {
@@ -289,8 +310,40 @@ void AdSimulation::finishVideo(ShowResult result) {
     videoShowing_ = false;
     auto callback = std::move(videoCallback_);
     videoCallback_ = nullptr;
-    if (callback) {
-        schedule(0.0, [callback, result] { callback(result); });
+    if (!callback) {
+        return;
+    }
+    schedule(0.0, [this, callback, result] {
+        if (result == ShowResult::Finished) {
+            reportReward([callback] { callback(ShowResult::Finished); });
+        } else {
+            callback(result);
+        }
+    });
+}
+
+ShowResult AdSimulation::endOfVideo() {
+    if (def_.videoResult) {
+        return *def_.videoResult;
+    }
+    switch (random_.range(0, 3)) {
+        case 0:
+            return ShowResult::Finished;
+        case 1:
+            return ShowResult::Skipped;
+        default:
+            return ShowResult::Failed;
+    }
+}
+
+void AdSimulation::reportReward(const std::function<void()>& report) {
+    report();
+    for (int i = 0; i < def_.duplicateRewards; ++i) {
+        if (def_.duplicateRewardDelay > 0.0) {
+            schedule(def_.duplicateRewardDelay, report);
+        } else {
+            report();
+        }
     }
 }
 
@@ -298,7 +351,7 @@ void AdSimulation::closeCovering() {
     if (videoShowing_) {
         // Closed before the end counts as skipped; at the end the setting says.
         bool atEnd = now_ + 1e-9 >= coverUntil_;
-        finishVideo(atEnd ? def_.videoResult : ShowResult::Skipped);
+        finishVideo(atEnd ? endOfVideo() : ShowResult::Skipped);
         return;
     }
     if (auto ad = showingInterstitial_.lock(); ad && ad->showing()) {
@@ -310,6 +363,11 @@ void AdSimulation::closeCovering() {
             }
         });
     }
+}
+
+std::size_t AdSimulation::liveAds() const {
+    return static_cast<std::size_t>(std::count_if(built_.begin(), built_.end(),
+                                                  [](const std::weak_ptr<void>& w) { return !w.expired(); }));
 }
 
 std::vector<AdSimulation::VisibleView> AdSimulation::visibleViews() const {

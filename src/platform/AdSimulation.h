@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,14 +20,26 @@ struct AdSimulationDef {
     double fill = 1.0;
     // Seconds of (unscaled) time a load takes.
     double latency = 0.5;
-    // Whether the video network has a video ready.
+    // Whether the video network has a video ready. Its videos need no load
+    // here, so only a fill of nothing at all takes them away too.
     bool videoReady = true;
-    // How a shown video ends.
-    ShowResult videoResult = ShowResult::Finished;
+    // How a video watched to its end ends; empty draws finished, skipped or
+    // failed, a third each, from the game's random source.
+    std::optional<ShowResult> videoResult = ShowResult::Finished;
     // Headless, nobody closes a full-screen ad: it closes by itself.
     bool headless = true;
     double interstitialSeconds = 1.0;
     double videoSeconds = 3.0;
+
+    // Faults of real networks, for the tests and the soak.
+    // Above zero, events that fall due are held back and go out together
+    // at most once every so many seconds, as a late network delivers them.
+    double burstSeconds = 0.0;
+    // Extra reports of each reward (a finished video, an earned rewarded
+    // ad), that many seconds after the first; zero sends them in the same
+    // frame start.
+    int duplicateRewards = 0;
+    double duplicateRewardDelay = 0.0;
 };
 
 // The ad networks as they behave in test mode, on this machine: loads that
@@ -62,6 +76,11 @@ public:
     };
     std::vector<VisibleView> visibleViews() const;
 
+    // Events waiting to go out, and the ads built that someone still holds:
+    // what a game that retries forever must not let grow.
+    std::size_t pendingEvents() const { return pending_.size(); }
+    std::size_t liveAds() const;
+
     AdSimulationDef& settings() { return def_; }
     const std::string& appId() const { return appId_; }
 
@@ -75,6 +94,8 @@ private:
     void schedule(double delay, std::function<void()> fire);
     bool drawFill();
     void finishVideo(ShowResult result);
+    ShowResult endOfVideo();
+    void reportReward(const std::function<void()>& report);
 
     AdSimulationDef def_;
     Random& random_;
@@ -86,7 +107,9 @@ private:
         std::function<void()> fire;
     };
     std::vector<Pending> pending_;
+    double nextRelease_ = 0.0;
     std::vector<std::weak_ptr<View>> views_;
+    std::vector<std::weak_ptr<void>> built_;
     std::weak_ptr<Interstitial> showingInterstitial_;
     double coverUntil_ = 0.0;
     bool videoShowing_ = false;
