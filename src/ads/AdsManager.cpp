@@ -295,6 +295,14 @@ void AdsManager::initAdmobInterstitial(const std::string& interstitialID) {
             m->interstitial->show();
         }
     });
+    // A failed load ends the request that waited for it: a later load, of
+    // this ad or of one built anew, must not cover a screen left long ago.
+    interstitial->failedToLoad.subscribe([self](const std::string& message) {
+        if (AdsManager* m = self.get()) {
+            log::line("HandleInterstitialFailedToLoad event received with message: " + message);
+            m->showAdmobInsterstitial = false;
+        }
+    });
 }
 
 void AdsManager::SP_initAdmobInterstitial(const std::string& interstitialID) {
@@ -318,6 +326,14 @@ void AdsManager::SP_initAdmobInterstitial(const std::string& interstitialID) {
         if (m != nullptr && m->SplashInter) {
             m->SplashInter = false;
             m->sp_interstitial->show();
+        }
+    });
+    // A failed load ends the request that waited for it: a later load, of
+    // this ad or of one built anew, must not cover a screen left long ago.
+    sp_interstitial->failedToLoad.subscribe([self](const std::string& message) {
+        if (AdsManager* m = self.get()) {
+            log::line("HandleInterstitialFailedToLoad event received with message: " + message);
+            m->SplashInter = false;
         }
     });
 }
@@ -457,18 +473,32 @@ void AdsManager::ShowRewardedOrvoADS() {
         log::line("OrvoAD Failed to Fetch");
         return;
     }
+    // One video, one result: a network that reports it again, at once or
+    // during a later video, pays nothing more. And the video pays what the
+    // player asked for when it was shown, even if its result comes late.
     Ref<AdsManager> self(this);
-    network->show(zoneId, [self](ShowResult result) {
-        if (AdsManager* m = self.get()) {
-            m->onVideoResult(result);
+    auto settled = std::make_shared<bool>(false);
+    std::int32_t route = Option;
+    network->show(zoneId, [self, settled, route](ShowResult result) {
+        AdsManager* m = self.get();
+        if (m == nullptr) {
+            return;
         }
+        if (*settled) {
+            log::line(std::string("Another result for a video already ended ignored: ") +
+                      showResultName(result));
+            return;
+        }
+        *settled = true;
+        m->onVideoResult(result, route);
     });
 }
 
-void AdsManager::onVideoResult(ShowResult result) {
+void AdsManager::onVideoResult(ShowResult result, std::int32_t route) {
     std::string name = showResultName(result);
     log::line(name);
     if (result == ShowResult::Finished) {
+        Option = route;
         GiveReward();
     } else {
         log::line("No award given. Result was :: " + name);

@@ -126,7 +126,7 @@ private:
     void HideAdmobInterstitial();
     void SP_HideAdmobInterstitial();
     void ShowRewardedOrvoADS();
-    void onVideoResult(ShowResult result);
+    void onVideoResult(ShowResult result, std::int32_t route);
     bool adsRemoved() const;
     AdSdk* sdk() const;
     VideoNetwork* video() const;

@@ -52,6 +52,38 @@ TEST_F(ReviveByVideoTest, SkippedVideoLeavesThePanelUp) {
     EXPECT_TRUE(hero().RevivePanel->activeSelf());
 }
 
+// The network reports the watched video again, at once or only when the hero
+// has fallen a second time and the player is watching the next video.
+TEST_F(ReviveByVideoTest, VideoReportedAgainRevivesTheHeroOnce) {
+    struct Case {
+        const char* name;
+        int duplicates;
+        double delay;
+    };
+    const Case cases[] = {{"at once", 2, 0.0}, {"during the next video", 1, 2.5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.loadSceneNow("play");
+        frames(1);
+        logs.clear();
+        sim.settings().duplicateRewards = c.duplicates;
+        sim.settings().duplicateRewardDelay = c.delay;
+        sim.settings().videoResult = ShowResult::Finished;
+        missAndWaitForThePanel();
+        engine.findButton("ReviveWithad")->click();
+        seconds(3.2f);
+        EXPECT_EQ(logs.count("in Revive Function"), 1u);
+        ASSERT_FALSE(hero().RevivePanel->activeSelf());
+
+        sim.settings().videoResult = ShowResult::Skipped;
+        missAndWaitForThePanel();
+        engine.findButton("ReviveWithad")->click();
+        seconds(3.5f);
+        EXPECT_EQ(logs.count("in Revive Function"), 1u) << "the skipped video revives nobody";
+        EXPECT_TRUE(hero().RevivePanel->activeSelf());
+    }
+}
+
 TEST_F(ReviveByVideoTest, WithoutAVideoTheButtonCannotBePressed) {
     sim.settings().videoReady = false;
     missAndWaitForThePanel();

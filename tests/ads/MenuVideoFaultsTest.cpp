@@ -1,0 +1,60 @@
+#include "../screens/MenuFixture.h"
+#include "ads/AdsManager.h"
+#include "platform/AdSimulation.h"
+
+namespace pillars::test {
+namespace {
+
+// The main menu's "video for 5 bones" on a network that misbehaves.
+class MenuVideoFaultsTest : public MenuTest {
+protected:
+    void SetUp() override {
+        engine.setService<AdSdk>(&sim.adSdk());
+        engine.setService<VideoNetwork>(&sim.videoNetwork());
+        engine.addFrameStart([this] { sim.pump(engine.time().unscaledTime()); });
+        MenuTest::SetUp();
+        seconds(1.0f);
+    }
+
+    AdSimulationDef def;
+    AdSimulation sim{def, engine.random()};
+};
+
+// The first video is watched; the second, started at once, ends as the case
+// says. Only watched videos pay, five bones each, however often and however
+// late the network reports them.
+TEST_F(MenuVideoFaultsTest, BonesArePaidOncePerWatchedVideo) {
+    struct Case {
+        const char* name;
+        int duplicates;
+        double delay;
+        double burst;
+        ShowResult second;
+    };
+    const Case cases[] = {
+        {"reported three times at once", 2, 0.0, 0.0, ShowResult::Skipped},
+        {"reported again during the next video", 1, 1.0, 0.0, ShowResult::Skipped},
+        {"reported again during the next watched video", 1, 1.0, 0.0, ShowResult::Finished},
+        {"held until the next watched video began", 0, 0.0, 2.0, ShowResult::Finished},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prefs().writeInt(keys::cherry, 0);
+        sim.settings().duplicateRewards = c.duplicates;
+        sim.settings().duplicateRewardDelay = c.delay;
+        sim.settings().burstSeconds = c.burst;
+        sim.settings().videoResult = ShowResult::Finished;
+        click("WatchVideo");
+        seconds(3.1f);
+        ASSERT_EQ(sim.covering().kind, AdSimulation::Covering::Kind::None);
+        sim.settings().videoResult = c.second;
+        click("WatchVideo");
+        ASSERT_EQ(sim.covering().kind, AdSimulation::Covering::Kind::Video);
+        seconds(8.0f);
+        int watched = c.second == ShowResult::Finished ? 2 : 1;
+        EXPECT_EQ(prefs().readInt(keys::cherry), 5 * watched);
+    }
+}
+
+}  // namespace
+}  // namespace pillars::test
