@@ -3,32 +3,15 @@
 #include <string>
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
+#include "TempFolder.h"
 #include "platform/PreferenceStore.h"
 #include "prefs/PrefKeys.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "pillars-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
-        }
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using pillars::TempFolder;
 
 // A store holding what a player's store holds after a while: every key the
 // game keeps.

@@ -1,8 +1,13 @@
+#include <string>
+
 #include <benchmark/benchmark.h>
 
+#include "TempFolder.h"
+#include "app/GameServices.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
+#include "platform/SceneRegistry.h"
 #include "run/Autoplayer.h"
 #include "scenes/BuildList.h"
 
@@ -11,26 +16,48 @@ namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
 
-// Frames of the run scene as `pillars sim --autoplay` plays it: scene
-// reloads after each ended run included, the store in memory.
-void BM_SimAutoplayedRun(benchmark::State& state) {
+// Frames of `pillars sim --autoplay --build-index N`: the engine, the
+// outside services as the simulator sets them up (the remote configuration
+// handed its work at frame starts), the autoplayer, the store in memory.
+// The autoplayer goes where a player would: from the menu through the
+// tutorial into the run, and from the run's end into the next run; the
+// share of frames spent in the scene the session started in is reported.
+void BM_SimScene(benchmark::State& state) {
     // The game's log lines would only measure the terminal.
     log::setStderrEnabled(false);
+    TempFolder folder;
     PreferenceStore store = PreferenceStore::openInMemory();
-    Engine engine(EngineDef{1});
-    addGameScenes(engine.scenes());
-    engine.setPreferences(&store);
-    Autoplayer player(engine, 0.95f);
-    engine.setInputBackend(&player);
-    engine.loadSceneNow("play");
-    for (auto _ : state) {
-        engine.step(kStep);
+    {
+        Engine engine(EngineDef{1});
+        addGameScenes(engine.scenes());
+        engine.setPreferences(&store);
+        const SceneInfo* scene = engine.scenes().at(static_cast<int>(state.range(0)));
+        if (scene == nullptr) {
+            state.SkipWithError("no scene at that build position");
+            log::setStderrEnabled(true);
+            return;
+        }
+        ServiceSettings settings;
+        settings.deterministic = true;
+        settings.analyticsFile = folder.path() / "analytics.jsonl";
+        GameServices services(engine, store, settings);
+        Autoplayer player(engine, 0.95f, 1);
+        engine.setInputBackend(&player);
+        engine.loadSceneNow(scene->name);
+        std::int64_t inScene = 0;
+        for (auto _ : state) {
+            engine.step(kStep);
+            inScene += engine.activeScene() == scene ? 1 : 0;
+        }
+        state.SetItemsProcessed(state.iterations());
+        state.SetLabel(scene->name);
+        state.counters["in_start_scene"] =
+            static_cast<double>(inScene) / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+        engine.setInputBackend(nullptr);
     }
-    state.SetItemsProcessed(state.iterations());
-    state.SetLabel("frames");
     log::setStderrEnabled(true);
 }
-BENCHMARK(BM_SimAutoplayedRun);
+BENCHMARK(BM_SimScene)->DenseRange(0, 5);
 
 }  // namespace
 }  // namespace pillars

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "BenchResults.h"
+
+namespace pillars {
+
+// Fills a markdown template with the figures of one run. A placeholder is
+// "{{FUNCTION ARGUMENTS...}}":
+//
+//   {{machine KEY}} {{soak KEY}}      a fact about the machine, a soak figure
+//   {{time NAME}} {{cpu NAME}}        real or CPU time per iteration, e.g. "2.08 µs"
+//   {{counter NAME KEY}}              a counter of the benchmark
+//   {{share NAME KEY}}                a counter from 0 to 1 as a percentage
+//   {{rate NAME}}                     iterations per CPU second, e.g. "287,762"
+//   {{min-rate NAME...}}              the lowest of those rates
+//   {{ratio A B}} {{ratio-real A B}}  A's CPU (or real) time over B's, e.g. "1.92 ×"
+//   {{ratio-counter A B KEY}}         A's counter over B's
+//   {{check FIGURE... <= LIMIT}}      "met" or "**not met**" for a numeric figure
+//                                     above (also >=, <, >)
+//
+// A figure the run does not have (a benchmark missing or failed) is written
+// as "not measured" and listed in gaps(); a placeholder that is not one of
+// the above stops the filling with an error naming its line.
+class ReportTemplate {
+public:
+    ReportTemplate(const BenchResults& results, std::map<std::string, std::string> machine,
+                   std::map<std::string, std::string> soak)
+        : results_(results), machine_(std::move(machine)), soak_(std::move(soak)) {}
+
+    // Throws std::runtime_error for a bad placeholder.
+    std::string fill(const std::string& text);
+    const std::vector<std::string>& gaps() const { return gaps_; }
+
+    // KEY=VALUE lines; blank lines and '#' comments are skipped.
+    static std::map<std::string, std::string> readFacts(const std::string& text);
+
+private:
+    struct Value {
+        std::optional<double> number;
+        std::string text;
+    };
+    Value evaluate(const std::vector<std::string>& words, std::size_t line);
+    const BenchFigures* figures(const std::string& name);
+    Value missing(const std::string& what);
+
+    const BenchResults& results_;
+    std::map<std::string, std::string> machine_;
+    std::map<std::string, std::string> soak_;
+    std::vector<std::string> gaps_;
+};
+
+}  // namespace pillars
