@@ -310,7 +310,10 @@ SlotMap validateAndLoad(const fs::path& path) {
         throw PreferenceStoreError(path, "its tables are not those of a preference store");
     }
 
-    std::optional<std::string> check = queryText(raw, "PRAGMA quick_check");
+    // The full check, not the quick one: only it finds keys out of order, and
+    // in a store with those a saved value can hide behind an older row of the
+    // same key and be lost on the next start.
+    std::optional<std::string> check = queryText(raw, "PRAGMA integrity_check");
     if (!check) {
         throw damaged("cannot check it");
     }

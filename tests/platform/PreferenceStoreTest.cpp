@@ -331,6 +331,23 @@ TEST_F(PreferenceStoreTest, RefusesFilesThatAreNotStoresAndLeavesThemAlone) {
          [](const fs::path& p) {
              writeBytes(p.string() + "-wal", "log of a store that is gone");
          }},
+        {"keys out of order, which only the full check finds",
+         [](const fs::path& p) {
+             {
+                 PreferenceStore store(p);
+                 store.writeText("key.b", "first");
+                 store.writeText("key.c", "second");
+             }
+             // Renamed in place, "key.a" sorts before the row ahead of it: a
+             // write of "key.a" then goes in as a second row and the old one
+             // is what the next start reads.
+             std::string bytes = readBytes(p);
+             std::size_t at = bytes.find("key.c");
+             ASSERT_NE(at, std::string::npos);
+             ASSERT_EQ(bytes.find("key.c", at + 1), std::string::npos);
+             bytes.replace(at, 5, "key.a");
+             writeBytes(p, bytes);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
