@@ -48,9 +48,15 @@ ServiceOptions::ServiceOptions(CLI::App& command, bool withVideoResult) {
                                   "Whether the video network has a video (default yes)")
                       ->type_name("yes|no");
     if (withVideoResult) {
-        videoResult_ =
-            command.add_option("--video-result", videoResultText_, "How shown videos end (default finished)")
-                ->type_name("finished|skipped|failed");
+        videoResult_ = command
+                           .add_option("--video-result", videoResultText_,
+                                       "How shown videos end (random: a third each; default finished)")
+                           ->type_name("finished|skipped|failed|random");
+        remoteFailure_ = command
+                             .add_option("--remote-config-failure", remoteFailureText_,
+                                         "Share of remote configuration fetches that fail as if the network "
+                                         "had (0 to 1, default 0)")
+                             ->type_name("P");
     }
     analytics_ = command
                      .add_option("--analytics", analyticsText_,
@@ -96,9 +102,19 @@ std::optional<std::string> ServiceOptions::read(ServiceSettings& settings) const
             settings.ads.videoResult = ShowResult::Skipped;
         } else if (videoResultText_ == "failed") {
             settings.ads.videoResult = ShowResult::Failed;
+        } else if (videoResultText_ == "random") {
+            settings.ads.videoResult = std::nullopt;
         } else {
-            return "--video-result must be finished, skipped or failed, not \"" + videoResultText_ + "\"";
+            return "--video-result must be finished, skipped, failed or random, not \"" + videoResultText_ +
+                   "\"";
         }
+    }
+    if (remoteFailure_ != nullptr && remoteFailure_->count() > 0) {
+        auto v = number(remoteFailureText_);
+        if (!v || *v < 0.0 || *v > 1.0) {
+            return "--remote-config-failure must be a number from 0 to 1, not \"" + remoteFailureText_ + "\"";
+        }
+        settings.remoteFailure = *v;
     }
     if (analytics_->count() > 0) {
         if (analyticsText_.empty()) {
@@ -141,6 +157,9 @@ GameServices::GameServices(Engine& engine, PreferenceStore& store, const Service
     analytics_ = std::make_unique<JsonLinesAnalytics>(analyticsFile);
     std::string source = settings_.remoteConfig.empty() ? shippedRemoteConfig() : settings_.remoteConfig;
     remote_ = std::make_unique<RemoteConfigClient>(source, &store);
+    if (settings_.remoteFailure > 0.0) {
+        remote_->setFailureChance(settings_.remoteFailure, settings_.faultSeed);
+    }
 
     engine.setService<AdSdk>(&ads_->adSdk());
     engine.setService<VideoNetwork>(&ads_->videoNetwork());

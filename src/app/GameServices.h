@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -36,6 +37,11 @@ struct ServiceSettings {
     // In a window the test ads are drawn over the game, and the player
     // closes an interstitial or skips a video.
     bool drawAds = false;
+    // The simulator's network faults: the share of remote configuration
+    // fetches that fail before they reach the source, drawn from a stream
+    // of their own seeded with `faultSeed`.
+    double remoteFailure = 0.0;
+    std::uint64_t faultSeed = 1;
 };
 
 // The command-line options of the services, shared by `play` and `sim`.
@@ -51,6 +57,7 @@ private:
     CLI::Option* latency_ = nullptr;
     CLI::Option* videoReady_ = nullptr;
     CLI::Option* videoResult_ = nullptr;
+    CLI::Option* remoteFailure_ = nullptr;
     CLI::Option* analytics_ = nullptr;
     CLI::Option* remote_ = nullptr;
     CLI::Option* testMode_ = nullptr;
@@ -59,6 +66,7 @@ private:
     std::string latencyText_;
     std::string videoReadyText_;
     std::string videoResultText_;
+    std::string remoteFailureText_;
     std::string analyticsText_;
     std::string remoteText_;
     bool testModeFlag_ = false;
