@@ -123,6 +123,16 @@ void adInitialize::UpdateSavebook() {
     if (client == nullptr) {
         return;
     }
+    // Nor is there before the client has its defaults or a kept copy: an
+    // empty read would blank the ad settings the first start has just
+    // seeded, and a game killed then, or never online, would keep them so.
+    bool anyValue = false;
+    for (TextKey key : remoteMirroredKeys) {
+        anyValue = anyValue || client->hasValue(std::string(key.name));
+    }
+    if (!anyValue) {
+        return;
+    }
     Prefs prefs(engine().preferences());
     for (TextKey key : remoteMirroredKeys) {
         prefs.writeText(key, client->getValue(std::string(key.name)));

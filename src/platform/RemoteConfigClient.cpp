@@ -323,6 +323,11 @@ std::string RemoteConfigClient::getValue(const std::string& name) const {
     return "";
 }
 
+bool RemoteConfigClient::hasValue(const std::string& name) const {
+    std::lock_guard lock(mutex_);
+    return activated_.count(name) > 0 || defaults_.count(name) > 0;
+}
+
 FetchInfo RemoteConfigClient::info() const {
     std::lock_guard lock(mutex_);
     return info_;

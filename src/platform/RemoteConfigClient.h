@@ -61,6 +61,8 @@ public:
     bool activate();
     // The activated value, else the default, else "".
     std::string getValue(const std::string& name) const;
+    // Whether there is an activated value or a default for `name`.
+    bool hasValue(const std::string& name) const;
     FetchInfo info() const;
 
     // Main thread, start of every frame: main-thread continuations, and the

@@ -4,6 +4,7 @@
 #include "ads/MyFireBaseRemoteConfig.h"
 #include "ads/adInitialize.h"
 #include "platform/RemoteConfigClient.h"
+#include "platform/SaveRecorder.h"
 
 namespace pillars::test {
 namespace {
@@ -81,6 +82,17 @@ TEST_F(RemoteAdsTest, FirstStartSeedsTheStoreInOrderAndSaves) {
     EXPECT_FALSE(ids().AppID.empty());
 }
 
+TEST_F(RemoteAdsTest, OfflineFirstStartKeepsWhatItSeededThroughEveryFrame) {
+    SaveRecorder saves(store);
+    server.answer([](auto&, httplib::Response& res) { res.status = 500; });
+    startWithServer();
+    settle();
+    EXPECT_EQ(prefs().readText(keys::Store), "true");
+    EXPECT_EQ(prefs().readText(keys::APPID), ids().AppID);
+    EXPECT_FALSE(saves.has("Store=")) << "never saved blank, not even for a frame";
+    EXPECT_FALSE(saves.has("APPID="));
+}
+
 TEST_F(RemoteAdsTest, FirsttimeSkipsTheSeedingForGood) {
     prefs().writeInt(keys::firsttime, 1);
     prefs().writeText(keys::Store, "no");
@@ -148,7 +160,8 @@ TEST_F(RemoteAdsTest, ServerErrorSaysUnknownReasonWithItsBlank) {
     startWithServer();
     settle();
     EXPECT_TRUE(logs.contains("Fetch failed for unknown reason "));
-    EXPECT_EQ(prefs().readText(keys::Store), "") << "the first-frame copy still ran, with nothing fetched";
+    EXPECT_EQ(prefs().readText(keys::Store), "true")
+        << "the copy waited for the defaults: a failed fetch never leaves a blank";
 }
 
 TEST_F(RemoteAdsTest, SecondRemoteConfigurationIsDestroyedAndFetchesNothing) {
@@ -218,7 +231,7 @@ TEST_F(RemoteAdsTest, TwoIdentifierComponentsInOneSceneBothCopyTheLastIsInstance
         }
     }
     EXPECT_EQ(pending, 2);
-    engine.step(kStep);
+    settle();
     for (GameObject* o : engine.objects()) {
         if (auto* a = o->getComponent<adInitialize>()) {
             EXPECT_FALSE(a->Status.load());
