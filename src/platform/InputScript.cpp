@@ -1,5 +1,6 @@
 #include "platform/InputScript.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -31,6 +32,11 @@ bool takesPosition(ScriptAction a) {
 bool takesName(ScriptAction a) { return a == ScriptAction::Click || a == ScriptAction::Load; }
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+bool isControl(char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7f;
+}
 
 // A word from the file as it may be shown in a message: quoted, control
 // bytes escaped, and cut short, since a line can be of any length.
@@ -146,6 +152,11 @@ ScriptEvent parseLine(const std::vector<std::string_view>& words, std::size_t li
         if (extra > 1) {
             throw fail(verb + " takes one name, not " + std::to_string(extra) + " words");
         }
+        // No button or scene is named so, and the name is shown again in
+        // messages on the terminal.
+        if (std::any_of(words[2].begin(), words[2].end(), isControl)) {
+            throw fail(verb + " name " + shown(words[2]) + " holds a control character");
+        }
         event.name = std::string(words[2]);
         return event;
     }
@@ -183,7 +194,7 @@ bool isWord(std::string_view name) {
         return false;
     }
     for (char c : name) {
-        if (isBlank(c) || c == '\n' || c == '#') {
+        if (isBlank(c) || isControl(c) || c == '#') {
             return false;
         }
     }

@@ -28,7 +28,8 @@ namespace pillars {
 // The time is in seconds of simulated time since the session began, and
 // never goes down from one event to the next. Coordinates are in screen
 // space, (0, 0) at the bottom left and (1, 1) at the top right. A name is one
-// word. Words are separated by blanks or tabs; a line may end in "\r\n".
+// word without control characters. Words are separated by blanks or tabs; a
+// line may end in "\r\n".
 enum class ScriptAction { Press, Release, Tap, Back, BackDown, BackUp, Click, Load };
 
 struct ScriptEvent {

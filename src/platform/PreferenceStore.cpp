@@ -206,12 +206,45 @@ void checkHeader(const fs::path& path) {
     if (std::memcmp(header.data(), kMagic, sizeof kMagic) != 0) {
         throw PreferenceStoreError(path, "it is not a preference store (not an SQLite database)");
     }
-    std::uint32_t appId = (std::uint32_t{header[68]} << 24) | (std::uint32_t{header[69]} << 16) |
-                          (std::uint32_t{header[70]} << 8) | std::uint32_t{header[71]};
-    if (appId != kApplicationId) {
+    auto big32 = [&header](std::size_t at) {
+        return (std::uint32_t{header[at]} << 24) | (std::uint32_t{header[at + 1]} << 16) |
+               (std::uint32_t{header[at + 2]} << 8) | std::uint32_t{header[at + 3]};
+    };
+    if (big32(68) != kApplicationId) {
         throw PreferenceStoreError(path,
                                    "it is an SQLite database of another program, "
                                    "not a pillars preference store");
+    }
+
+    // SQLite reads the missing end of a cut file as zeros and may find nothing
+    // wrong with that, so a store cut short is caught by its length. A log
+    // with saves in it may hold pages the file does not have yet; then SQLite
+    // reads them from there and the length says nothing.
+    if (nonEmptyFile(sibling(path, "-wal"))) {
+        return;
+    }
+    std::uint32_t pageSize = (std::uint32_t{header[16]} << 8) | std::uint32_t{header[17]};
+    if (pageSize == 1) {
+        pageSize = 65536;
+    }
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) {
+        return;  // SQLite turns that away itself
+    }
+    std::error_code ec;
+    std::uintmax_t size = fs::file_size(path, ec);
+    if (ec) {
+        throw PreferenceStoreError(path, "cannot look at it: " + ec.message());
+    }
+    if (size % pageSize != 0) {
+        throw PreferenceStoreError(path, "it is cut short (" + std::to_string(size) +
+                                             " bytes, not a whole number of pages of " +
+                                             std::to_string(pageSize) + ")");
+    }
+    // The page count in the header holds only while the two counters agree.
+    std::uintmax_t pages = big32(28);
+    if (pages != 0 && big32(24) == big32(92) && size < pages * pageSize) {
+        throw PreferenceStoreError(path, "it is cut short (" + std::to_string(size / pageSize) + " of its " +
+                                             std::to_string(pages) + " pages)");
     }
 }
 

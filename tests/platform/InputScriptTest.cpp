@@ -49,11 +49,11 @@ TEST(InputScriptParse, ReadsEveryKindOfLine) {
     }
 }
 
-// A name is whatever bytes make one word.
-TEST(InputScriptParse, KeepsNulBytesInNamesAndLineNumbers) {
-    std::vector<ScriptEvent> events = parseInputScript(std::string_view("\n# x\n1 click a\0b\n", 17));
+// Bytes past ASCII are no control characters: a name may be in any language.
+TEST(InputScriptParse, KeepsNamesOfAnyLetters) {
+    std::vector<ScriptEvent> events = parseInputScript("\n# x\n1 click gr\xC3\xBC\xC3\x9F\n");
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].name, std::string("a\0b", 3));
+    EXPECT_EQ(events[0].name, "gr\xC3\xBC\xC3\x9F");
     EXPECT_EQ(events[0].line, 3u);
 }
 
@@ -92,6 +92,12 @@ TEST(InputScriptParse, RefusesBadLinesNamingTheLine) {
         {"1 click a b", 1, "click takes one name"},
         {"1 load", 1, "load needs a name"},
         {std::string("1 pre\0ss", 8), 1, "unknown event \"pre\\x00ss\""},
+        // No object is named with control characters, and a name is shown
+        // again on the terminal, so none gets through.
+        {std::string("\n# x\n1 click a\0b\n", 17), 3, "click name \"a\\x00b\" holds a control character"},
+        {"1 load play\x1b[2J", 1, "load name \"play\\x1b[2J\" holds a control character"},
+        {"1 click pause\x7f", 1, "holds a control character"},
+        {"1 click a\x01", 1, "holds a control character"},
         // A very long word is shown cut short.
         {"1 " + std::string(100000, 'z'), 1, "zzz...\""},
     };
@@ -182,6 +188,8 @@ TEST(InputScriptFormat, RefusesEventsNoScriptCanHold) {
         {ev(1, A::Click, std::nullopt, "")},
         {ev(1, A::Click, std::nullopt, "two words")},
         {ev(1, A::Load, std::nullopt, "a#b")},
+        {ev(1, A::Click, std::nullopt, std::string("a\0b", 3))},
+        {ev(1, A::Load, std::nullopt, "play\x1b")},
         {ev(1, A::Press, std::nullopt, "stray")},
     };
     for (const auto& events : cases) {

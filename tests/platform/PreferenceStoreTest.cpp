@@ -307,6 +307,40 @@ TEST_F(PreferenceStoreTest, RefusesFilesThatAreNotStoresAndLeavesThemAlone) {
              makeBigStore(p);
              fs::resize_file(p, fs::file_size(p) / 2);
          }},
+        // SQLite reads a missing end as zeros: without a look at the length
+        // the last byte's loss goes unseen and a value reads back changed.
+        {"store cut by its last byte",
+         [](const fs::path& p) {
+             makeBigStore(p);
+             fs::resize_file(p, fs::file_size(p) - 1);
+         }},
+        {"store cut inside its last page",
+         [](const fs::path& p) {
+             makeBigStore(p);
+             fs::resize_file(p, fs::file_size(p) - 1000);
+         }},
+        {"store cut by its last page",
+         [](const fs::path& p) {
+             makeBigStore(p);
+             fs::resize_file(p, fs::file_size(p) - 4096);
+         }},
+        {"store cut inside its header",
+         [](const fs::path& p) {
+             makeBigStore(p);
+             fs::resize_file(p, 99);
+         }},
+        {"a JSON file",
+         [](const fs::path& p) {
+             writeBytes(p, "{\"best\": 12}\n");
+         }},
+        {"a file of one newline",
+         [](const fs::path& p) {
+             writeBytes(p, "\n");
+         }},
+        {"a page of zeros",
+         [](const fs::path& p) {
+             writeBytes(p, std::string(4096, '\0'));
+         }},
         {"another program's database",
          [](const fs::path& p) {
              runSql(p, "CREATE TABLE scores(name TEXT, points INTEGER)");
@@ -368,6 +402,44 @@ TEST_F(PreferenceStoreTest, RefusesFilesThatAreNotStoresAndLeavesThemAlone) {
             EXPECT_EQ(snapshot(dir_), before) << "reading only: " << reading;
         }
     }
+}
+
+// Keys and texts only ever reach SQLite as bound values.
+TEST_F(PreferenceStoreTest, KeysAndTextsThatLookLikeSqlAreStoredAsTheyAre) {
+    const std::vector<std::pair<std::string, std::string>> entries{
+        {"x'); DROP TABLE prefs;--", "'); DELETE FROM prefs;--"},
+        {"'", "\""},
+        {"\"", "'"},
+        {"a", "without a NUL"},
+        {std::string("a\0b", 3), std::string("with\0NUL", 8)},
+        {std::string("a\0", 2), "a NUL at the end"},
+        {"key; PRAGMA user_version = 9", "1); ATTACH DATABASE '/tmp/x' AS x;--"},
+        {"%_*", "?1 ?2 :name @name $name"},
+    };
+    {
+        PreferenceStore store(storePath());
+        for (const auto& [key, value] : entries) {
+            store.writeText(key, value);
+        }
+        store.writeInt("Robert'); DROP TABLE prefs;--", 7);
+        ASSERT_TRUE(store.save());
+    }
+    PreferenceStore reopened(storePath());
+    for (const auto& [key, value] : entries) {
+        EXPECT_EQ(reopened.readText(key), value) << key;
+    }
+    EXPECT_EQ(reopened.readInt("Robert'); DROP TABLE prefs;--"), 7);
+    EXPECT_EQ(reopened.entries().size(), entries.size() + 1);
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(storePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT group_concat(name) FROM sqlite_master", -1, &stmt, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))), "prefs");
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
 }
 
 TEST_F(PreferenceStoreTest, RowsNotWrittenByTheGameReadAsMissingAndStayAsTheyAre) {
