@@ -4,8 +4,12 @@
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -13,6 +17,11 @@
 #include "app/PrefsCommand.h"
 #include "app/SimCommand.h"
 #include "app/WindowGame.h"
+#include "platform/InputScript.h"
+#include "platform/PreferencePath.h"
+#include "platform/PreferenceStore.h"
+#include "platform/SceneRegistry.h"
+#include "scenes/BuildList.h"
 
 namespace pillars {
 namespace {
@@ -60,6 +69,100 @@ std::optional<std::uint64_t> parseCount(const std::string& text) {
     return value;
 }
 
+// Opens the file for adding, which changes nothing, and removes it again if
+// it was not there: the picture is only written once the frames are played.
+bool canWrite(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (path.empty() || std::filesystem::is_directory(path, ec)) {
+        return false;
+    }
+    bool existed = std::filesystem::exists(path, ec);
+    {
+        std::ofstream probe(path, std::ios::app | std::ios::binary);
+        if (!probe) {
+            return false;
+        }
+    }
+    if (!existed) {
+        std::filesystem::remove(path, ec);
+    }
+    return true;
+}
+
+// The window reads its script again when it starts; this only finds what
+// is wrong with it (the loads included, which only the build list can tell)
+// while nothing has been opened yet.
+std::optional<std::string> scriptProblem(const std::filesystem::path& path) {
+    std::error_code ec;
+    std::ifstream in(path, std::ios::binary);
+    if (std::filesystem::is_directory(path, ec) || !in) {
+        return "cannot read the input script " + path.string();
+    }
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<ScriptEvent> events;
+    try {
+        events = parseInputScript(text);
+    } catch (const InputScriptError& e) {
+        return path.string() + ":" + std::to_string(e.line()) + ": " + e.reason();
+    }
+    SceneRegistry scenes;
+    addGameScenes(scenes);
+    for (const ScriptEvent& e : events) {
+        if (e.action == ScriptAction::Load && scenes.find(e.name) == nullptr) {
+            std::string names;
+            for (const SceneInfo* scene : scenes.all()) {
+                names +=
+                    (names.empty() ? "" : ", ") + std::to_string(scene->buildPosition) + " " + scene->name;
+            }
+            return path.string() + ":" + std::to_string(e.line) + ": no scene named \"" + e.name +
+                   "\"; the build list: " + names;
+        }
+    }
+    return std::nullopt;
+}
+
+bool samePlace(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec)) {
+        return true;
+    }
+    return std::filesystem::absolute(a, ec).lexically_normal() ==
+           std::filesystem::absolute(b, ec).lexically_normal();
+}
+
+// A screenshot written over the store or the script would destroy it, and
+// analytics lines added to the store would damage it.
+std::optional<std::string> clashingFiles(const WindowGameOptions& window,
+                                         const std::optional<std::filesystem::path>& prefsPath) {
+    std::vector<std::pair<std::string, std::filesystem::path>> written;
+    if (window.screenshot) {
+        written.emplace_back("--screenshot", *window.screenshot);
+    }
+    if (!window.services.analyticsFile.empty()) {
+        written.emplace_back("--analytics", window.services.analyticsFile);
+    }
+    std::vector<std::pair<std::string, std::filesystem::path>> kept;
+    try {
+        kept.emplace_back("the preference store", prefsPath ? *prefsPath : defaultPreferencePath());
+    } catch (const PreferenceStoreError&) {
+        // Said when the game opens it.
+    }
+    if (window.input) {
+        kept.emplace_back("the input script", *window.input);
+    }
+    if (written.size() == 2 && samePlace(written[0].second, written[1].second)) {
+        return "--screenshot and --analytics name the same file \"" + written[0].second.string() + "\"";
+    }
+    for (const auto& [option, file] : written) {
+        for (const auto& [what, other] : kept) {
+            if (samePlace(file, other)) {
+                return option + " \"" + file.string() + "\" is " + what;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int App::run(const std::vector<std::string>& args) {
@@ -99,6 +202,25 @@ int App::run(const std::vector<std::string>& args) {
         return code == 0 ? 0 : kBadArguments;
     }
 
+    // The options of the window game are the whole program's, so that they
+    // may come before `play` or without it; given with another command they
+    // would be taken and then ignored.
+    if (prefs.chosen() || sim.chosen()) {
+        const char* command = prefs.chosen() ? "prefs" : "sim";
+        const CLI::App* chosen = cli.get_subcommand(command);
+        for (const CLI::Option* option : cli.get_options()) {
+            if (option != prefsOption && option != cli.get_help_ptr() && option->count() > 0) {
+                const std::string name = option->get_name();
+                err_ << "pillars: " << name << " is not an option of `" << command << "`"
+                     << (chosen->get_option_no_throw(name) != nullptr
+                             ? "; give it after `" + std::string(command) + "`"
+                             : std::string())
+                     << "\n";
+                return kBadArguments;
+            }
+        }
+    }
+
     std::optional<std::filesystem::path> path;
     if (prefsOption->count() > 0) {
         if (prefsPath.empty()) {
@@ -125,14 +247,20 @@ int App::run(const std::vector<std::string>& args) {
         }
     }
     if (seedOption->count() > 0) {
+        // The window takes 0 for "from the clock", which is what no --seed does.
         std::optional<std::uint64_t> seed = parseCount(seedText);
-        if (!seed) {
-            err_ << "pillars: --seed needs a whole number, not '" << seedText << "'\n";
+        if (!seed || *seed == 0) {
+            err_ << "pillars: --seed needs a whole number from 1 to 18446744073709551615, not '" << seedText
+                 << "'\n";
             return kBadArguments;
         }
         window.seed = *seed;
     }
     if (inputOption->count() > 0) {
+        if (std::optional<std::string> problem = scriptProblem(inputText)) {
+            err_ << "pillars: " << *problem << "\n";
+            return kBadArguments;
+        }
         window.input = std::filesystem::path(inputText);
     }
     if (screenshotOption->count() > 0) {
@@ -140,10 +268,18 @@ int App::run(const std::vector<std::string>& args) {
             err_ << "pillars: --screenshot needs --frames N\n";
             return kBadArguments;
         }
+        if (!canWrite(screenshotText)) {
+            err_ << "pillars: cannot write the screenshot to \"" << screenshotText << "\"\n";
+            return kBadArguments;
+        }
         window.screenshot = std::filesystem::path(screenshotText);
     }
     if (std::optional<std::string> message = services.read(window.services)) {
         err_ << "pillars: " << *message << "\n";
+        return kBadArguments;
+    }
+    if (std::optional<std::string> clash = clashingFiles(window, path)) {
+        err_ << "pillars: " << *clash << "\n";
         return kBadArguments;
     }
     if (!hasDisplay()) {

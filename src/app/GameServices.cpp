@@ -1,5 +1,6 @@
 #include "app/GameServices.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -18,13 +19,13 @@
 namespace pillars {
 namespace {
 
+// The same reading as the simulator's own numbers: no blanks, no hex, no
+// locale, and nothing after the number.
 std::optional<double> number(const std::string& text) {
-    if (text.empty()) {
-        return std::nullopt;
-    }
-    char* end = nullptr;
-    double v = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || !std::isfinite(v)) {
+    double v = 0.0;
+    const char* end = text.data() + text.size();
+    auto [stop, ec] = std::from_chars(text.data(), end, v, std::chars_format::general);
+    if (text.empty() || ec != std::errc() || stop != end || !std::isfinite(v)) {
         return std::nullopt;
     }
     return v;

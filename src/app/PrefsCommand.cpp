@@ -1,10 +1,17 @@
 #include "app/PrefsCommand.h"
 
+#include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <ostream>
+#include <vector>
 
 #include <CLI/CLI.hpp>
+#include <fcntl.h>
 
 #include "platform/PreferencePath.h"
 #include "platform/PreferenceStore.h"
@@ -53,24 +60,122 @@ std::string escaped(std::string_view text) {
     return out;
 }
 
-void reportUnopenable(const PreferenceStoreError& e, std::ostream& err) {
-    err << "pillars: " << e.what() << "\n";
-    if (!e.path().empty()) {
-        err << "Nothing there has been changed. Move it aside (the game then starts with a new store)"
-               " or choose another file with --prefs PATH.\n";
+namespace fs = std::filesystem;
+
+// The files SQLite may keep beside a store, each part of it.
+constexpr std::array<std::string_view, 3> kSideFiles{"-wal", "-shm", "-journal"};
+
+fs::path withSuffix(const fs::path& path, std::string_view suffix) {
+    fs::path out = path;
+    out += std::string(suffix);
+    return out;
+}
+
+// Anything at all there, a dangling link included.
+bool occupied(const fs::path& path) {
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() != fs::file_type::not_found;
+}
+
+// The path as one word for a shell, so that the suggested command can be
+// pasted whatever the path holds.
+std::string shellWord(const std::string& text) {
+    bool plain = !text.empty() && text.front() != '-';
+    for (char c : text) {
+        bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    std::string_view("_./+-=:,@%").find(c) != std::string_view::npos;
+        plain = plain && safe;
+    }
+    if (plain) {
+        return text;
+    }
+    std::string out = "'";
+    for (char c : text) {
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return out + "'";
+}
+
+// move-aside works on exactly the stores that the game refuses.
+bool refusedByTheGame(const fs::path& path) {
+    try {
+        PreferenceStore::openForReading(path);
+        return false;
+    } catch (const PreferenceStoreError&) {
+        return true;
     }
 }
 
+std::string timeStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y%m%d-%H%M%S", &local);
+    return buffer;
+}
+
+// 0, or the errno of the failure; EEXIST when something is at `to`.
+int renameWithoutClobbering(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return errno;
+    }
+    // A file system that cannot refuse by itself.
+    if (occupied(to)) {
+        return EEXIST;
+    }
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
 }  // namespace
+
+void PrefsCommand::explainRefusal(const PreferenceStoreError& e, std::string_view who,
+                                  const std::optional<fs::path>& given, std::ostream& err) {
+    err << who << ": " << e.what() << "\n";
+    if (e.path().empty()) {
+        return;
+    }
+    err << "Nothing there has been changed. ";
+    if (refusedByTheGame(e.path())) {
+        err << "Run `pillars prefs move-aside"
+            << (given ? " --prefs " + shellWord(given->string()) : std::string())
+            << "` to move it aside (the game then starts with a new store), or choose another file with "
+               "--prefs PATH.\n";
+    } else {
+        err << "Choose another file with --prefs PATH.\n";
+    }
+}
+
+fs::path PrefsCommand::asideName(const fs::path& path, std::string_view stamp) {
+    const std::string base = path.string() + ".damaged-" + std::string(stamp);
+    for (int n = 0;; ++n) {
+        fs::path candidate = n == 0 ? fs::path(base) : fs::path(base + "-" + std::to_string(n));
+        bool free = !occupied(candidate);
+        for (std::string_view suffix : kSideFiles) {
+            free = free && !occupied(withSuffix(candidate, suffix));
+        }
+        if (free) {
+            return candidate;
+        }
+    }
+}
 
 PrefsCommand::PrefsCommand(CLI::App& parent) {
     command_ = parent.add_subcommand("prefs", "Look at or change the stored preferences");
     command_->footer(
         "The store holds the best score, the bones, the wallet, the chosen hero, the sound switch, "
         "the tutorial marker, the ad flags and the ad ids. --prefs PATH may follow any subcommand.\n"
-        "Exit codes: 0 done; 1 the store cannot be opened or saved, or `get` finds no such key; "
-        "2 wrong arguments, and then no file is opened or created.");
-    command_->require_subcommand(1);
+        "A store that cannot be opened (damaged, cut short, not one of ours) is never changed: "
+        "`move-aside` renames it out of the way, and the game then starts with a new one.\n"
+        "Exit codes: 0 done; 1 the store cannot be opened or saved, `get` finds no such key, or there is "
+        "nothing to move aside; 2 wrong arguments (or `move-aside` of a store that opens, without --force), "
+        "and then no file is opened, created or moved.");
+    // Checked in run(): CLI11's own check comes before an unknown word is
+    // named, and "A subcommand is required" would hide the typo.
+    command_->require_subcommand(0, 1);
     // Lets --prefs, an option of the whole program, come after a subcommand too.
     command_->fallthrough();
 
@@ -95,6 +200,16 @@ PrefsCommand::PrefsCommand(CLI::App& parent) {
         "set with the kind the game reads it as, since the game would take any other kind as missing: "
         "`set best text 5` is refused with exit code 2. Other keys take either kind.");
     set_->fallthrough();
+
+    moveAside_ = command_->add_subcommand(
+        "move-aside", "Rename a store the game cannot open (and its -wal, -shm, -journal) out of the way");
+    moveAside_->add_flag("--force", force_, "Move the store aside even though it opens");
+    moveAside_->footer(
+        "The store goes to <name>.damaged-YYYYMMDD-HHMMSS (with -1, -2, ... after it when that is taken; "
+        "nothing is ever overwritten), and each file's new place is printed. Its side files keep their "
+        "endings, so the moved store opens with them as it was. A store that opens is left where it is, "
+        "exit code 2, unless --force is given.");
+    moveAside_->fallthrough();
 }
 
 bool PrefsCommand::chosen() const { return command_->parsed(); }
@@ -103,6 +218,10 @@ int PrefsCommand::run(const std::optional<std::filesystem::path>& path, std::ost
                       std::ostream& err) const {
     // Arguments are checked before any path is looked at, so that a typo
     // never creates or touches a store.
+    if (!list_->parsed() && !get_->parsed() && !set_->parsed() && !moveAside_->parsed()) {
+        err << "pillars prefs: say what to do: list, get KEY, set KEY int|text VALUE or move-aside\n";
+        return kBadArguments;
+    }
     if (set_->parsed()) {
         std::optional<PreferenceKind> kind;
         if (kind_ == "int") {
@@ -125,90 +244,128 @@ int PrefsCommand::run(const std::optional<std::filesystem::path>& path, std::ost
         }
     }
 
-    std::filesystem::path where;
     try {
-        where = path ? *path : defaultPreferencePath();
+        std::filesystem::path where = path ? *path : defaultPreferencePath();
+        if (list_->parsed()) {
+            return list(where, out, err);
+        }
+        if (get_->parsed()) {
+            return get(where, out, err);
+        }
+        if (moveAside_->parsed()) {
+            return moveAside(where, out, err);
+        }
+        return set(where, err);
     } catch (const PreferenceStoreError& e) {
-        reportUnopenable(e, err);
+        explainRefusal(e, "pillars prefs", path, err);
         return kFailed;
     }
-    if (list_->parsed()) {
-        return list(where, out, err);
-    }
-    if (get_->parsed()) {
-        return get(where, out, err);
-    }
-    return set(where, err);
 }
 
 int PrefsCommand::list(const std::filesystem::path& path, std::ostream& out, std::ostream& err) const {
-    try {
-        PreferenceStore store = PreferenceStore::openForReading(path);
-        for (const PreferenceEntry& entry : store.entries()) {
-            if (entry.kind == PreferenceKind::Unreadable) {
-                err << "pillars prefs list: skipping \"" << entry.key << "\", not written by the game ("
-                    << entry.problem << ")\n";
-                continue;
-            }
-            out << escaped(entry.key) << '\t' << kindName(entry.kind) << '\t';
-            if (entry.kind == PreferenceKind::Integer) {
-                out << entry.intValue;
-            } else {
-                out << escaped(entry.textValue);
-            }
-            out << '\n';
+    PreferenceStore store = PreferenceStore::openForReading(path);
+    for (const PreferenceEntry& entry : store.entries()) {
+        if (entry.kind == PreferenceKind::Unreadable) {
+            err << "pillars prefs list: skipping \"" << entry.key << "\", not written by the game ("
+                << entry.problem << ")\n";
+            continue;
         }
-    } catch (const PreferenceStoreError& e) {
-        reportUnopenable(e, err);
-        return kFailed;
+        out << escaped(entry.key) << '\t' << kindName(entry.kind) << '\t';
+        if (entry.kind == PreferenceKind::Integer) {
+            out << entry.intValue;
+        } else {
+            out << escaped(entry.textValue);
+        }
+        out << '\n';
     }
     return 0;
 }
 
 int PrefsCommand::get(const std::filesystem::path& path, std::ostream& out, std::ostream& err) const {
-    try {
-        PreferenceStore store = PreferenceStore::openForReading(path);
-        std::optional<PreferenceEntry> entry = store.entry(key_);
-        if (!entry) {
-            err << "pillars prefs get: there is no \"" << key_ << "\" in " << path << "\n";
-            return kFailed;
-        }
-        switch (entry->kind) {
-            case PreferenceKind::Integer:
-                out << entry->intValue << '\n';
-                break;
-            case PreferenceKind::Text:
-                out << entry->textValue << '\n';
-                break;
-            case PreferenceKind::Unreadable:
-                err << "pillars prefs get: \"" << key_ << "\" was not written by the game (" << entry->problem
-                    << ")\n";
-                return kFailed;
-        }
-    } catch (const PreferenceStoreError& e) {
-        reportUnopenable(e, err);
+    PreferenceStore store = PreferenceStore::openForReading(path);
+    std::optional<PreferenceEntry> entry = store.entry(key_);
+    if (!entry) {
+        err << "pillars prefs get: there is no \"" << key_ << "\" in " << path << "\n";
         return kFailed;
+    }
+    switch (entry->kind) {
+        case PreferenceKind::Integer:
+            out << entry->intValue << '\n';
+            break;
+        case PreferenceKind::Text:
+            out << entry->textValue << '\n';
+            break;
+        case PreferenceKind::Unreadable:
+            err << "pillars prefs get: \"" << key_ << "\" was not written by the game (" << entry->problem
+                << ")\n";
+            return kFailed;
     }
     return 0;
 }
 
 int PrefsCommand::set(const std::filesystem::path& path, std::ostream& err) const {
-    try {
-        PreferenceStore store(path);
-        if (kind_ == "int") {
-            store.writeInt(key_, *parseInt(value_));
-        } else {
-            store.writeText(key_, value_);
-        }
-        if (!store.save()) {
-            err << "pillars prefs set: could not save to " << path << "\n";
-            return kFailed;
-        }
-    } catch (const PreferenceStoreError& e) {
-        reportUnopenable(e, err);
+    PreferenceStore store(path);
+    if (kind_ == "int") {
+        store.writeInt(key_, *parseInt(value_));
+    } else {
+        store.writeText(key_, value_);
+    }
+    if (!store.save()) {
+        err << "pillars prefs set: could not save to " << path << "\n";
         return kFailed;
     }
     return 0;
+}
+
+int PrefsCommand::moveAside(const fs::path& path, std::ostream& out, std::ostream& err) const {
+    std::vector<std::string_view> sideFiles;
+    for (std::string_view suffix : kSideFiles) {
+        if (occupied(withSuffix(path, suffix))) {
+            sideFiles.push_back(suffix);
+        }
+    }
+    const bool store = occupied(path);
+    if (!store && sideFiles.empty()) {
+        err << "pillars prefs move-aside: there is nothing at " << path << " to move aside\n";
+        return kFailed;
+    }
+    if (!force_ && !refusedByTheGame(path)) {
+        err << "pillars prefs move-aside: the store at " << path
+            << " opens as it is, so it stays where it is; give --force to move it aside all the same\n";
+        return kBadArguments;
+    }
+
+    // The name is taken again if something took it in the meantime.
+    fs::path aside;
+    for (;;) {
+        aside = asideName(path, timeStamp());
+        if (!store) {
+            break;
+        }
+        int error = renameWithoutClobbering(path, aside);
+        if (error == 0) {
+            out << "moved " << path << " to " << aside << "\n";
+            break;
+        }
+        if (error != EEXIST) {
+            err << "pillars prefs move-aside: cannot move " << path << " to " << aside << ": "
+                << std::strerror(error) << "\n";
+            return kFailed;
+        }
+    }
+    int code = 0;
+    for (std::string_view suffix : sideFiles) {
+        fs::path from = withSuffix(path, suffix);
+        fs::path to = withSuffix(aside, suffix);
+        if (int error = renameWithoutClobbering(from, to); error != 0) {
+            err << "pillars prefs move-aside: cannot move " << from << " to " << to << ": "
+                << std::strerror(error) << "\n";
+            code = kFailed;
+            continue;
+        }
+        out << "moved " << from << " to " << to << "\n";
+    }
+    return code;
 }
 
 }  // namespace pillars

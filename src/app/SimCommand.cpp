@@ -18,6 +18,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/GameServices.h"
+#include "app/PrefsCommand.h"
 #include "app/SessionMeter.h"
 #include "platform/Button.h"
 #include "platform/Engine.h"
@@ -374,11 +375,7 @@ int runSession(const Session& session, const std::optional<fs::path>& prefsPath,
             store.emplace(prefsPath ? *prefsPath : defaultPreferencePath());
         }
     } catch (const PreferenceStoreError& e) {
-        err << "pillars sim: " << e.what() << "\n";
-        if (!e.path().empty()) {
-            err << "Nothing there has been changed. Move it aside (the game then starts with a new store)"
-                   " or choose another file with --prefs PATH.\n";
-        }
+        PrefsCommand::explainRefusal(e, "pillars sim", prefsPath, err);
         return kFailed;
     }
 
@@ -707,6 +704,49 @@ int SimCommand::run(const std::optional<fs::path>& prefsPath, std::ostream& out,
 
     if (std::optional<std::string> message = services_->read(session.services)) {
         return bad(*message);
+    }
+
+    // Every file the session writes is one of its own: a recording written
+    // over the store or the script would destroy it, analytics lines added
+    // to the store would damage it.
+    auto samePlace = [](const fs::path& a, const fs::path& b) {
+        std::error_code ec;
+        if (fs::equivalent(a, b, ec)) {
+            return true;
+        }
+        return fs::absolute(a, ec).lexically_normal() == fs::absolute(b, ec).lexically_normal();
+    };
+    std::vector<std::pair<std::string, fs::path>> written;
+    if (session.record) {
+        written.emplace_back("--record", *session.record);
+    }
+    if (session.frameTimes) {
+        written.emplace_back("--frame-times", *session.frameTimes);
+    }
+    if (!session.services.analyticsFile.empty()) {
+        written.emplace_back("--analytics", session.services.analyticsFile);
+    }
+    std::vector<std::pair<std::string, fs::path>> kept;
+    try {
+        kept.emplace_back("the preference store", prefsPath ? *prefsPath : defaultPreferencePath());
+    } catch (const PreferenceStoreError&) {
+        // Said when the session opens it.
+    }
+    if (input_->count() > 0) {
+        kept.emplace_back("the input file", fs::path(inputText_));
+    }
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        for (std::size_t j = i + 1; j < written.size(); ++j) {
+            if (samePlace(written[i].second, written[j].second)) {
+                return bad(written[i].first + " and " + written[j].first + " name the same file \"" +
+                           written[i].second.string() + "\"");
+            }
+        }
+        for (const auto& [what, path] : kept) {
+            if (samePlace(written[i].second, path)) {
+                return bad(written[i].first + " \"" + written[i].second.string() + "\" is " + what);
+            }
+        }
     }
     session.services.deterministic = true;
     session.services.faultSeed = session.seed;

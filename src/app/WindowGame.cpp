@@ -14,6 +14,7 @@
 #include <SDL.h>
 
 #include "app/Art.h"
+#include "app/PrefsCommand.h"
 #include "app/SoundBank.h"
 #include "platform/Button.h"
 #include "platform/Clock.h"
@@ -159,20 +160,20 @@ int runWindowGame(const WindowGameOptions& options, std::ostream& /*out*/, std::
         }
     }
 
+    // A store that cannot be opened ends the game before anything is painted.
+    std::optional<PreferenceStore> store;
+    try {
+        store.emplace(options.prefsPath ? *options.prefsPath : defaultPreferencePath());
+    } catch (const PreferenceStoreError& e) {
+        PrefsCommand::explainRefusal(e, "pillars", options.prefsPath, err);
+        return kFailed;
+    }
+
     // The pictures and the font are made while the window opens.
     const float guessedHeight = static_cast<float>(letterbox(options.width, options.height, kAspect).h);
     auto art = std::async(std::launch::async,
                           [guessedHeight] { return paintArt(gameArt(guessedHeight), paintThreads()); });
     auto font = std::async(std::launch::async, [] { return findFontFile(); });
-
-    std::optional<PreferenceStore> store;
-    try {
-        store.emplace(options.prefsPath ? *options.prefsPath : defaultPreferencePath());
-    } catch (const PreferenceStoreError& e) {
-        err << "pillars: " << e.what() << "\n";
-        art.wait();
-        return kFailed;
-    }
 
     const bool fixedFrames = options.frames.has_value();
     std::optional<SdlWindow> window;

@@ -122,37 +122,83 @@ TEST_F(PrefsCommandTest, StorePathIsTakenBeforeOrAfterTheSubcommandOrFromTheEnvi
 }
 
 TEST_F(PrefsCommandTest, BadArgumentsExitWithTwoAndTouchNothing) {
-    const std::vector<std::vector<std::string>> cases{
-        {"bogus"},
-        {"prefs", "bogus"},
-        {"prefs"},
-        {"prefs", "list", "extra"},
-        {"prefs", "get"},
-        {"prefs", "set", "Coins", "int"},
-        {"prefs", "set", "Coins", "float", "1"},
-        {"prefs", "set", "Coins", "int", "12x"},
-        {"prefs", "set", "Coins", "int", ""},
-        {"prefs", "set", "Coins", "int", " 12"},
-        {"prefs", "set", "Coins", "int", "1.5"},
-        {"prefs", "set", "Coins", "int", "2147483648"},
-        {"prefs", "set", "Coins", "int", "-2147483649"},
-        {"prefs", "set", "best", "text", "12"},
-        {"prefs", "set", "Store", "int", "1"},
-        {"prefs", "set", "APPID", "int", "1"},
-        {"prefs", "set", "Coins", "int", "1", "2"},
+    struct Case {
+        std::vector<std::string> args;
+        const char* errPart;
     };
-    for (std::vector<std::string> args : cases) {
+    const std::vector<Case> cases{
+        {{"bogus"}, "bogus"},
+        {{"prefs", "bogus"}, "bogus"},
+        {{"prefs"}, "say what to do: list, get KEY, set KEY int|text VALUE or move-aside"},
+        {{"prefs", "list", "extra"}, "extra"},
+        {{"prefs", "get"}, "KEY is required"},
+        {{"prefs", "set", "Coins", "int"}, "VALUE is required"},
+        {{"prefs", "set", "Coins", "float", "1"}, "the kind must be int or text, not \"float\""},
+        {{"prefs", "set", "Coins", "INT", "1"}, "not \"INT\""},
+        {{"prefs", "set", "Coins", "int", "12x"}, "\"12x\" is not a whole number from -2147483648"},
+        {{"prefs", "set", "Coins", "int", ""}, "\"\" is not a whole number"},
+        {{"prefs", "set", "Coins", "int", " 12"}, "\" 12\" is not a whole number"},
+        {{"prefs", "set", "Coins", "int", "+12"}, "\"+12\" is not a whole number"},
+        {{"prefs", "set", "Coins", "int", "1.5"}, "\"1.5\" is not a whole number"},
+        {{"prefs", "set", "Coins", "int", "1e3"}, "\"1e3\" is not a whole number"},
+        {{"prefs", "set", "Coins", "int", "0x10"}, "\"0x10\" is not a whole number"},
+        {{"prefs", "set", "Coins", "int", "nan"}, "\"nan\" is not a whole number"},
+        {{"prefs", "set", "Coins", "int", "2147483648"}, "\"2147483648\" is not a whole number"},
+        {{"prefs", "set", "Coins", "int", "-2147483649"}, "\"-2147483649\" is not a whole number"},
+        {{"prefs", "set", "best", "text", "12"},
+         "the game reads \"best\" as int, so it cannot be set as text"},
+        {{"prefs", "set", "Store", "int", "1"}, "the game reads \"Store\" as text"},
+        {{"prefs", "set", "APPID", "int", "1"}, "the game reads \"APPID\" as text"},
+        {{"prefs", "set", "Coins", "int", "1", "2"}, "2"},
+        {{"prefs", "list", "--no-such-option"}, "--no-such-option"},
+        {{"prefs", "move-aside", "extra"}, "extra"},
+        {{"prefs", "move-aside", "--force=maybe"}, "--force"},
+        {{"prefs", "list", "--frames", "5"}, "--frames is not an option of `prefs`"},
+        {{"prefs", "set", "best", "int", "1", "--screenshot", "x.png"},
+         "--screenshot is not an option of `prefs`"},
+    };
+    for (const Case& c : cases) {
         std::string shown;
-        for (const auto& a : args) {
+        for (const auto& a : c.args) {
             shown += "[" + a + "]";
         }
+        std::vector<std::string> args = c.args;
         args.emplace_back("--prefs");
         args.push_back(store_.string());
         Outcome result = run(args);
         EXPECT_EQ(result.code, 2) << shown;
-        EXPECT_FALSE(result.err.empty()) << shown;
+        EXPECT_EQ(result.out, "") << shown;
+        EXPECT_NE(result.err.find(c.errPart), std::string::npos) << shown << " " << result.err;
         EXPECT_TRUE(fs::is_empty(dir_)) << shown;
     }
+    // An empty path is no path.
+    Outcome empty = run({"prefs", "set", "best", "int", "1", "--prefs", ""});
+    EXPECT_EQ(empty.code, 2);
+    EXPECT_NE(empty.err.find("--prefs needs a path"), std::string::npos) << empty.err;
+}
+
+// Keys and values only ever reach the store as bound values.
+TEST_F(PrefsCommandTest, KeysAndValuesThatLookLikeSqlRoundTrip) {
+    const std::vector<std::pair<std::string, std::string>> entries{
+        {"x'); DROP TABLE prefs;--", "'); DELETE FROM prefs WHERE 1;--"},
+        {"quote'", "a'b\"c"},
+        {"\"", "$(touch ran) `touch ran`"},
+    };
+    for (const auto& [key, value] : entries) {
+        ASSERT_EQ(prefs({"set", key, "text", value}).code, 0) << key;
+    }
+    ASSERT_EQ(prefs({"set", "best", "int", "5"}).code, 0);
+    for (const auto& [key, value] : entries) {
+        EXPECT_EQ(prefs({"get", key}).out, value + "\n") << key;
+    }
+    Outcome list = prefs({"list"});
+    EXPECT_EQ(list.code, 0) << list.err;
+    EXPECT_EQ(list.out,
+              "\"\ttext\t$(touch ran) `touch ran`\n"
+              "best\tint\t5\n"
+              "quote'\ttext\ta'b\"c\n"
+              "x'); DROP TABLE prefs;--\ttext\t'); DELETE FROM prefs WHERE 1;--\n");
+    EXPECT_FALSE(fs::exists("ran"));
 }
 
 TEST_F(PrefsCommandTest, UnopenableStoreExitsWithOneNamingThePathAndIsLeftAlone) {
@@ -163,7 +209,9 @@ TEST_F(PrefsCommandTest, UnopenableStoreExitsWithOneNamingThePathAndIsLeftAlone)
         Outcome result = prefs(args);
         EXPECT_EQ(result.code, 1) << args[0];
         EXPECT_NE(result.err.find(store_.string()), std::string::npos) << result.err;
-        EXPECT_NE(result.err.find("aside"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("Run `pillars prefs move-aside --prefs " + store_.string() + "`"),
+                  std::string::npos)
+            << result.err;
         EXPECT_EQ(readBytes(store_), text);
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -382,6 +383,138 @@ TEST_F(SimCommandTest, PlayAndNoSubcommandRunTheHeadlessDemoWithoutADisplay) {
     EXPECT_EQ(help.code, 0);
     EXPECT_NE(help.out.find("sim"), std::string::npos);
     EXPECT_NE(help.out.find("play"), std::string::npos);
+}
+
+// Every folder entry with its bytes.
+std::map<std::string, std::string> folderContents(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& item : fs::directory_iterator(dir)) {
+        files[item.path().filename().string()] = item.is_regular_file() ? readBytes(item.path()) : "<dir>";
+    }
+    return files;
+}
+
+// Each row runs with a store, a recording and an analytics file named, and
+// none of them may appear: a refusal comes before anything is opened.
+TEST_F(SimCommandTest, EveryBadValueAndScriptLineIsRefusedBeforeAnythingIsWritten) {
+    const std::string d = dir_.string() + "/";
+    const std::string store = d + "prefs.sqlite3";
+    const std::string good = file("good.txt", "1 press\n").string();
+    fs::create_directory(dir_ / "folder");
+    struct Case {
+        std::vector<std::string> args;
+        std::string errPart;
+    };
+    const std::vector<Case> options{
+        {{"--dt", ""}, "--dt must be a number of seconds from 0.0001 to 1, not \"\""},
+        {{"--dt", " 0.5"}, "not \" 0.5\""},
+        {{"--dt", "0.5 "}, "not \"0.5 \""},
+        {{"--dt", "-0"}, "not \"-0\""},
+        {{"--dt", "1e999"}, "not \"1e999\""},
+        {{"--dt", "0x1p-4"}, "not \"0x1p-4\""},
+        {{"--dt", "0.00009"}, "not \"0.00009\""},
+        {{"--seconds", ""}, "--seconds must be a number of seconds above 0, not \"\""},
+        {{"--seconds", "nan"}, "not \"nan\""},
+        {{"--seconds", "-0"}, "not \"-0\""},
+        {{"--seconds", "1e300"}, "--seconds 1e300 is more frames than can be counted"},
+        {{"--frames", ""}, "--frames must be a whole number from 1 to 4503599627370496, not \"\""},
+        {{"--frames", "1e3"}, "not \"1e3\""},
+        {{"--frames", "0x10"}, "not \"0x10\""},
+        {{"--frames", "4503599627370497"}, "not \"4503599627370497\""},
+        {{"--frames", "18446744073709551616"}, "not \"18446744073709551616\""},
+        {{"--seed", "-1"}, "--seed must be a whole number from 0 to 18446744073709551615, not \"-1\""},
+        {{"--seed", "18446744073709551616"}, "not \"18446744073709551616\""},
+        {{"--seed", "1 "}, "not \"1 \""},
+        {{"--seed", "1", "--seed", "2"}, "--seed"},
+        {{"--autoplay", "--skill", "inf"}, "--skill must be a number from 0 to 1, not \"inf\""},
+        {{"--autoplay", "--skill", ""}, "--skill"},
+        {{"--scene", ""}, "no scene named \"\"; the build list: 0 mainmenu"},
+        {{"--scene", "PLAY"}, "no scene named \"PLAY\""},
+        {{"--build-index", "-1"}, "no scene at build index \"-1\""},
+        {{"--build-index", "1.0"}, "no scene at build index \"1.0\""},
+        {{"--build-index", "x"}, "no scene at build index \"x\""},
+        {{"--build-index", "99999999999"}, "no scene at build index \"99999999999\""},
+        {{"--input", ""}, "cannot read the input file"},
+        {{"--input", d + "folder"}, "cannot read the input file " + d + "folder"},
+        {{"--record", ""}, "cannot write the recording to \"\""},
+        {{"--record", d + "folder"}, "cannot write the recording"},
+        {{"--record", d + "no/such/rec.txt"}, "cannot write the recording"},
+        {{"--tour", "0"}, "--tour must be a whole number of frames from 1"},
+        {{"--tour", "-1"}, "--tour"},
+        {{"--frame-times", ""}, "cannot write the frame times to \"\""},
+        {{"--ad-fill", "1.5"}, "--ad-fill must be a number from 0 to 1, not \"1.5\""},
+        {{"--ad-fill", " 0.5"}, "not \" 0.5\""},
+        {{"--ad-fill", "0x1p-1"}, "not \"0x1p-1\""},
+        {{"--ad-latency", "-1"}, "--ad-latency must be a number of seconds from 0 to 60"},
+        {{"--ad-latency", "infinity"}, "not \"infinity\""},
+        {{"--video-ready", ""}, "--video-ready must be yes or no"},
+        {{"--video-result", "ended"}, "--video-result must be finished, skipped"},
+        {{"--remote-config-failure", "1.01"}, "--remote-config-failure must be a number from 0 to 1"},
+        {{"--remote-config", "gopher://x"}, "https://, http:// or file://"},
+        {{"--more-games-url", "file:///etc/passwd"}, "--more-games-url must be an https:// or http://"},
+        {{"--analytics", ""}, "--analytics needs a file"},
+        {{"stray"}, "stray"},
+        // A file the session writes would destroy or damage one it reads.
+        {{"--analytics", store}, "--analytics \"" + store + "\" is the preference store"},
+        {{"--input", good, "--analytics", good}, "--analytics \"" + good + "\" is the input file"},
+        {{"--frame-times", d + "a.jsonl"}, "--frame-times and --analytics name the same file"},
+    };
+    const std::vector<std::pair<std::string, std::string>> lines{
+        {"1 jump\n",
+         "s.txt:1: unknown event \"jump\" (expected press, release, tap, back, back-down, back-up, "
+         "click or load)"},
+        {"# fine\n1 press\n2\n", "s.txt:3: an event must follow the time"},
+        {"x press\n", "s.txt:1: the time \"x\" is not a number"},
+        {"-1 press\n", "s.txt:1: the time \"-1\" is negative"},
+        {"nan press\n", "s.txt:1: the time \"nan\" is not a finite number"},
+        {"1e999 press\n", "s.txt:1: the time \"1e999\" is out of range"},
+        {"2 press\n1 release\n", "s.txt:2: the time \"1\" is before the one on line 1"},
+        {"1 press 0.5\n", "s.txt:1: press takes no coordinates or two (X Y), not 1"},
+        {"1 release 0.5 0.5 0.5\n", "s.txt:1: release takes no coordinates or two (X Y), not 3"},
+        {"1 tap 1.5 0.5\n", "s.txt:1: X \"1.5\" is off the screen (0 to 1)"},
+        {"1 tap 0.5 -0.1\n", "s.txt:1: Y \"-0.1\" is negative"},
+        {"1 tap up down\n", "s.txt:1: X \"up\" is not a number"},
+        {"1 back 0.5 0.5\n", "s.txt:1: back takes nothing after it, but \"0.5\" follows"},
+        {"1 back-down now\n", "s.txt:1: back-down takes nothing after it"},
+        {"1 back-up x\n", "s.txt:1: back-up takes nothing after it"},
+        {"1 click\n", "s.txt:1: click needs a name: click NAME"},
+        {"1 click a b\n", "s.txt:1: click takes one name, not 2 words"},
+        {"1 load\n", "s.txt:1: load needs a name: load NAME"},
+        {"1 load nowhere\n", "s.txt:1: no scene named \"nowhere\"; the build list: 0 mainmenu"},
+        {"1 press\r\n2 jump\r\n", "s.txt:2: unknown event \"jump\""},
+        {std::string("1 click a\0b\n", 12), "s.txt:1: click name \"a\\x00b\" holds a control character"},
+        {"1 load play\x1b[2J\n", "s.txt:1: load name \"play\\x1b[2J\" holds a control character"},
+        {std::string("1 pre\0ss\n", 9), "s.txt:1: unknown event \"pre\\x00ss\""},
+        {"1 " + std::string(50000, 'z') + "\n", "s.txt:1: unknown event \"zzzzzzzzzz"},
+    };
+    auto check = [&](const Case& c) {
+        const auto before = folderContents(dir_);
+        std::vector<std::string> args = c.args;
+        for (const char* option : {"--record", "--analytics"}) {
+            if (std::find(args.begin(), args.end(), option) == args.end()) {
+                args.emplace_back(option);
+                args.push_back(d + (option == std::string("--record") ? "rec.txt" : "a.jsonl"));
+            }
+        }
+        std::string shown;
+        for (const std::string& a : c.args) {
+            shown += "[" + a.substr(0, 40) + "]";
+        }
+        Outcome result = sim(args);
+        EXPECT_EQ(result.code, 2) << shown << " " << result.err;
+        EXPECT_EQ(result.out, "") << shown;
+        EXPECT_NE(result.err.find(c.errPart), std::string::npos) << shown << " " << result.err.substr(0, 300);
+        EXPECT_LT(result.err.size(), 400u) << shown;
+        EXPECT_EQ(folderContents(dir_), before) << shown;
+    };
+    for (const Case& c : options) {
+        check(c);
+    }
+    for (const auto& [text, errPart] : lines) {
+        SCOPED_TRACE(text.substr(0, 40));
+        file("s.txt", text);
+        check({{"--input", d + "s.txt"}, d + errPart});
+    }
 }
 
 }  // namespace
