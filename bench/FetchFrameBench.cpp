@@ -110,6 +110,7 @@ void measureFrames(benchmark::State& state, bool slowFetch) {
             auto middle = frames.begin() + static_cast<std::ptrdiff_t>(frames.size() / 2);
             std::nth_element(frames.begin(), middle, frames.end());
             state.counters["median_us"] = *middle;
+            state.counters["frames"] = static_cast<double>(frames.size());
             state.counters["max_us"] = *std::max_element(frames.begin(), frames.end());
         }
         state.counters["bytes_arrived"] = static_cast<double>(server.bodyBytesSent() - bytesBefore);

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -87,7 +88,11 @@ BenchResults BenchResults::load(const std::filesystem::path& file) {
 }
 
 BenchResults BenchResults::parse(const std::string& text) {
-    nlohmann::json doc = nlohmann::json::parse(text);
+    // The library writes NaN and infinities as bare words (the spread of a
+    // counter that is always zero), which JSON has no words for: they are
+    // read as null, which no figure uses.
+    static const std::regex notANumber(R"((:\s*)-?(nan|NaN|inf|Inf|infinity|Infinity)\b)");
+    nlohmann::json doc = nlohmann::json::parse(std::regex_replace(text, notANumber, "$1null"));
     if (!doc.is_object() || !doc.contains("benchmarks") || !doc["benchmarks"].is_array()) {
         throw std::runtime_error("not the JSON output of a benchmark run (no \"benchmarks\" list)");
     }
@@ -100,6 +105,7 @@ BenchResults BenchResults::parse(const std::string& text) {
     // A median wins over a single run; an error wins over both, since a
     // figure from the runs that did not fail would hide the failure.
     std::map<std::string, int> rank;
+    std::map<std::string, std::pair<double, double>> spread;
     for (const nlohmann::json& entry : doc["benchmarks"]) {
         std::string runName = entry.value("run_name", entry.value("name", std::string()));
         if (runName.empty()) {
@@ -112,7 +118,12 @@ BenchResults BenchResults::parse(const std::string& text) {
             figures.error = entry.value("error_message", std::string("failed"));
             thisRank = 3;
         } else if (entry.value("run_type", std::string()) == "aggregate") {
-            if (entry.value("aggregate_name", std::string()) != "median") {
+            std::string aggregate = entry.value("aggregate_name", std::string());
+            if (aggregate == "cv" && entry.contains("real_time") && entry["real_time"].is_number() &&
+                entry.contains("cpu_time") && entry["cpu_time"].is_number()) {
+                spread[name] = {entry["real_time"].get<double>(), entry["cpu_time"].get<double>()};
+            }
+            if (aggregate != "median") {
                 continue;
             }
             thisRank = 2;
@@ -133,6 +144,13 @@ BenchResults BenchResults::parse(const std::string& text) {
         if (known == rank.end() || thisRank > known->second) {
             rank[name] = thisRank;
             results.figures_[name] = std::move(figures);
+        }
+    }
+    for (auto& [name, figures] : results.figures_) {
+        auto it = spread.find(name);
+        if (it != spread.end() && !figures.error) {
+            figures.realSpread = it->second.first;
+            figures.cpuSpread = it->second.second;
         }
     }
     return results;

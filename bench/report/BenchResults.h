@@ -12,6 +12,10 @@ struct BenchFigures {
     double realNs = 0.0;
     double cpuNs = 0.0;
     std::map<std::string, double> counters;
+    // The spread of the repetitions (coefficient of variation, 0.05 for
+    // 5 %), when there were several.
+    std::optional<double> realSpread;
+    std::optional<double> cpuSpread;
     // Set when the benchmark stopped with an error; the figures are empty.
     std::optional<std::string> error;
 };

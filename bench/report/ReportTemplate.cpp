@@ -162,6 +162,20 @@ ReportTemplate::Value ReportTemplate::evaluate(const std::vector<std::string>& w
         }
         return {it->second, significant(it->second)};
     }
+    if (fn == "spread" || fn == "spread-real") {
+        want(1);
+        const BenchFigures* f = figures(words[1]);
+        if (f == nullptr) {
+            return {std::nullopt, "not measured"};
+        }
+        const std::optional<double>& s = fn == "spread" ? f->cpuSpread : f->realSpread;
+        if (!s) {
+            return {std::nullopt, "-"};
+        }
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.0f %%", *s * 100.0);
+        return {*s, buffer};
+    }
     if (fn == "share") {
         want(2);
         Value v = evaluate({"counter", words[1], words[2]}, line);
@@ -170,6 +184,9 @@ ReportTemplate::Value ReportTemplate::evaluate(const std::vector<std::string>& w
         }
         char buffer[64];
         double percent = *v.number * 100.0;
+        if (percent > 0.0 && percent < 0.01) {
+            return {v.number, "< 0.01 %"};
+        }
         std::snprintf(buffer, sizeof buffer, percent >= 10.0 || percent == 0.0 ? "%.0f %%" : "%.2f %%",
                       percent);
         return {v.number, buffer};

@@ -16,6 +16,8 @@ namespace pillars {
 //   {{time NAME}} {{cpu NAME}}        real or CPU time per iteration, e.g. "2.08 µs"
 //   {{counter NAME KEY}}              a counter of the benchmark
 //   {{share NAME KEY}}                a counter from 0 to 1 as a percentage
+//   {{spread NAME}} {{spread-real NAME}}  how much the repetitions' CPU (or
+//                                     real) times varied, e.g. "4 %" ("-" for one)
 //   {{rate NAME}}                     iterations per CPU second, e.g. "287,762"
 //   {{min-rate NAME...}}              the lowest of those rates
 //   {{ratio A B}} {{ratio-real A B}}  A's CPU (or real) time over B's, e.g. "1.92 ×"

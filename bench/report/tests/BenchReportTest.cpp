@@ -39,7 +39,8 @@ constexpr const char* kRepeated = R"({"context": {"num_cpus": 15}, "benchmarks":
    "aggregate_name": "median", "iterations": 10, "real_time": 2.0, "cpu_time": 1.5, "time_unit": "ms",
    "max_us": 40.0},
   {"name": "BM_A_cv", "run_name": "BM_A/iterations:10/real_time", "run_type": "aggregate",
-   "aggregate_name": "cv", "aggregate_unit": "percentage", "iterations": 10, "real_time": 0.1, "cpu_time": 0.1},
+   "aggregate_name": "cv", "aggregate_unit": "percentage", "iterations": 10, "real_time": 0.1, "cpu_time": 0.04,
+   "max_us": NaN, "bytes": -nan, "most": inf},
   {"name": "BM_B", "run_name": "BM_B", "run_type": "iteration", "iterations": 5, "real_time": 3.0,
    "cpu_time": 3.0, "time_unit": "us"},
   {"name": "BM_B", "run_name": "BM_B", "run_type": "iteration", "error_occurred": true,
@@ -57,6 +58,8 @@ TEST(BenchResultsTest, TheMedianStandsForRepetitionsAndAnErrorForAnyRun) {
     EXPECT_DOUBLE_EQ(a->counters.at("max_us"), 40.0);
     EXPECT_DOUBLE_EQ(a->counters.at("iterations"), 10.0);
     EXPECT_EQ(a->counters.count("real_time"), 0u);
+    ASSERT_TRUE(a->realSpread && a->cpuSpread);
+    EXPECT_DOUBLE_EQ(*a->cpuSpread, 0.04);
 
     const BenchFigures* b = results.find("BM_B");
     ASSERT_NE(b, nullptr);
@@ -129,7 +132,8 @@ TEST(FrameTimesTest, ABadLineIsNamed) {
 TEST(ReportTemplateTest, FillsFiguresRatiosAndVerdicts) {
     BenchResults results = BenchResults::parse(R"({"benchmarks": [
       {"run_name": "BM_Ours", "run_type": "iteration", "iterations": 1, "real_time": 3000.0,
-       "cpu_time": 2080.0, "time_unit": "ns", "max_us": 12.0, "share": 0.015},
+       "cpu_time": 2080.0, "time_unit": "ns", "max_us": 12.0, "share": 0.015,
+       "tiny": 0.00001},
       {"run_name": "BM_Floor", "run_type": "iteration", "iterations": 1, "real_time": 1000.0,
        "cpu_time": 1040.0, "time_unit": "ns", "max_us": 8.0}]})");
     ReportTemplate report(results, {{"cpu", "AMD EPYC"}}, {{"max_us", "4273.0"}});
@@ -146,6 +150,8 @@ TEST(ReportTemplateTest, FillsFiguresRatiosAndVerdicts) {
         {"{{ratio-real BM_Ours BM_Floor}}", "3.00 ×"},
         {"{{ratio-counter BM_Ours BM_Floor max_us}}", "1.50 ×"},
         {"{{share BM_Ours share}}", "1.50 %"},
+        {"{{share BM_Ours tiny}}", "< 0.01 %"},
+        {"{{spread BM_Ours}}", "-"},
         {"{{check ratio BM_Ours BM_Floor <= 3}}", "met"},
         {"{{check ratio BM_Ours BM_Floor <= 1.9}}", "**not met**"},
         {"{{check rate BM_Floor >= 1000000}}", "**not met**"},
