@@ -16,7 +16,9 @@ set grid ytics mytics lc rgb "#dddddd"
 set key below
 set xrange [0:*]
 # Up to the 60 Hz line at least, however short the frames were.
-set yrange [0.5:20000<*]
+stats series using 3 nooutput
+top = STATS_max * 2 > 30000 ? STATS_max * 2 : 30000
+set yrange [0.5:top]
 
 # One 60 Hz frame: the whole budget of a frame in the window.
 set arrow from graph 0, first 16666.7 to graph 1, first 16666.7 nohead dt 2 lc rgb "#cc0000"
