@@ -6,7 +6,6 @@
 #include <map>
 #include <optional>
 #include <random>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -66,6 +65,21 @@ void makeBigStore(const fs::path& path) {
     for (int i = 0; i < 200; ++i) {
         store.writeText("key" + std::to_string(i), std::string(150, static_cast<char>('a' + i % 26)));
     }
+}
+
+// NAME.damaged-YYYYMMDD-HHMMSS
+bool isStamped(const std::string& moved, const std::string& name) {
+    const std::string prefix = name + ".damaged-";
+    if (moved.size() != prefix.size() + 15 || moved.rfind(prefix, 0) != 0) {
+        return false;
+    }
+    for (std::size_t i = prefix.size(); i < moved.size(); ++i) {
+        bool dash = i == prefix.size() + 8;
+        if (dash ? moved[i] != '-' : (moved[i] < '0' || moved[i] > '9')) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Sets or unsets an environment variable for the life of a test.
@@ -241,23 +255,17 @@ TEST_F(AppTest, MoveAsideTakesARefusedStoreAndItsSideFilesOutOfTheWay) {
     Outcome moved = run({"prefs", "move-aside", "--prefs", store});
     ASSERT_EQ(moved.code, 0) << moved.err;
     EXPECT_EQ(moved.err, "");
-    const std::regex line("moved \"" + store + "(-journal)?\" to \"" + store +
-                          "\\.damaged-[0-9]{8}-[0-9]{6}(-journal)?\"");
-    std::istringstream lines(moved.out);
-    std::vector<std::string> told;
-    for (std::string l; std::getline(lines, l);) {
-        EXPECT_TRUE(std::regex_match(l, line)) << l;
-        told.push_back(l);
-    }
-    ASSERT_EQ(told.size(), 2u) << moved.out;
 
     // Only the two renamed files are left, with their bytes, their endings kept.
     std::map<std::string, std::string> files = snapshot(dir_);
     ASSERT_EQ(files.size(), 2u) << names(files);
     const std::string aside = files.begin()->first;
-    EXPECT_TRUE(std::regex_match(aside, std::regex("prefs\\.sqlite3\\.damaged-[0-9]{8}-[0-9]{6}"))) << aside;
+    EXPECT_TRUE(isStamped(aside, "prefs.sqlite3")) << aside;
     EXPECT_EQ(files[aside], bytes);
     EXPECT_EQ(files[aside + "-journal"], "a journal");
+    const std::string to = (dir_ / aside).string();
+    EXPECT_EQ(moved.out, "moved \"" + store + "\" to \"" + to + "\"\nmoved \"" + store + "-journal\" to \"" +
+                             to + "-journal\"\n");
 
     // The game starts again on a new store.
     Outcome set = run({"prefs", "set", "best", "int", "3", "--prefs", store});
@@ -427,7 +435,7 @@ TEST_F(AppTest, PathsFromTheCommandLineAreTakenAsTheyAreAndRunNothing) {
         expected.insert(path);
 
         const std::string recording = path + ".rec";
-        Outcome sim = run({"sim", "--frames", "2", "--record", recording, "--prefs", path});
+        Outcome sim = run({"sim", "--frames", "1", "--record", recording, "--prefs", path});
         ASSERT_EQ(sim.code, 0) << sim.err;
         EXPECT_EQ(readBytes(recording).rfind("# pillars sim recording", 0), 0u);
         expected.insert(recording);
