@@ -15,7 +15,7 @@ std::string AsyncTask::error() const {
 }
 
 void AsyncTask::finish(State state, std::string error) {
-    std::vector<std::function<void()>> continuations;
+    std::vector<std::function<void(const AsyncTask&)>> continuations;
     {
         std::lock_guard lock(mutex_);
         if (state_ != State::Running) {
@@ -27,16 +27,15 @@ void AsyncTask::finish(State state, std::string error) {
     }
     done_.notify_all();
     for (auto& c : continuations) {
-        c();
+        c(*this);
     }
 }
 
 std::shared_ptr<AsyncTask> AsyncTask::continueWith(std::function<void(const AsyncTask&)> next) {
     std::shared_ptr<AsyncTask> after = create();
-    std::shared_ptr<AsyncTask> self = shared_from_this();
-    auto run = [self, after, next = std::move(next)] {
+    auto run = [after, next = std::move(next)](const AsyncTask& done) {
         try {
-            next(*self);
+            next(done);
             after->complete();
         } catch (const std::exception& e) {
             after->fail(e.what());
@@ -51,7 +50,7 @@ std::shared_ptr<AsyncTask> AsyncTask::continueWith(std::function<void(const Asyn
             return after;
         }
     }
-    run();
+    run(*this);
     return after;
 }
 

@@ -13,7 +13,7 @@ namespace pillars {
 // completed, faulted or canceled, once. Continuations run on the thread that
 // finishes the work (or at once, on the caller's, if it is already done).
 // Safe to use from any thread.
-class AsyncTask : public std::enable_shared_from_this<AsyncTask> {
+class AsyncTask {
 public:
     enum class State { Running, Completed, Faulted, Canceled };
 
@@ -45,7 +45,10 @@ private:
     mutable std::condition_variable done_;
     State state_ = State::Running;
     std::string error_;
-    std::vector<std::function<void()>> continuations_;
+    // Given the task as it finishes, never holding it: a task nobody ever
+    // finishes (work dropped at shutdown) is then freed with its
+    // continuations instead of keeping itself alive through them.
+    std::vector<std::function<void(const AsyncTask&)>> continuations_;
 };
 
 // Work handed to the main thread from any other: posted anywhere, run by
