@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -288,6 +289,56 @@ TEST_F(SimCommandTest, RecordedSessionsReplayToTheSameLog) {
     std::string recorded = readBytes(scriptRecording);
     EXPECT_NE(recorded.find("\n4 press 0.5 "), std::string::npos) << recorded;
     EXPECT_NE(recorded.find("\n7 back-down\n7 back-up\n"), std::string::npos) << recorded;
+}
+
+// The soak's session: every scene in turn, the services misbehaving, and
+// all of it still repeats from its recording.
+TEST_F(SimCommandTest, TourLoadsEverySceneInTurnAndReplaysUnderFaults) {
+    const std::vector<std::string> faults = {
+        "--ad-fill", "0.5", "--video-result", "random", "--remote-config-failure", "0.5",
+        "--seed",    "5",   "--log-saves"};
+    const fs::path recording = dir_ / "tour.txt";
+    const fs::path times = dir_ / "times.txt";
+    std::vector<std::string> args = {
+        "--autoplay", "--tour",           "300",           "--frames",     "2100",
+        "--record",   recording.string(), "--frame-times", times.string(), "--memory-report"};
+    args.insert(args.end(), faults.begin(), faults.end());
+    Outcome toured = sim(args, "a");
+    ASSERT_EQ(toured.code, 0) << toured.err;
+
+    // Frame 300 starts at 5 s; the tour's loads come in build order after
+    // the first scene, whatever the autoplayer loaded in between.
+    std::vector<std::string> tourLoads;
+    for (const std::string& line : linesOf(readBytes(recording))) {
+        std::istringstream words(line);
+        double time = 0.0;
+        std::string event;
+        std::string scene;
+        if (words >> time >> event >> scene && event == "load" &&
+            std::abs(time / 5.0 - std::round(time / 5.0)) < 1e-4) {
+            tourLoads.push_back(scene);
+        }
+    }
+    const std::vector<std::string> expected = {"play",    "tutorial",    "play-swift",
+                                               "classic", "play-narrow", "mainmenu"};
+    EXPECT_EQ(tourLoads, expected) << readBytes(recording);
+
+    std::vector<std::string> timeLines = linesOf(readBytes(times));
+    ASSERT_EQ(timeLines.size(), 2101u);
+    EXPECT_EQ(timeLines[1].rfind("0 ", 0), 0u);
+    EXPECT_EQ(timeLines.back().rfind("2099 ", 0), 0u);
+
+    std::vector<std::string> errLines = linesOf(toured.err);
+    ASSERT_EQ(errLines.size(), 2u) << toured.err;
+    EXPECT_EQ(errLines[0].rfind("memory: resident_kib_after_2100=", 0), 0u) << toured.err;
+    EXPECT_NE(toured.out.find("store saving: "), std::string::npos);
+
+    std::vector<std::string> replay = {"--input", recording.string(), "--frames", "2100"};
+    replay.insert(replay.end(), faults.begin(), faults.end());
+    Outcome again = sim(replay, "b");
+    ASSERT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(again.out, toured.out);
+    EXPECT_EQ(playedFigures(again.err), playedFigures(toured.err));
 }
 
 TEST_F(SimCommandTest, LeavingTheGameEndsTheSessionAfterThatFrameWithItsSummary) {
