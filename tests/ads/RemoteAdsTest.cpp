@@ -206,6 +206,9 @@ TEST_F(RemoteAdsTest, TestModeUsesTestIdentifiersAndShowsAnInterstitialButNeverS
     EXPECT_FALSE(prefs().has(keys::firsttime));
     EXPECT_FALSE(prefs().has(keys::APPID));
     EXPECT_TRUE(AdsManager::Instance(engine)->showAdmobInsterstitial) << "shown as soon as it loads";
+    // The copy from the remote configuration builds the ads again once the
+    // client has its defaults; the request carries over to the new load.
+    settle();
     for (int i = 0; i < 40; ++i) {
         engine.step(kStep);
     }
