@@ -61,10 +61,11 @@ void player::update() {
     }
 
     // Every hit is kept for the arrival test below; the first alone says
-    // whether there is any ground under the probe.
+    // whether there is any ground under the probe, so the same ray answers
+    // both (casting it twice cost a sixth of the classic frame).
     Vec2 origin = raycaster->transform().position().xy();
     hit1 = e.physics().raycastAll(origin, kDown);
-    if (!e.physics().raycast(origin, kDown)) {
+    if (hit1.empty()) {
         fail();
         return;
     }
