@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include "CommandTestKit.h"
 #include "app/App.h"
 #include "app/PrefsCommand.h"
 #include "platform/PreferenceStore.h"
@@ -23,32 +24,11 @@ namespace pillars {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// Every file in a folder with its contents, side files included.
-std::map<std::string, std::string> snapshot(const fs::path& dir) {
-    std::map<std::string, std::string> files;
-    for (const auto& item : fs::recursive_directory_iterator(dir)) {
-        files[fs::relative(item.path(), dir).string()] =
-            item.is_regular_file() ? readBytes(item.path()) : "<dir>";
-    }
-    return files;
-}
+using test::EnvironmentOverride;
+using test::Outcome;
+using test::readBytes;
+using test::snapshot;
+using test::writeBytes;
 
 std::string names(const std::map<std::string, std::string>& files) {
     std::string out;
@@ -82,34 +62,6 @@ bool isStamped(const std::string& moved, const std::string& name) {
     return true;
 }
 
-// Sets or unsets an environment variable for the life of a test.
-class EnvironmentOverride {
-public:
-    EnvironmentOverride(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        if (value != nullptr) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~EnvironmentOverride() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-    EnvironmentOverride(const EnvironmentOverride&) = delete;
-    EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 // A display that is named but not there: the window game gets as far as
 // opening its window, so every check it makes before that is reached.
 class NoSuchDisplay {
@@ -121,30 +73,7 @@ private:
     EnvironmentOverride wayland_;
 };
 
-class AppTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "pillars-app-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        store_ = dir_ / "prefs.sqlite3";
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    static Outcome run(const std::vector<std::string>& args) {
-        std::ostringstream out;
-        std::ostringstream err;
-        App app(out, err);
-        Outcome result;
-        result.code = app.run(args);
-        result.out = out.str();
-        result.err = err.str();
-        return result;
-    }
-
-    fs::path dir_;
-    fs::path store_;
-};
+using AppTest = test::CommandTest;
 
 struct Damage {
     const char* name;

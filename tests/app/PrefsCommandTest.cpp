@@ -9,45 +9,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "CommandTestKit.h"
 #include "app/App.h"
 
 namespace pillars {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Outcome;
+using test::readBytes;
 
-struct Outcome {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class PrefsCommandTest : public ::testing::Test {
+class PrefsCommandTest : public test::CommandTest {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "pillars-cli-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        store_ = dir_ / "prefs.sqlite3";
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    static Outcome run(const std::vector<std::string>& args) {
-        std::ostringstream out;
-        std::ostringstream err;
-        App app(out, err);
-        Outcome result;
-        result.code = app.run(args);
-        result.out = out.str();
-        result.err = err.str();
-        return result;
-    }
-
     // `pillars prefs <args...> --prefs <store>`
     Outcome prefs(std::vector<std::string> args) const {
         args.insert(args.begin(), "prefs");
@@ -55,9 +28,6 @@ protected:
         args.push_back(store_.string());
         return run(args);
     }
-
-    fs::path dir_;
-    fs::path store_;
 };
 
 TEST_F(PrefsCommandTest, SetEntriesAreListedSortedOneALine) {

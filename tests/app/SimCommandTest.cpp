@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "CommandTestKit.h"
 #include "app/App.h"
 #include "platform/Log.h"
 
@@ -21,28 +22,12 @@ namespace pillars {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
+using test::EnvironmentOverride;
+using test::linesOf;
+using test::Outcome;
+using test::readBytes;
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
-
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 // The summary, the last line of standard error, as its key=value pairs.
 Fields summaryOf(const std::string& err) {
@@ -61,34 +46,6 @@ Fields summaryOf(const std::string& err) {
 
 std::map<std::string, std::string> asMap(const Fields& fields) { return {fields.begin(), fields.end()}; }
 
-// Sets or unsets an environment variable for the life of a test.
-class EnvironmentOverride {
-public:
-    EnvironmentOverride(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        if (value != nullptr) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~EnvironmentOverride() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-    EnvironmentOverride(const EnvironmentOverride&) = delete;
-    EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 // One short failed turn: the stick is far too short, the revive offer is
 // declined, and the hero is gone two seconds later.
 constexpr const char* kFallingTurn =
@@ -96,26 +53,8 @@ constexpr const char* kFallingTurn =
     "0.6 release\n"
     "4 click failfunction\n";
 
-class SimCommandTest : public ::testing::Test {
+class SimCommandTest : public test::CommandTest {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "pillars-sim-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    static Outcome run(const std::vector<std::string>& args) {
-        std::ostringstream out;
-        std::ostringstream err;
-        App app(out, err);
-        Outcome result;
-        result.code = app.run(args);
-        result.out = out.str();
-        result.err = err.str();
-        return result;
-    }
-
     // `pillars sim <args...> --prefs <dir>/<store>`, each store new unless named again.
     Outcome sim(std::vector<std::string> args, const std::string& store = "prefs.sqlite3") const {
         args.insert(args.begin(), "sim");
@@ -129,8 +68,6 @@ protected:
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }
-
-    fs::path dir_;
 };
 
 TEST_F(SimCommandTest, SummaryGivesEveryFigureInOrderWithDashesForThoseThatDoNotApply) {

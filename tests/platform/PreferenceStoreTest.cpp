@@ -22,32 +22,15 @@
 
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
+#include "platform/TestFiles.h"
 
 namespace pillars {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// Every file in a folder with its contents: a refused open must leave this
-// exactly as it was, side files included.
-std::map<std::string, std::string> snapshot(const fs::path& dir) {
-    std::map<std::string, std::string> files;
-    for (const auto& item : fs::recursive_directory_iterator(dir)) {
-        files[fs::relative(item.path(), dir).string()] =
-            item.is_regular_file() ? readBytes(item.path()) : "<dir>";
-    }
-    return files;
-}
+using test::readBytes;
+using test::snapshot;
+using test::writeBytes;
 
 void runSql(const fs::path& path, const std::string& sql) {
     sqlite3* db = nullptr;
