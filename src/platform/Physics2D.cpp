@@ -66,6 +66,10 @@ Physics2D::Physics2D(Engine& engine)
       world_(std::make_unique<b2World>(b2Vec2(0.0f, 0.0f))),
       listener_(std::make_unique<Listener>(*this)) {
     world_->SetContactListener(listener_.get());
+    // Bodies are placed from their transforms every frame (which leaves
+    // Box2D no sweep to follow) and contacts are never solved, so the
+    // time-of-impact pass has nothing to do; it cost a tenth of a frame.
+    world_->SetContinuousPhysics(false);
 }
 
 Physics2D::~Physics2D() {
