@@ -18,6 +18,7 @@
 #include "app/SoundBank.h"
 #include "platform/Button.h"
 #include "platform/Clock.h"
+#include "platform/DeferredAudio.h"
 #include "platform/Engine.h"
 #include "platform/InputScript.h"
 #include "platform/Log.h"
@@ -207,15 +208,25 @@ int runWindowGame(const WindowGameOptions& options, std::ostream& /*out*/, std::
             ? options.seed
             : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     int code = 0;
-    // Outlives the engine, which plays through it.
-    std::unique_ptr<SampledAudioOutput> audio = openAudio();
-    registerGameSounds(*audio);
+    // Outlives the engine, which plays through it. The sound card is looked
+    // for once the first picture is up: finding it (or finding there is
+    // none) can take longer than all the rest of the start.
+    DeferredAudio audio;
+    auto openSound = [&audio] {
+        if (audio.attached()) {
+            return false;
+        }
+        std::unique_ptr<SampledAudioOutput> device = openAudio();
+        registerGameSounds(*device);
+        audio.attach(std::move(device));
+        return true;
+    };
     {
         Engine engine(EngineDef{seed});
         addGameScenes(engine.scenes());
         engine.setPreferences(&*store);
         engine.setRenderer(&renderer);
-        engine.setAudio(audio.get());
+        engine.setAudio(&audio);
         ServiceSettings serviceSettings = options.services;
         serviceSettings.drawAds = true;
         GameServices services(engine, *store, serviceSettings);
@@ -280,6 +291,9 @@ int runWindowGame(const WindowGameOptions& options, std::ostream& /*out*/, std::
         if (fixedFrames) {
             for (std::uint64_t i = 0;
                  i < *options.frames && !window->closeRequested() && !engine.quitRequested(); ++i) {
+                if (i > 0) {
+                    openSound();
+                }
                 window->poll(engine.input(), engine.frameCount());
                 repaintIfNeeded();
                 if (i + 1 == *options.frames && options.screenshot) {
@@ -304,6 +318,10 @@ int runWindowGame(const WindowGameOptions& options, std::ostream& /*out*/, std::
             RealClock clock(0.25f);
             double owed = 0.0;
             while (!window->closeRequested() && !engine.quitRequested()) {
+                // The game stood still while the card was looked for.
+                if (engine.frameCount() > 0 && openSound()) {
+                    clock.tick();
+                }
                 window->poll(engine.input(), engine.frameCount());
                 repaintIfNeeded();
                 owed = std::min(owed + clock.tick(), static_cast<double>(kMostStepsPerPicture * kStep));
