@@ -35,7 +35,8 @@ void BM_RunSceneFrame(benchmark::State& state) {
     state.counters["bodies"] = frames > 0 ? static_cast<double>(bodies) / static_cast<double>(frames) : 0.0;
     log::setStderrEnabled(true);
 }
-BENCHMARK(BM_RunSceneFrame);
+// The same hour of play every time (see BM_SimScene).
+BENCHMARK(BM_RunSceneFrame)->Iterations(216'000);
 
 // The floor under it: Box2D alone with the run's usual bodies (the hero
 // moving, three pillars and a bone standing), the hero placed by hand.

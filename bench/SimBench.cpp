@@ -57,7 +57,10 @@ void BM_SimScene(benchmark::State& state) {
     }
     log::setStderrEnabled(true);
 }
-BENCHMARK(BM_SimScene)->DenseRange(0, 5);
+// An hour of play at 60 frames a second, the same hour every time: how much
+// a frame costs depends on where the game is (a long run gathers bones),
+// so a count chosen by the clock would measure a different game each run.
+BENCHMARK(BM_SimScene)->DenseRange(0, 5)->Iterations(216'000);
 
 }  // namespace
 }  // namespace pillars
