@@ -6,19 +6,9 @@
 #include "platform/Sprite.h"
 #include "run/Gamemanager1.h"
 #include "run/NEWPLAYER.h"
+#include "run/StickRules.h"
 
 namespace pillars {
-namespace {
-
-Bounds spriteBounds(const GameObject& object) {
-    const Sprite* sprite = object.getComponent<Sprite>();
-    if (sprite == nullptr) {
-        throw MissingObjectError(object.name() + " has no sprite");
-    }
-    return sprite->worldBounds();
-}
-
-}  // namespace
 
 void NEWSTICK::start() { audio = Ref<SoundSource>(gameObject().getComponent<SoundSource>()); }
 
@@ -67,28 +57,11 @@ Task NEWSTICK::soundfallwait() {
     audio->playOneShot(flstick, 1.0f);
 }
 
-float NEWSTICK::gettargetx() {
-    player->havetarget = true;
-    // Found afresh, not through GM: the classic stick judges with this too.
-    Gamemanager1* manager = engine().findFirst<Gamemanager1>();
-    if (manager == nullptr) {
-        throw MissingObjectError("no run manager in the scene");
-    }
-    Bounds box = spriteBounds(*manager->nextcube);
-    if (targetx > box.min.x && targetx < box.max.x) {
-        player->onpilar = true;
-        return box.max.x - 0.4f;
-    }
-    player->onpilar = false;
-    return targetx + 0.2f;
-}
+float NEWSTICK::gettargetx() { return landingTarget(engine(), *player, targetx); }
 
 void NEWSTICK::resetstick(const ObjectRef& obj) {
     large = true;
-    transform().setEulerAngles({0, 0, 0});
-    transform().setLocalScale({0.02f, 0.0f, 1.0f});
-    float edge = spriteBounds(*obj).max.x - 0.1f;
-    transform().setPosition({edge, transform().position().y, 4.0f});
+    placeFreshStick(transform(), *obj);
 }
 
 }  // namespace pillars

@@ -8,6 +8,7 @@
 #include "prefs/Prefs.h"
 #include "run/Gamemanager1.h"
 #include "run/NEWPLAYER.h"
+#include "run/StickRules.h"
 
 namespace pillars {
 namespace {
@@ -16,14 +17,6 @@ namespace {
 // early, and so is a tap's worth of growth, which drops it like a full one.
 constexpr float kFullHeight = 1.0f;
 constexpr float kTapHeight = 0.1f;
-
-Bounds spriteBounds(const GameObject& object) {
-    const Sprite* sprite = object.getComponent<Sprite>();
-    if (sprite == nullptr) {
-        throw MissingObjectError(object.name() + " has no sprite");
-    }
-    return sprite->worldBounds();
-}
 
 }  // namespace
 
@@ -69,27 +62,11 @@ void TutorialManager::update() {
         slerp(transform().rotation(), Quat::fromEuler(0, 0, rotationangle), clamp01(dropingspeed)));
 }
 
-float TutorialManager::gettargetx() {
-    player->havetarget = true;
-    Gamemanager1* manager = engine().findFirst<Gamemanager1>();
-    if (manager == nullptr) {
-        throw MissingObjectError("no run manager in the scene");
-    }
-    Bounds box = spriteBounds(*manager->nextcube);
-    if (targetx > box.min.x && targetx < box.max.x) {
-        player->onpilar = true;
-        return box.max.x - 0.4f;
-    }
-    player->onpilar = false;
-    return targetx + 0.2f;
-}
+float TutorialManager::gettargetx() { return landingTarget(engine(), *player, targetx); }
 
 void TutorialManager::resetstick(const ObjectRef& obj) {
     large = true;
-    transform().setEulerAngles({0, 0, 0});
-    transform().setLocalScale({0.02f, 0.0f, 1.0f});
-    float edge = spriteBounds(*obj).max.x - 0.1f;
-    transform().setPosition({edge, transform().position().y, 4.0f});
+    placeFreshStick(transform(), *obj);
 }
 
 Task TutorialManager::changepressedstate() {

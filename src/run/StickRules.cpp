@@ -1,0 +1,45 @@
+#include "run/StickRules.h"
+
+#include "platform/Engine.h"
+#include "platform/Errors.h"
+#include "platform/GameObject.h"
+#include "platform/Sprite.h"
+#include "platform/Transform.h"
+#include "run/Gamemanager1.h"
+#include "run/NEWPLAYER.h"
+
+namespace pillars {
+
+Bounds spriteBounds(const GameObject& object) {
+    const Sprite* sprite = object.getComponent<Sprite>();
+    if (sprite == nullptr) {
+        throw MissingObjectError(object.name() + " has no sprite");
+    }
+    return sprite->worldBounds();
+}
+
+float landingTarget(Engine& engine, NEWPLAYER& hero, float stickEnd) {
+    hero.havetarget = true;
+    // Found afresh, not through a stick's own reference: the classic stick
+    // judges with this too.
+    Gamemanager1* manager = engine.findFirst<Gamemanager1>();
+    if (manager == nullptr) {
+        throw MissingObjectError("no run manager in the scene");
+    }
+    Bounds box = spriteBounds(*manager->nextcube);
+    if (stickEnd > box.min.x && stickEnd < box.max.x) {
+        hero.onpilar = true;
+        return box.max.x - 0.4f;
+    }
+    hero.onpilar = false;
+    return stickEnd + 0.2f;
+}
+
+void placeFreshStick(Transform& stick, const GameObject& standOn) {
+    stick.setEulerAngles({0, 0, 0});
+    stick.setLocalScale({0.02f, 0.0f, 1.0f});
+    float edge = spriteBounds(standOn).max.x - 0.1f;
+    stick.setPosition({edge, stick.position().y, 4.0f});
+}
+
+}  // namespace pillars
