@@ -32,7 +32,7 @@ void NEWPLAYER::start() {
     audio = Ref<SoundSource>(gameObject().getComponent<SoundSource>());
     Prefs prefs(engine().preferences());
     cherrycount = prefs.readInt(keys::cherry);
-    engine().audio().setMasterVolume(prefs.readInt(keys::sound) == 1 ? 1.0f : 0.0f);
+    engine().audio().setMasterVolume(prefs.readInt(keys::sound, 1) == 1 ? 1.0f : 0.0f);
 }
 
 void NEWPLAYER::update() {

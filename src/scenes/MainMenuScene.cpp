@@ -101,8 +101,8 @@ void buildMainMenuScene(Engine& e) {
     Button& soundButton = button(
         e, mainpanel, "soundbutton", {{0.84f, 0.84f}, {0.96f, 0.9f}}, "", [m] { m->soundbutton(); },
         "icon-sound-on");
-    // A shortcut from the wallet into the store, which leaves the music on
-    // and asks for no ad.
+    // A shortcut from the wallet into the store, the same way in as the
+    // store button.
     button(
         e, mainpanel, "StoreBtn", {{0.44f, 0.935f}, {0.52f, 0.985f}}, "", [mm] { mm->StoreBtn(); },
         "icon-store");
@@ -132,8 +132,9 @@ void buildMainMenuScene(Engine& e) {
         GameObject& look = object(e, "stick" + std::to_string(n) + "look", &storePanel);
         picture(look, std::string(stickLooks[static_cast<std::size_t>(n)]),
                 {{0.1f, top - 0.055f}, {0.16f, top}});
-        button(e, storePanel, call("PurchaseStick", n), {{0.2f, top - 0.055f}, {0.9f, top}},
-               kStickCaptions[n - 1], [mm, n] { mm->PurchaseStick(n); });
+        Button& buy = button(e, storePanel, call("PurchaseStick", n), {{0.2f, top - 0.055f}, {0.9f, top}},
+                             kStickCaptions[n - 1], [mm, n] { mm->PurchaseStick(n); });
+        modes.stickCaptions.push_back(Ref<TextLabel>(buy.gameObject().getComponent<TextLabel>()));
     }
     label(object(e, "herotitle", &storePanel), "Heroes", {{0.2f, 0.33f}, {0.8f, 0.38f}}, 0.04f);
     for (int i = 0; i < static_cast<int>(heroLooks.size()); ++i) {
@@ -145,6 +146,9 @@ void buildMainMenuScene(Engine& e) {
                 shownRef->ShowChosen();
             },
             std::string(heroLooks[static_cast<std::size_t>(i)]));
+        GameObject& mark = object(e, "herochosen" + std::to_string(i), &storePanel, false);
+        label(mark, "chosen", {{left, 0.17f}, {left + 0.19f, 0.2f}}, 0.022f, {1, 0.85f, 0.3f, 1});
+        modes.heroChosenMarks.push_back(ObjectRef(&mark));
     }
     button(e, storePanel, "Storeback", {{0.3f, 0.09f}, {0.7f, 0.16f}}, "Back", [m] { m->Storeback(); });
 
@@ -183,7 +187,7 @@ void buildMainMenuScene(Engine& e) {
     }
     auto& status = label(object(e, "rewardstatus", &window), "", {{0.1f, 0.2f}, {0.9f, 0.25f}}, 0.03f);
     panel.status = Ref<TextLabel>(&status);
-    button(e, window, "Close", {{0.3f, 0.12f}, {0.7f, 0.18f}}, "Close", [panelRef] { panelRef->Close(); });
+    button(e, window, "Close", {{0.3f, 0.12f}, {0.7f, 0.18f}}, "Close", [m] { m->RewardBack(); });
 
     // The exit question, made last of the panels so that it lies on top of
     // the store, over which the back key may show it.
@@ -194,7 +198,9 @@ void buildMainMenuScene(Engine& e) {
            [m] { m->yesbuttonclick(); });
     button(e, exitpanel, "nobuttonclick", {{0.53f, 0.42f}, {0.85f, 0.5f}}, "No", [m] { m->nobuttonclick(); });
 
+    // Messages sit on a plate of their own, readable over any panel.
     GameObject& messageObject = object(e, "Message", &canvas, false);
+    picture(messageObject, "panel", {{0.03f, 0.455f}, {0.97f, 0.545f}}, {0.1f, 0.1f, 0.15f, 0.9f});
     auto& message = label(messageObject, "", {{0.05f, 0.47f}, {0.95f, 0.53f}}, 0.035f, {1, 0.85f, 0.3f, 1});
 
     menu.mainpanel = ObjectRef(&mainpanel);
@@ -204,6 +210,7 @@ void buildMainMenuScene(Engine& e) {
     menu.soundbtn = Ref<Button>(&soundButton);
     menu.soundobj = ObjectRef(&music);
     menu.Message = Ref<TextLabel>(&message);
+    menu.panels = {ObjectRef(&mainpanel), ObjectRef(&modePanel), ObjectRef(&storePanel), ObjectRef(&window)};
     if (const auto* options = e.service<LaunchOptions>()) {
         menu.MoreGamesLink = options->moreGamesUrl;
     }

@@ -40,6 +40,26 @@ void MenuManager::update() {
     Prefs prefs(engine().preferences());
     coinstxt->setText(std::to_string(prefs.readInt(Coins)));
     diamondstxt->setText(std::to_string(prefs.readInt(Diamonds)));
+    std::int32_t chosenStick = prefs.readInt(keys::SelectedStick);
+    for (std::size_t i = 0; i < stickCaptions.size() && i < kSticks.size(); ++i) {
+        TextLabel* caption = stickCaptions[i].get();
+        if (caption == nullptr) {
+            continue;
+        }
+        auto number = static_cast<std::int32_t>(i) + 1;
+        std::string name = "Stick " + std::to_string(number) + ": ";
+        if (prefs.readInt(stickOwnedKeys[i]) != 1) {
+            caption->setText(name + std::to_string(kSticks[i].price) + " coins");
+        } else {
+            caption->setText(name + (chosenStick == number ? "chosen" : "owned, tap to use"));
+        }
+    }
+    std::int32_t chosenHero = prefs.readInt(keys::Player);
+    for (std::size_t i = 0; i < heroChosenMarks.size(); ++i) {
+        if (GameObject* mark = heroChosenMarks[i].get()) {
+            mark->setActive(static_cast<std::int32_t>(i) == chosenHero);
+        }
+    }
 }
 
 void MenuManager::StartBtn() {
@@ -59,7 +79,16 @@ void MenuManager::Play(std::int32_t i) {
     engine().loadScene(engine().activeBuildPosition() + i);
 }
 
-void MenuManager::StoreBtn() { StorePanel->setActive(true); }
+// Every way into the store is the main menu's: the panel it leaves is
+// closed and the store's ad is asked for.
+void MenuManager::StoreBtn() {
+    if (mainpanelscritp* menu = messages.get()) {
+        menu->Storebtn();
+        return;
+    }
+    MainPanel->setActive(false);
+    StorePanel->setActive(true);
+}
 
 void MenuManager::purchasecoins(std::int32_t Diamond_Amount) {
     const Exchange* row = nullptr;
@@ -90,8 +119,13 @@ void MenuManager::PurchaseStick(std::int32_t StickNumber) {
     auto index = static_cast<std::size_t>(StickNumber - 1);
     const StickOffer& offer = kSticks[index];
     Prefs prefs(engine().preferences());
+    // A stick bought once is the player's: a tap on it puts it back in use.
     if (prefs.readInt(stickOwnedKeys[index]) == 1) {
-        tell("You already have this stick");
+        if (prefs.readInt(keys::SelectedStick) != StickNumber) {
+            prefs.writeInt(keys::SelectedStick, StickNumber);
+            prefs.save();
+        }
+        tell("Stick " + std::to_string(StickNumber) + " is in use");
         return;
     }
     std::int32_t coins = prefs.readInt(Coins);

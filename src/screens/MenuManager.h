@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/Component.h"
 #include "platform/ObjectRef.h"
@@ -17,7 +19,8 @@ class mainpanelscritp;
 //
 // The store takes what it sells: an exchange needs the diamonds it offers
 // and takes them, a stick needs its price in coins and takes it, and a
-// bought stick is kept and becomes the one the run draws.
+// bought stick is kept and becomes the one the run draws. A stick already
+// owned is not sold again: a tap on it puts it back in use.
 class MenuManager : public ComponentBase<MenuManager> {
 public:
     static Ref<MenuManager> Instance;
@@ -27,8 +30,14 @@ public:
     ObjectRef StorePanel;
     Ref<TextLabel> coinstxt;
     Ref<TextLabel> diamondstxt;
-    // Where a refusal is told to the player; the log when unset.
+    // The main menu: where a refusal is told to the player (the log when
+    // unset) and the one way into the store.
     Ref<mainpanelscritp> messages;
+    // The store's stick captions, stick 1 first: the price, or owned, or
+    // chosen for the one in use.
+    std::vector<Ref<TextLabel>> stickCaptions;
+    // One mark per hero, shown on the chosen one.
+    std::vector<ObjectRef> heroChosenMarks;
 
     void awake() override;
     void update() override;

@@ -11,6 +11,7 @@
 #include "platform/SoundSource.h"
 #include "platform/TextLabel.h"
 #include "prefs/Prefs.h"
+#include "prefs/SoundSetting.h"
 
 namespace pillars {
 namespace {
@@ -42,6 +43,8 @@ void mainpanelscritp::start() {
     }
     RewardReady = false;
     RewardPanel = Ref<DailyRewardsPanel>(engine().findFirst<DailyRewardsPanel>());
+    sound = soundIsOn(Prefs(engine().preferences()));
+    applySound();
 }
 
 void mainpanelscritp::update() {
@@ -62,6 +65,14 @@ void mainpanelscritp::playbuttonclick() {
 
 void mainpanelscritp::soundbutton() {
     sound = !sound;
+    applySound();
+    Prefs(engine().preferences()).writeInt(keys::sound, sound ? 1 : 0);
+}
+
+// The button, the menu's music, the listener and the master volume all say
+// the same thing, so the switch is heard at once and not only from the next
+// run on.
+void mainpanelscritp::applySound() {
     if (Button* b = soundbtn.get()) {
         b->setImage(sound ? soundon : soundoff);
     }
@@ -76,10 +87,23 @@ void mainpanelscritp::soundbutton() {
             listener->setEnabled(sound);
         }
     }
-    Prefs(engine().preferences()).writeInt(keys::sound, sound ? 1 : 0);
+    engine().audio().setMasterVolume(sound ? 1.0f : 0.0f);
 }
 
 void mainpanelscritp::Exitbtn() {
+    // The back key is held over several frames: the question is asked once,
+    // and what it was asked over is remembered once.
+    if (exitpanel->activeSelf()) {
+        return;
+    }
+    beforeExit_.clear();
+    for (ObjectRef& panel : panels) {
+        if (panel.alive() && panel->activeSelf()) {
+            beforeExit_.push_back(panel);
+            panel->setActive(false);
+        }
+    }
+    musicBeforeExit_ = soundobj->activeSelf() || beforeExit_.empty();
     mainpanel->setActive(false);
     soundobj->setActive(false);
     exitpanel->setActive(true);
@@ -90,13 +114,29 @@ void mainpanelscritp::yesbuttonclick() {
     engine().requestQuit();
 }
 
+// Back to the panel the question was asked over, and only that one.
 void mainpanelscritp::nobuttonclick() {
     exitpanel->setActive(false);
-    mainpanel->setActive(true);
-    soundobj->setActive(true);
+    bool restored = false;
+    for (ObjectRef& panel : beforeExit_) {
+        if (panel.alive()) {
+            panel->setActive(true);
+            restored = true;
+        }
+    }
+    beforeExit_.clear();
+    if (!restored) {
+        mainpanel->setActive(true);
+    }
+    soundobj->setActive(!restored || musicBeforeExit_);
 }
 
 void mainpanelscritp::Storebtn() {
+    for (ObjectRef& panel : panels) {
+        if (panel.alive() && panel.get() != StorePanel.get()) {
+            panel->setActive(false);
+        }
+    }
     mainpanel->setActive(false);
     soundobj->setActive(false);
     StorePanel->setActive(true);
@@ -105,10 +145,10 @@ void mainpanelscritp::Storebtn() {
     }
 }
 
-// The menu's sound stays off until the exit question is answered with no
-// or the scene is loaded again.
+// The music goes with the main panel, so it comes back with it.
 void mainpanelscritp::Storeback() {
     mainpanel->setActive(true);
+    soundobj->setActive(true);
     StorePanel->setActive(false);
 }
 
@@ -145,14 +185,27 @@ void mainpanelscritp::GiveReward() {
     Showmessage("5 bones has been added to your account");
 }
 
-void mainpanelscritp::RewardBtn() {
+GameObject* mainpanelscritp::rewardWindow() const {
     DailyRewardsPanel* panel = RewardPanel.get();
     Transform* window = panel != nullptr ? panel->transform().child(0) : nullptr;
+    return window != nullptr ? &window->gameObject() : nullptr;
+}
+
+void mainpanelscritp::RewardBtn() {
+    GameObject* window = rewardWindow();
     if (window == nullptr) {
         log::line("no daily rewards panel in this scene");
         return;
     }
-    window->gameObject().setActive(true);
+    mainpanel->setActive(false);
+    window->setActive(true);
+}
+
+void mainpanelscritp::RewardBack() {
+    if (DailyRewardsPanel* panel = RewardPanel.get()) {
+        panel->Close();
+    }
+    mainpanel->setActive(true);
 }
 
 void mainpanelscritp::ActiveNotification() { Notification->setActive(true); }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/Component.h"
 #include "platform/ObjectRef.h"
@@ -30,12 +31,16 @@ public:
     std::string soundon = "icon-sound-on";
     std::string soundoff = "icon-sound-off";
     Ref<DailyRewardsPanel> RewardPanel;
-    // Starts on at every load, whatever "sound" holds.
+    // Set from "sound" when the menu starts (on for a new player).
     bool sound = true;
     Ref<Button> soundbtn;
     ObjectRef soundobj;  // carries the menu's own sound source
     Ref<TextLabel> Message;
     bool RewardReady = false;
+    // Every panel that takes the screen, the main panel first. One is open
+    // at a time; the exit question hides whichever is and its no button
+    // brings that one back.
+    std::vector<ObjectRef> panels;
     // Where MoreGame leads.
     std::string MoreGamesLink = "https://pillars.example/games";
 
@@ -55,11 +60,20 @@ public:
     void WatchVideo();
     void GiveReward();
     void RewardBtn();
+    // The daily rewards window's close button: back to the main panel.
+    void RewardBack();
     void ActiveNotification();
     void DeactiveNotification();
     void MoreGame();
 
     Task DeactiveMessage();
+
+private:
+    void applySound();
+    GameObject* rewardWindow() const;
+
+    std::vector<ObjectRef> beforeExit_;
+    bool musicBeforeExit_ = true;
 };
 
 }  // namespace pillars

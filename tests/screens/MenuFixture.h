@@ -41,6 +41,24 @@ protected:
         ASSERT_NE(b, nullptr) << name;
         b->click();
     }
+    // A real touch: down and up at one point of the screen, so only the
+    // topmost button there, if any, is pressed.
+    void tapAt(Vec2 at) {
+        engine.input().push(InputEvent::PrimaryDown, at);
+        engine.input().push(InputEvent::PrimaryUp, at);
+        frames(2);
+    }
+    void tap(const std::string& name) {
+        Button* b = engine.findButton(name);
+        ASSERT_NE(b, nullptr) << name;
+        tapAt(b->rect().center());
+    }
+    void backKey() {
+        engine.input().push(InputEvent::BackDown);
+        frames(3);
+        engine.input().push(InputEvent::BackUp);
+        frames(1);
+    }
     // Loads the menu afresh, as a return from another scene does.
     void reload() {
         engine.loadSceneNow("mainmenu");

@@ -2,6 +2,7 @@
 
 #include "MenuFixture.h"
 #include "platform/SaveRecorder.h"
+#include "platform/Sprite.h"
 #include "platform/TextLabel.h"
 
 namespace pillars::test {
@@ -62,11 +63,20 @@ TEST_F(MenuManagerTest, ModeButtonsOpenAndBackCloses) {
     EXPECT_FALSE(modes().ModePanel->activeSelf());
 }
 
-TEST_F(MenuManagerTest, StoreButtonShowsTheStoreAndChangesNoOtherPanel) {
-    click("StoreBtn");
-    EXPECT_TRUE(modes().StorePanel->activeSelf());
-    EXPECT_TRUE(modes().MainPanel->activeSelf());
-    EXPECT_FALSE(modes().ModePanel->activeSelf());
+// The wallet's shortcut and the store button are one way in: the main
+// panel and its music close under the store.
+TEST_F(MenuManagerTest, EveryWayIntoTheStoreClosesTheMainPanel) {
+    for (const char* way : {"Storebtn", "StoreBtn"}) {
+        reload();
+        tap(way);
+        EXPECT_TRUE(modes().StorePanel->activeSelf()) << way;
+        EXPECT_FALSE(modes().MainPanel->activeSelf()) << way;
+        EXPECT_FALSE(modes().ModePanel->activeSelf()) << way;
+        EXPECT_FALSE(menu().soundobj->activeSelf()) << way;
+        tap("Storeback");
+        EXPECT_TRUE(modes().MainPanel->activeSelf()) << way;
+        EXPECT_TRUE(menu().soundobj->activeSelf()) << way;
+    }
 }
 
 TEST_F(MenuManagerTest, ExchangeNeedsTheOfferedDiamondsAndTakesThem) {
@@ -152,17 +162,80 @@ TEST_F(MenuManagerTest, PaymentsAndRewardsAreSavedAtOnce) {
     EXPECT_TRUE(saves.has("cherry=5"));
 }
 
-TEST_F(MenuManagerTest, OwnedStickIsNotSoldAgain) {
+// A stick is bought once; a tap on an owned one puts it back in use, and
+// the store says which are owned and which one is in use.
+TEST_F(MenuManagerTest, OwnedStickIsNotSoldAgainAndATapChoosesIt) {
+    auto captions = [&] {
+        frames(1);
+        std::vector<std::string> out;
+        for (int n = 1; n <= 5; ++n) {
+            out.push_back(engine.findButton("PurchaseStick(" + std::to_string(n) + ")")
+                              ->gameObject()
+                              .getComponent<TextLabel>()
+                              ->text());
+        }
+        return out;
+    };
     setBalances(200, std::nullopt);
-    click("Storebtn");
-    click("PurchaseStick(2)");
-    click("PurchaseStick(1)");
+    tap("Storebtn");
+    EXPECT_EQ(captions(),
+              (std::vector<std::string>{"Stick 1: 30 coins", "Stick 2: 50 coins", "Stick 3: 80 coins",
+                                        "Stick 4: 100 coins", "Stick 5: 150 coins"}));
+    tap("PurchaseStick(2)");
+    tap("PurchaseStick(1)");
     ASSERT_EQ(prefs().readInt(keys::Coins), 120);
     ASSERT_EQ(prefs().readInt(keys::SelectedStick), 1);
-    click("PurchaseStick(2)");
-    EXPECT_EQ(prefs().readInt(keys::Coins), 120);
-    EXPECT_EQ(prefs().readInt(keys::SelectedStick), 1);
-    EXPECT_EQ(messageShown(), "You already have this stick");
+    EXPECT_EQ(captions(),
+              (std::vector<std::string>{"Stick 1: chosen", "Stick 2: owned, tap to use", "Stick 3: 80 coins",
+                                        "Stick 4: 100 coins", "Stick 5: 150 coins"}));
+    SaveRecorder saves(store);
+    tap("PurchaseStick(2)");
+    EXPECT_EQ(prefs().readInt(keys::Coins), 120) << "not sold again";
+    EXPECT_EQ(prefs().readInt(keys::SelectedStick), 2);
+    EXPECT_TRUE(saves.has("SelectedStick=2"));
+    EXPECT_EQ(messageShown(), "Stick 2 is in use");
+    EXPECT_EQ(captions()[0], "Stick 1: owned, tap to use");
+    EXPECT_EQ(captions()[1], "Stick 2: chosen");
+    // The run draws the one in use.
+    prefs().writeInt(keys::First, 1);
+    reload();
+    tap("playbuttonclick");
+    frames(2);
+    ASSERT_EQ(sceneName(), "play");
+    bool drawn = false;
+    for (GameObject* o : engine.objects()) {
+        if (auto* sprite = o->getComponent<Sprite>(); sprite != nullptr && sprite->image() == "stick-2") {
+            drawn = true;
+        }
+    }
+    EXPECT_TRUE(drawn);
+}
+
+// The store marks the chosen hero.
+TEST_F(MenuManagerTest, ChosenHeroIsMarked) {
+    for (int hero : {0, 3, 1}) {
+        if (hero != 0) {
+            tap("Storebtn");
+            tap("PlayerSelecion(" + std::to_string(hero) + ")");
+        }
+        frames(1);
+        for (std::size_t k = 0; k < modes().heroChosenMarks.size(); ++k) {
+            EXPECT_EQ(modes().heroChosenMarks[k]->activeSelf(), static_cast<int>(k) == hero)
+                << hero << " " << k;
+        }
+        reload();
+    }
+}
+
+// The store's ad and its analytics event come whichever way the player
+// went in.
+TEST_F(MenuManagerTest, EveryWayIntoTheStoreAsksForTheStoresAd) {
+    for (const char* way : {"Storebtn", "StoreBtn"}) {
+        reload();
+        logs.clear();
+        tap(way);
+        EXPECT_EQ(logs.count("Logging an Event: Store"), 1u) << way;
+    }
 }
 
 }  // namespace

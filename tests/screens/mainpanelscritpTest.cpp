@@ -1,5 +1,7 @@
 #include <filesystem>
 #include <optional>
+#include <random>
+#include <stdexcept>
 
 #include <unistd.h>
 
@@ -7,6 +9,7 @@
 #include "ads/AdsManager.h"
 #include "platform/AdSimulation.h"
 #include "platform/DailyRewards.h"
+#include "platform/Image.h"
 #include "platform/LinkOpener.h"
 #include "platform/SoundSource.h"
 #include "platform/TextLabel.h"
@@ -21,6 +24,15 @@ protected:
     bool shown(const ObjectRef& o) { return o->activeSelf(); }
     float musicVolume() { return menu().soundobj->getComponent<SoundSource>()->volume(); }
     GameObject& message() { return menu().Message->gameObject(); }
+    // Shown or hidden alike.
+    GameObject& named(const std::string& name) {
+        for (GameObject* o : engine.objects()) {
+            if (o->name() == name) {
+                return *o;
+            }
+        }
+        throw std::runtime_error("no object " + name);
+    }
 };
 
 TEST_F(mainpanelscritpTest, PlayOpensTheTutorialUnlessFirstHoldsOne) {
@@ -41,22 +53,65 @@ TEST_F(mainpanelscritpTest, PlayOpensTheTutorialUnlessFirstHoldsOne) {
     }
 }
 
-TEST_F(mainpanelscritpTest, FirstSoundPressAfterALoadSwitchesOffWhateverWasStored) {
-    for (std::int32_t stored : {0, 1}) {
-        prefs().writeInt(keys::sound, stored);
+// The menu starts from what "sound" holds, a new player (nothing stored)
+// with sound on, and every part of the sound says the same thing: the
+// button, the music, the listener and the master volume.
+TEST_F(mainpanelscritpTest, SoundFollowsTheStoredSwitchAndAPressFlipsIt) {
+    struct Case {
+        std::optional<std::int32_t> stored;
+        bool on;
+    };
+    const Case cases[] = {{std::nullopt, true}, {1, true}, {0, false}, {2, false}, {-1, false}};
+    auto expectSound = [&](bool on, const std::string& when) {
+        EXPECT_EQ(menu().sound, on) << when;
+        EXPECT_EQ(menu().soundbtn->image(), on ? "icon-sound-on" : "icon-sound-off") << when;
+        EXPECT_EQ(musicVolume(), on ? 1.0f : 0.0f) << when;
+        EXPECT_EQ(engine.audio().listening(), on) << when;
+        EXPECT_EQ(engine.audio().masterVolume(), on ? 1.0f : 0.0f) << when;
+    };
+    for (const Case& c : cases) {
+        store = PreferenceStore::openInMemory();
+        if (c.stored) {
+            prefs().writeInt(keys::sound, *c.stored);
+        }
+        // The last case's switch must not carry over.
+        engine.audio().setMasterVolume(c.on ? 0.0f : 1.0f);
         reload();
-        click("soundbutton");
-        EXPECT_EQ(prefs().readInt(keys::sound), 0) << "stored " << stored;
-        EXPECT_EQ(menu().soundbtn->image(), "icon-sound-off");
-        EXPECT_EQ(musicVolume(), 0.0f);
-        EXPECT_FALSE(engine.audio().listening());
-        EXPECT_EQ(engine.audio().masterVolume(), 1.0f) << "the menu leaves the master volume alone";
-        click("soundbutton");
-        EXPECT_EQ(prefs().readInt(keys::sound), 1);
-        EXPECT_EQ(menu().soundbtn->image(), "icon-sound-on");
-        EXPECT_EQ(musicVolume(), 1.0f);
-        EXPECT_TRUE(engine.audio().listening());
+        std::string what = c.stored ? "stored " + std::to_string(*c.stored) : "nothing stored";
+        expectSound(c.on, what + ", at load");
+        EXPECT_EQ(prefs().has(keys::sound), c.stored.has_value()) << what << ": loading writes nothing";
+        tap("soundbutton");
+        expectSound(!c.on, what + ", after a press");
+        EXPECT_EQ(prefs().readInt(keys::sound), c.on ? 0 : 1) << what;
+        reload();
+        expectSound(!c.on, what + ", after a press and a new visit");
     }
+}
+
+// From the menu into the run and back, the player hears what the menu's
+// switch says: a new player the run's sounds, a player who switched off
+// nothing, and switching on again is heard at once.
+TEST_F(mainpanelscritpTest, RunHearsWhatTheMenuSwitchSays) {
+    prefs().writeInt(keys::First, 1);
+    reload();
+    tap("playbuttonclick");
+    frames(3);
+    ASSERT_EQ(sceneName(), "play");
+    EXPECT_EQ(engine.audio().masterVolume(), 1.0f) << "a new player hears the run";
+    EXPECT_TRUE(engine.audio().listening());
+
+    reload();
+    tap("soundbutton");
+    tap("playbuttonclick");
+    frames(3);
+    ASSERT_EQ(sceneName(), "play");
+    EXPECT_EQ(engine.audio().masterVolume(), 0.0f) << "switched off in the menu";
+
+    reload();
+    EXPECT_EQ(menu().soundbtn->image(), "icon-sound-off");
+    tap("soundbutton");
+    EXPECT_EQ(engine.audio().masterVolume(), 1.0f) << "switched on is heard in the menu already";
+    EXPECT_TRUE(engine.audio().listening());
 }
 
 TEST_F(mainpanelscritpTest, SecondMessageGoesWhenTheFirstOnesTimeIsUp) {
@@ -70,32 +125,134 @@ TEST_F(mainpanelscritpTest, SecondMessageGoesWhenTheFirstOnesTimeIsUp) {
     EXPECT_FALSE(message().activeSelf()) << "hidden by the first message's countdown";
 }
 
-TEST_F(mainpanelscritpTest, BackKeyOverTheStoreAsksToLeaveAndLeavesTheStoreShown) {
-    click("Storebtn");
-    engine.input().push(InputEvent::BackDown);
-    frames(1);
-    EXPECT_TRUE(shown(menu().exitpanel));
-    EXPECT_FALSE(shown(menu().mainpanel));
-    EXPECT_FALSE(shown(menu().soundobj));
-    EXPECT_TRUE(shown(menu().StorePanel));
-    engine.input().push(InputEvent::BackUp);
-    frames(1);
-    click("nobuttonclick");
-    EXPECT_FALSE(shown(menu().exitpanel));
-    EXPECT_TRUE(shown(menu().mainpanel));
-    EXPECT_TRUE(shown(menu().soundobj));
-    EXPECT_TRUE(shown(menu().StorePanel)) << "the no button does not close the store";
+// The exit question, by its button or the back key held over a few frames,
+// hides the panel it is asked over; no brings back that panel alone, with
+// the music as it was there.
+TEST_F(mainpanelscritpTest, ExitQuestionHidesThePanelBelowAndNoReturnsToIt) {
+    struct Case {
+        const char* opener;  // nullptr: asked over the main panel
+        bool backKey;
+        const char* panel;
+        bool music;
+    };
+    const Case cases[] = {
+        {nullptr, false, "mainpanel", true},     {nullptr, true, "mainpanel", true},
+        {"Storebtn", true, "StorePanel", false}, {"StoreBtn", true, "StorePanel", false},
+        {"StartBtn", true, "ModePanel", true},   {"RewardBtn", true, "RewardWindow", true},
+    };
+    const char* panelNames[] = {"mainpanel", "StorePanel", "ModePanel", "RewardWindow", "exitpanel"};
+    for (const Case& c : cases) {
+        std::string what =
+            std::string(c.opener ? c.opener : "main") + (c.backKey ? ", back key" : ", button");
+        reload();
+        if (c.opener) {
+            tap(c.opener);
+        }
+        if (c.backKey) {
+            backKey();
+        } else {
+            tap("Exitbtn");
+        }
+        for (const char* name : panelNames) {
+            EXPECT_EQ(named(name).activeSelf(), std::string(name) == "exitpanel") << what << ": " << name;
+        }
+        EXPECT_FALSE(shown(menu().soundobj)) << what;
+        tap("nobuttonclick");
+        for (const char* name : panelNames) {
+            EXPECT_EQ(named(name).activeSelf(), std::string(name) == c.panel) << what << ": " << name;
+        }
+        EXPECT_EQ(shown(menu().soundobj), c.music) << what;
+    }
 }
 
-TEST_F(mainpanelscritpTest, AfterTheStoreTheMusicStaysHiddenUntilTheNoButton) {
-    click("Storebtn");
-    click("Storeback");
+// The fault this guards: modes, the back key, no left the main panel live
+// under the modes, so a touch beside the modes' card left the game's menu.
+TEST_F(mainpanelscritpTest, NothingUnderAnOpenPanelTakesATouch) {
+    Vec2 exitButton = engine.findButton("Exitbtn")->rect().center();
+    tap("StartBtn");
+    backKey();
+    tap("nobuttonclick");
+    ASSERT_TRUE(named("ModePanel").activeSelf());
+    tapAt(exitButton);
+    EXPECT_FALSE(shown(menu().exitpanel)) << "the main panel's exit button was pressed under the modes";
+    tap("ModeBack");
+    tapAt(exitButton);
+    EXPECT_TRUE(shown(menu().exitpanel));
+}
+
+// Whatever the player taps, in whatever order, one panel is open and takes
+// the touches: random walks over every button that a touch can reach and
+// the back key.
+TEST_F(mainpanelscritpTest, OnePanelIsOpenWhateverThePlayerTaps) {
+    const char* leaving[] = {"playbuttonclick", "yesbuttonclick", "MoreGame", "WatchVideo", "Play(1)",
+                             "Play(2)",         "Play(3)",        "Play(4)",  "Play(5)"};
+    const char* panelNames[] = {"mainpanel", "StorePanel", "ModePanel", "RewardWindow", "exitpanel"};
+    std::vector<std::string> names;
+    for (GameObject* o : engine.objects()) {
+        if (o->getComponent<Button>() != nullptr) {
+            names.push_back(o->name());
+        }
+    }
+    std::erase_if(names, [&](const std::string& n) {
+        return std::find(std::begin(leaving), std::end(leaving), n) != std::end(leaving);
+    });
+    ASSERT_GT(names.size(), 20u);
+    std::mt19937 random(7);
+    for (int walk = 0; walk < 40; ++walk) {
+        reload();
+        std::string path;
+        for (int step = 0; step < 25; ++step) {
+            std::vector<Button*> reachable;
+            for (const std::string& n : names) {
+                Button* b = engine.findButton(n);
+                if (b != nullptr && engine.buttonAt(b->rect().center()) == b) {
+                    reachable.push_back(b);
+                }
+            }
+            std::size_t pick = std::uniform_int_distribution<std::size_t>(0, reachable.size())(random);
+            if (pick == reachable.size()) {
+                path += " back";
+                backKey();
+            } else {
+                path += " " + reachable[pick]->gameObject().name();
+                tapAt(reachable[pick]->rect().center());
+            }
+            ASSERT_EQ(sceneName(), "mainmenu") << path;
+            int open = 0;
+            for (const char* name : panelNames) {
+                open += named(name).activeInHierarchy() ? 1 : 0;
+            }
+            ASSERT_EQ(open, 1) << path;
+        }
+    }
+}
+
+TEST_F(mainpanelscritpTest, MusicComesBackAfterTheStore) {
+    auto& music = *menu().soundobj->getComponent<SoundSource>();
+    ASSERT_TRUE(music.isPlaying());
+    tap("Storebtn");
+    EXPECT_FALSE(shown(menu().soundobj));
+    tap("Storeback");
     EXPECT_TRUE(shown(menu().mainpanel));
     EXPECT_FALSE(shown(menu().StorePanel));
-    EXPECT_FALSE(shown(menu().soundobj));
-    click("Exitbtn");
-    click("nobuttonclick");
     EXPECT_TRUE(shown(menu().soundobj));
+    EXPECT_TRUE(music.isPlaying());
+}
+
+// A message is shown on a plate of its own, which goes with it.
+TEST_F(mainpanelscritpTest, MessagesSitOnAPlate) {
+    menu().Showmessage("hello");
+    auto* plate = message().getComponent<Image>();
+    ASSERT_NE(plate, nullptr);
+    EXPECT_TRUE(plate->isActiveAndEnabled());
+    Bounds text = menu().Message->rect();
+    EXPECT_LE(plate->rect().min.x, text.min.x);
+    EXPECT_LE(plate->rect().min.y, text.min.y);
+    EXPECT_GE(plate->rect().max.x, text.max.x);
+    EXPECT_GE(plate->rect().max.y, text.max.y);
+    EXPECT_GT(plate->color().a, 0.5f);
+    seconds(2.0f);
+    EXPECT_FALSE(plate->isActiveAndEnabled());
 }
 
 TEST_F(mainpanelscritpTest, HeroChoiceIsStoredAndShownAtOnce) {
@@ -135,6 +292,7 @@ TEST_F(mainpanelscritpTest, RewardButtonOpensTheDailyRewardsWindow) {
     EXPECT_TRUE(window.activeSelf());
     click("Close");
     EXPECT_FALSE(window.activeSelf());
+    EXPECT_TRUE(shown(menu().mainpanel));
 }
 
 TEST_F(mainpanelscritpTest, NotificationShowsWhileADailyRewardWaits) {
