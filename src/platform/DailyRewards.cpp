@@ -12,6 +12,14 @@
 
 namespace pillars {
 
+std::int64_t utcNow() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+std::int64_t utcDayOf(std::int64_t secondsSince1970) {
+    constexpr std::int64_t kDay = 86400;
+    std::int64_t day = secondsSince1970 / kDay;
+    return secondsSince1970 % kDay < 0 ? day - 1 : day;
+}
+
 std::int64_t localToday() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -44,15 +52,19 @@ void DailyRewards::update() {
     ready_ = ready;
 }
 
-std::int64_t DailyRewards::currentDay() const { return today ? today() : localToday(); }
+std::int64_t DailyRewards::currentTime() const { return now ? now() : utcNow(); }
 
 bool DailyRewards::canClaim() const {
     if (prizes.empty()) {
         return false;
     }
     PreferenceStore& store = engine().preferences();
-    std::string last = entry("lastDay");
-    return !store.has(last) || currentDay() > store.readInt(last);
+    std::string last = entry("lastUtcDay");
+    if (store.has(last)) {
+        return utcDayOf(currentTime()) > store.readInt(last);
+    }
+    std::string older = entry("lastDay");
+    return !store.has(older) || localToday() > store.readInt(older);
 }
 
 int DailyRewards::nextPrize() const {
@@ -76,7 +88,7 @@ bool DailyRewards::ClaimPrize(int index) {
         return false;
     }
     PreferenceStore& store = engine().preferences();
-    store.writeInt(entry("lastDay"), static_cast<std::int32_t>(currentDay()));
+    store.writeInt(entry("lastUtcDay"), static_cast<std::int32_t>(utcDayOf(currentTime())));
     store.writeInt(entry("next"), (index + 1) % static_cast<int>(prizes.size()));
     ready_ = false;
     OnClaimPrize.raise(index);

@@ -48,18 +48,28 @@ private:
     int next_ = 1;
 };
 
-// The day of the calendar, as a count of days, that decides whether a claim
-// may be made. The default reads the system clock in local time.
-using DayClock = std::function<std::int64_t()>;
+// The instant a claim is judged at, in seconds since 1970 (UTC). The
+// default reads the system clock.
+using RewardClock = std::function<std::int64_t()>;
+std::int64_t utcNow();
+// The local calendar date of now (the zone the system is set to), counted in
+// days from 1970.
 std::int64_t localToday();
+// The UTC calendar date of an instant, counted in days from 1970.
+std::int64_t utcDayOf(std::int64_t secondsSince1970);
 
 // Daily rewards: a row of prizes, one claimed per calendar day, in order
 // (the first prize, the next day the second, and so on, round again after
 // the last). What a prize is worth is for whoever listens to the claim.
 //
-// Its progress is kept in the preference store under its own two entries,
-// "<storePrefix>.lastDay" and "<storePrefix>.next", saved at each claim.
-// A day earlier than the last claim's (a clock put back) allows no claim.
+// Days are UTC days, so that moving between time zones, or setting another
+// zone, moves no claim: one claim per UTC day at most. A clock put back
+// allows no claim until its day is past the last claim's again.
+//
+// Its progress is kept in the preference store under its own entries,
+// "<storePrefix>.lastUtcDay" and "<storePrefix>.next", saved at each claim.
+// A save from before days were UTC ones has "<storePrefix>.lastDay", a local
+// date, instead; the first claim after it is judged by the local date.
 class DailyRewards : public ComponentBase<DailyRewards> {
 public:
     // The daily rewards of the loaded scene: the last one to wake, or else
@@ -68,7 +78,7 @@ public:
 
     std::vector<DailyPrize> prizes;
     std::string storePrefix = "DailyRewards";
-    DayClock today;
+    RewardClock now;
 
     // The index of each prize claimed, after the claim is recorded.
     RewardEvent<int> OnClaimPrize;
@@ -86,7 +96,7 @@ public:
     bool ClaimPrize(int index);
 
 private:
-    std::int64_t currentDay() const;
+    std::int64_t currentTime() const;
     std::string entry(const char* name) const { return storePrefix + "." + name; }
 
     bool ready_ = false;

@@ -28,8 +28,8 @@ protected:
             GameObject& o = e.createObject();
             auto& r = o.addComponent<DailyRewards>();
             r.prizes = {{"coins", 5}, {"diamonds", 7}, {"stars", 2}};
-            r.today = [this] {
-                return day;
+            r.now = [this] {
+                return day * 86400 + 12 * 3600;
             };
             o.addComponent<IntegrationTimedRewards>();
         });

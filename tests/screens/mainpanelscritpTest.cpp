@@ -298,14 +298,14 @@ TEST_F(mainpanelscritpTest, RewardButtonOpensTheDailyRewardsWindow) {
 TEST_F(mainpanelscritpTest, NotificationShowsWhileADailyRewardWaits) {
     ASSERT_TRUE(shown(menu().Notification)) << "nothing claimed yet";
     auto day = [] {
-        return std::int64_t{20000};
+        return std::int64_t{20000} * 86400 + 3600;
     };
-    engine.findFirst<DailyRewards>()->today = day;
+    engine.findFirst<DailyRewards>()->now = day;
     click("RewardBtn");
     click("Claim(0)");
     EXPECT_FALSE(shown(menu().Notification));
     engine.loadSceneNow("mainmenu");
-    engine.findFirst<DailyRewards>()->today = day;
+    engine.findFirst<DailyRewards>()->now = day;
     frames(2);
     EXPECT_FALSE(shown(menu().Notification)) << "claimed today";
 }
