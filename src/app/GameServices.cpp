@@ -10,7 +10,9 @@
 #include "platform/Engine.h"
 #include "platform/JsonLinesAnalytics.h"
 #include "platform/LinkOpener.h"
+#include "platform/PreferenceStore.h"
 #include "platform/RemoteConfigClient.h"
+#include "prefs/PrefKeys.h"
 
 #ifndef PILLARS_CONFIG_DIR
 #define PILLARS_CONFIG_DIR "config"
@@ -33,6 +35,20 @@ std::optional<double> number(const std::string& text) {
 
 bool allowedRemote(const std::string& url) {
     return url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0 || url.rfind("file://", 0) == 0;
+}
+
+using SystemTime = std::chrono::system_clock::time_point;
+
+// The kept retry time, when the store holds a readable one.
+std::optional<SystemTime> keptRetryAt(const PreferenceStore& store) {
+    std::string text = store.readText(keys::remoteConfigRetryAt.name);
+    std::int64_t seconds = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, ec] = std::from_chars(text.data(), end, seconds);
+    if (text.empty() || ec != std::errc() || stop != end || seconds <= 0 || seconds > std::int64_t{1} << 40) {
+        return std::nullopt;
+    }
+    return SystemTime(std::chrono::seconds(seconds));
 }
 
 }  // namespace
@@ -158,6 +174,12 @@ GameServices::GameServices(Engine& engine, PreferenceStore& store, const Service
     analytics_ = std::make_unique<JsonLinesAnalytics>(analyticsFile);
     std::string source = settings_.remoteConfig.empty() ? shippedRemoteConfig() : settings_.remoteConfig;
     remote_ = std::make_unique<RemoteConfigClient>(source, &store);
+    // A server that asked us to wait is not asked again before its time,
+    // whether or not the game was restarted in between.
+    if (std::optional<SystemTime> retryAt = keptRetryAt(store)) {
+        remote_->restoreThrottle(*retryAt);
+    }
+    keptRetryAt_ = remote_->throttledUntil();
     if (settings_.remoteFailure > 0.0) {
         remote_->setFailureChance(settings_.remoteFailure, settings_.faultSeed);
     }
@@ -183,11 +205,18 @@ GameServices::GameServices(Engine& engine, PreferenceStore& store, const Service
     }
     bool deterministic = settings_.deterministic;
     remote_->holdWork(deterministic);
-    frameStart_ = engine.addFrameStart([this, deterministic] {
+    frameStart_ = engine.addFrameStart([this, deterministic, &store] {
         if (deterministic) {
             remote_->runHeld();
         }
         remote_->pump();
+        if (SystemTime retryAt = remote_->throttledUntil();
+            retryAt != SystemTime{} && retryAt != keptRetryAt_) {
+            keptRetryAt_ = retryAt;
+            auto seconds = std::chrono::ceil<std::chrono::seconds>(retryAt.time_since_epoch()).count();
+            store.writeText(keys::remoteConfigRetryAt.name, std::to_string(seconds));
+            store.save();
+        }
         analytics_->pump();
         ads_->pump(engine_.time().unscaledTime());
         // A full-screen ad covers the game: its touches do not reach it.
@@ -197,7 +226,8 @@ GameServices::GameServices(Engine& engine, PreferenceStore& store, const Service
 
 GameServices::~GameServices() {
     engine_.removeFrameStart(frameStart_);
-    remote_->waitIdle();
+    // Quitting never waits on the network.
+    remote_->shutdown();
     analytics_->flush();
     engine_.setService<AdSdk>(nullptr);
     engine_.setService<VideoNetwork>(nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -99,6 +100,8 @@ private:
     std::unique_ptr<RemoteConfigClient> remote_;
     std::unique_ptr<LinkOpener> links_;
     int frameStart_ = 0;
+    // The remote configuration's retry time as last written to the store.
+    std::chrono::system_clock::time_point keptRetryAt_{};
 };
 
 }  // namespace pillars

@@ -13,6 +13,7 @@
 #include <CLI/CLI.hpp>
 #include <fcntl.h>
 
+#include "platform/Log.h"
 #include "platform/PreferencePath.h"
 #include "platform/PreferenceStore.h"
 #include "prefs/PrefKeys.h"
@@ -35,30 +36,9 @@ std::optional<std::int32_t> parseInt(std::string_view text) {
     return value;
 }
 
-// Keeps each entry of `list` on one line whatever its text holds.
-std::string escaped(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
+// Keeps each entry of `list` on one line, and whatever a store holds away
+// from the terminal's controls.
+std::string escaped(std::string_view text) { return log::printable(text); }
 
 namespace fs = std::filesystem;
 
@@ -183,12 +163,16 @@ PrefsCommand::PrefsCommand(CLI::App& parent) {
         command_->add_subcommand("list", "Print every entry as KEY<TAB>int|text<TAB>VALUE, sorted by key");
     list_->footer(
         "Tabs, newlines and backslashes inside a key or a text are written as \\t, \\n and \\\\, "
-        "so that every entry stays on one line.");
+        "so that every entry stays on one line; other control characters, broken UTF-8 and the "
+        "characters that reorder text are written as \\xHH or \\uHHHH.");
     list_->fallthrough();
 
     get_ = command_->add_subcommand("get", "Print the value stored under KEY");
     get_->add_option("KEY", key_, "The key")->required();
-    get_->footer("Exit code 1 when there is no such key; the value is printed as stored.");
+    get_->footer(
+        "Exit code 1 when there is no such key; the value is printed as stored, unless it holds control "
+        "characters, broken UTF-8 or characters that reorder text: then it is printed escaped as in `list`, "
+        "and a note says so on standard error.");
     get_->fallthrough();
 
     set_ = command_->add_subcommand("set", "Store VALUE under KEY as an int or a text, and save");
@@ -266,8 +250,8 @@ int PrefsCommand::list(const std::filesystem::path& path, std::ostream& out, std
     PreferenceStore store = PreferenceStore::openForReading(path);
     for (const PreferenceEntry& entry : store.entries()) {
         if (entry.kind == PreferenceKind::Unreadable) {
-            err << "pillars prefs list: skipping \"" << entry.key << "\", not written by the game ("
-                << entry.problem << ")\n";
+            err << "pillars prefs list: skipping \"" << escaped(entry.key) << "\", not written by the game ("
+                << escaped(entry.problem) << ")\n";
             continue;
         }
         out << escaped(entry.key) << '\t' << kindName(entry.kind) << '\t';
@@ -285,7 +269,7 @@ int PrefsCommand::get(const std::filesystem::path& path, std::ostream& out, std:
     PreferenceStore store = PreferenceStore::openForReading(path);
     std::optional<PreferenceEntry> entry = store.entry(key_);
     if (!entry) {
-        err << "pillars prefs get: there is no \"" << key_ << "\" in " << path << "\n";
+        err << "pillars prefs get: there is no \"" << escaped(key_) << "\" in " << path << "\n";
         return kFailed;
     }
     switch (entry->kind) {
@@ -293,11 +277,19 @@ int PrefsCommand::get(const std::filesystem::path& path, std::ostream& out, std:
             out << entry->intValue << '\n';
             break;
         case PreferenceKind::Text:
-            out << entry->textValue << '\n';
+            if (log::isPlain(entry->textValue)) {
+                out << entry->textValue << '\n';
+                break;
+            }
+            // Said on the side, so that the escaped form is not taken for
+            // what is stored.
+            out << escaped(entry->textValue) << '\n';
+            err << "pillars prefs get: \"" << escaped(key_)
+                << "\" holds characters that are not printed as they stand; shown escaped as in `list`\n";
             break;
         case PreferenceKind::Unreadable:
-            err << "pillars prefs get: \"" << key_ << "\" was not written by the game (" << entry->problem
-                << ")\n";
+            err << "pillars prefs get: \"" << escaped(key_) << "\" was not written by the game ("
+                << escaped(entry->problem) << ")\n";
             return kFailed;
     }
     return 0;

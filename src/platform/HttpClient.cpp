@@ -24,6 +24,16 @@ std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* use
     return n;
 }
 
+// Called by libcurl inside every step of a transfer.
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* cancel = static_cast<const std::atomic<bool>*>(user);
+    return cancel != nullptr && cancel->load() ? 1 : 0;
+}
+
+// Between steps the transfer sleeps at most this long, so a raised cancel
+// flag is seen this soon even when the server sends nothing at all.
+constexpr int kCancelCheckMs = 25;
+
 }  // namespace
 
 bool HttpClient::globalInit() {
@@ -33,18 +43,51 @@ bool HttpClient::globalInit() {
     return ok;
 }
 
-HttpClient::HttpClient(HttpLimits limits) : limits_(limits), handle_(curl_easy_init()) {}
+HttpClient::HttpClient(HttpLimits limits, const std::atomic<bool>* cancel)
+    : limits_(limits), cancel_(cancel), handle_(curl_easy_init()), multi_(curl_multi_init()) {}
 
 HttpClient::~HttpClient() {
+    if (multi_ != nullptr) {
+        curl_multi_cleanup(static_cast<CURLM*>(multi_));
+    }
     if (handle_ != nullptr) {
         curl_easy_cleanup(static_cast<CURL*>(handle_));
     }
 }
 
+int HttpClient::perform() {
+    auto* curl = static_cast<CURL*>(handle_);
+    auto* multi = static_cast<CURLM*>(multi_);
+    if (curl_multi_add_handle(multi, curl) != CURLM_OK) {
+        return CURLE_FAILED_INIT;
+    }
+    CURLcode result = CURLE_ABORTED_BY_CALLBACK;
+    for (bool done = false; !done;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == curl) {
+                result = message->data.result;
+                done = true;
+            }
+        }
+        if (done || running == 0 || cancelRaised()) {
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, kCancelCheckMs, nullptr);
+    }
+    curl_multi_remove_handle(multi, curl);
+    return result;
+}
+
 HttpResult HttpClient::get(const std::string& url, std::size_t maxBody) {
     HttpResult result;
     auto* curl = static_cast<CURL*>(handle_);
-    if (curl == nullptr) {
+    if (curl == nullptr || multi_ == nullptr) {
         result.error = "the HTTP client could not start";
         return result;
     }
@@ -61,14 +104,29 @@ HttpResult HttpClient::get(const std::string& url, std::size_t maxBody) {
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits_.lowSpeedTime.count()));
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 3L);
+    // A document asked for over https is never handed over in the clear on
+    // the way: its redirects go to https alone.
+    const bool secure = url.rfind("https://", 0) == 0;
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+    if (!limits_.trustedCaFile.empty()) {
+        curl_easy_setopt(curl, CURLOPT_CAINFO, limits_.trustedCaFile.c_str());
+        curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+    }
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "pillars");
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, static_cast<void*>(const_cast<std::atomic<bool>*>(cancel_)));
 
-    CURLcode code = curl_easy_perform(curl);
+    auto code = static_cast<CURLcode>(perform());
+    if (cancelRaised() && code != CURLE_OK) {
+        result.cancelled = true;
+        result.error = "given up as the game quits";
+        return result;
+    }
     if (sink.tooBig) {
         result.error = "the document is larger than 64 KiB";
         return result;
@@ -84,7 +142,9 @@ HttpResult HttpClient::get(const std::string& url, std::size_t maxBody) {
                    redirects > 0 && curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &target) == CURLE_OK &&
                    target != nullptr) {
             // libcurl's own text blames itself for a scheme it was told to refuse.
-            why = std::string("refused a redirect to ") + target + " (only http and https are followed)";
+            why = std::string("refused a redirect to ") + target +
+                  (secure ? " (an https address is only followed to https)"
+                          : " (only http and https are followed)");
         }
         result.error = std::move(why);
         return result;

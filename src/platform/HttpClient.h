@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -16,6 +17,8 @@ struct HttpResult {
     std::string error;
     // Seconds from a Retry-After header, when there was one.
     std::optional<long> retryAfter;
+    // The transfer was given up because the cancel flag was raised.
+    bool cancelled = false;
 };
 
 // How long a transfer may take before it is given up.
@@ -25,17 +28,25 @@ struct HttpLimits {
     // A transfer slower than this many bytes a second for lowSpeedTime.
     long lowSpeedBytes = 1;
     std::chrono::seconds lowSpeedTime{5};
+    // Tests only: a PEM file of certificate authorities trusted in place of
+    // the system's. Set in code alone; no option, variable or document
+    // reaches it.
+    std::string trustedCaFile;
 };
 
 // Fetches one document over HTTP or HTTPS with libcurl: certificates always
-// verified, the limits above, at most 3 redirects and only to http or https,
-// no signals. One client per thread (libcurl's rule for its handles);
+// verified, the limits above, at most 3 redirects and only to http or https
+// (to https alone from an https address), no signals. One client per thread (libcurl's rule for its handles);
 // call globalInit once on the main thread before any.
+//
+// A transfer watches `cancel` (when given) all the way, whatever the network
+// does: raised from any thread, it ends the transfer within a few tens of
+// milliseconds, so that quitting never waits on a server.
 class HttpClient {
 public:
     static bool globalInit();
 
-    explicit HttpClient(HttpLimits limits = {});
+    explicit HttpClient(HttpLimits limits = {}, const std::atomic<bool>* cancel = nullptr);
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
@@ -43,8 +54,14 @@ public:
     HttpResult get(const std::string& url, std::size_t maxBody);
 
 private:
+    // Runs the prepared transfer, looking at the cancel flag between waits.
+    int perform();
+    bool cancelRaised() const { return cancel_ != nullptr && cancel_->load(); }
+
     HttpLimits limits_;
+    const std::atomic<bool>* cancel_ = nullptr;
     void* handle_ = nullptr;
+    void* multi_ = nullptr;
 };
 
 }  // namespace pillars

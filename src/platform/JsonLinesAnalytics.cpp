@@ -1,10 +1,16 @@
 #include "platform/JsonLinesAnalytics.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/Log.h"
 
@@ -52,8 +58,15 @@ std::string isoTime(double seconds) {
 
 }  // namespace
 
-JsonLinesAnalytics::JsonLinesAnalytics(std::filesystem::path file)
-    : file_(std::move(file)), writer_([this] { writerLoop(); }) {}
+JsonLinesAnalytics::JsonLinesAnalytics(std::filesystem::path file, AnalyticsFileSettings settings)
+    : file_(std::move(file)), settings_(std::move(settings)) {
+    if (!settings_.write) {
+        settings_.write = [](int fd, const char* data, std::size_t size) {
+            return static_cast<long>(::write(fd, data, size));
+        };
+    }
+    writer_ = std::thread([this] { writerLoop(); });
+}
 
 JsonLinesAnalytics::~JsonLinesAnalytics() {
     {
@@ -62,6 +75,7 @@ JsonLinesAnalytics::~JsonLinesAnalytics() {
     }
     wake_.notify_all();
     writer_.join();
+    closeFile();
 }
 
 std::filesystem::path JsonLinesAnalytics::defaultPath() {
@@ -163,6 +177,110 @@ void JsonLinesAnalytics::flush() {
     drained_.wait(lock, [this] { return queue_.empty() && !writing_; });
 }
 
+std::string JsonLinesAnalytics::openFile() {
+    std::error_code ec;
+    std::filesystem::create_directories(file_.parent_path(), ec);
+    // Not blocking, so that a pipe with no reader cannot hold the game up;
+    // not following a link, so that no other file gets our lines.
+    int fd = ::open(file_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return errno == ELOOP ? "it is a symbolic link" : std::strerror(errno);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return "it is not a regular file";
+    }
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        std::string why = std::strerror(errno);
+        ::close(fd);
+        return why;
+    }
+    // A line cut short when an earlier session ran out of disk: the next
+    // line would be glued to it and neither would parse.
+    off_t end = st.st_size;
+    off_t keep = end;
+    char buffer[4096];
+    while (keep > 0) {
+        off_t from = keep > static_cast<off_t>(sizeof buffer) ? keep - static_cast<off_t>(sizeof buffer) : 0;
+        ssize_t got = ::pread(fd, buffer, static_cast<std::size_t>(keep - from), from);
+        if (got != keep - from) {
+            std::string why = got < 0 ? std::strerror(errno) : "it could not be read back";
+            ::close(fd);
+            return why;
+        }
+        off_t newline = -1;
+        for (off_t i = got - 1; i >= 0; --i) {
+            if (buffer[i] == '\n') {
+                newline = from + i;
+                break;
+            }
+        }
+        if (newline >= 0) {
+            keep = newline + 1;
+            break;
+        }
+        keep = from;
+    }
+    if (keep != end && ::ftruncate(fd, keep) != 0) {
+        std::string why = std::strerror(errno);
+        ::close(fd);
+        return why;
+    }
+    fd_ = fd;
+    return "";
+}
+
+void JsonLinesAnalytics::closeFile() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+std::string JsonLinesAnalytics::writeLine(const std::string& line) {
+    if (fd_ < 0) {
+        if (std::string why = openFile(); !why.empty()) {
+            return why;
+        }
+    }
+    off_t start = ::lseek(fd_, 0, SEEK_END);
+    if (start < 0) {
+        return std::strerror(errno);
+    }
+    if (start > 0 && static_cast<std::uintmax_t>(start) + line.size() > settings_.maxBytes) {
+        // One older file is kept beside it; the one before that goes.
+        closeFile();
+        std::filesystem::path older = file_;
+        older += ".1";
+        if (std::rename(file_.c_str(), older.c_str()) != 0) {
+            return std::string("cannot rotate it: ") + std::strerror(errno);
+        }
+        if (std::string why = openFile(); !why.empty()) {
+            return why;
+        }
+        start = ::lseek(fd_, 0, SEEK_END);
+        if (start < 0) {
+            return std::strerror(errno);
+        }
+    }
+    long wrote = 0;
+    do {
+        wrote = settings_.write(fd_, line.data(), line.size());
+    } while (wrote < 0 && errno == EINTR);
+    if (wrote == static_cast<long>(line.size())) {
+        return "";
+    }
+    std::string why = wrote < 0 ? std::strerror(errno) : "the disk took only part of a line";
+    // The part that went out is taken back, so the file ends on a whole line.
+    if (wrote > 0 && ::ftruncate(fd_, start) != 0) {
+        // Cut off at the next open instead.
+        closeFile();
+    }
+    return why;
+}
+
 void JsonLinesAnalytics::writerLoop() {
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -174,19 +292,18 @@ void JsonLinesAnalytics::writerLoop() {
         batch.swap(queue_);
         writing_ = true;
         lock.unlock();
-        std::error_code ec;
-        std::filesystem::create_directories(file_.parent_path(), ec);
-        std::ofstream out(file_, std::ios::app | std::ios::binary);
+        std::string why;
         for (const std::string& line : batch) {
-            out << line;
+            std::string failure = writeLine(line);
+            if (why.empty()) {
+                why = std::move(failure);
+            }
         }
-        out.flush();
-        bool ok = static_cast<bool>(out);
         lock.lock();
         writing_ = false;
-        if (!ok && !failed_) {
+        if (!why.empty() && !failed_) {
             failed_ = true;
-            log::line("analytics: cannot write to " + file_.string() + "; events are not kept");
+            log::line("analytics: cannot write to " + file_.string() + " (" + why + "); events are not kept");
         }
         drained_.notify_all();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -14,13 +15,29 @@
 
 namespace pillars {
 
+// How the analytics file is kept.
+struct AnalyticsFileSettings {
+    // Past this size the file is renamed to FILE.1 (replacing the one
+    // before) and a new one begun, so the two never hold much more.
+    std::uintmax_t maxBytes = 4 * 1024 * 1024;
+    // Writes bytes to the open file, as ::write does. Tests put a disk that
+    // fills up in its place.
+    std::function<long(int fd, const char* data, std::size_t size)> write;
+};
+
 // Analytics kept on this machine: every event becomes one JSON line (time,
 // event name, user id, session) appended to a file. The writing happens on
 // a thread of its own, so no frame waits on the disk; a failed write is
 // logged once and the game goes on.
+//
+// The file is only ever a regular file of our own: a link, a pipe, a device
+// or a folder at its place is refused (never followed, never waited on),
+// and a new file is readable by the player alone. Each line goes out in one
+// write; a line the disk takes only part of is cut off again, and a part
+// line left by an earlier session is cut off at open, so every line parses.
 class JsonLinesAnalytics : public Analytics {
 public:
-    explicit JsonLinesAnalytics(std::filesystem::path file);
+    explicit JsonLinesAnalytics(std::filesystem::path file, AnalyticsFileSettings settings = {});
     ~JsonLinesAnalytics() override;
     JsonLinesAnalytics(const JsonLinesAnalytics&) = delete;
     JsonLinesAnalytics& operator=(const JsonLinesAnalytics&) = delete;
@@ -49,8 +66,15 @@ public:
 private:
     void writerLoop();
     static std::string escape(const std::string& text);
+    // Writer thread only. Each returns the reason of a failure, or "".
+    std::string openFile();
+    std::string writeLine(const std::string& line);
+    void closeFile();
 
     std::filesystem::path file_;
+    AnalyticsFileSettings settings_;
+    // The open file, writer thread only; -1 when closed.
+    int fd_ = -1;
     bool collecting_ = false;
     std::string userId_;
     std::vector<std::pair<std::string, std::string>> properties_;

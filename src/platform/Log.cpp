@@ -17,6 +17,112 @@ struct Sinks {
     std::vector<std::pair<int, log::Listener>> listeners;
 };
 
+// The length of the valid UTF-8 sequence at the start of `text` and the
+// character it encodes, or 0 for a byte that starts none (overlong forms,
+// surrogates and values past U+10FFFF are not valid).
+std::size_t decodeUtf8(std::string_view text, char32_t& out) {
+    auto byte = [&](std::size_t i) {
+        return static_cast<unsigned char>(text[i]);
+    };
+    unsigned char lead = byte(0);
+    std::size_t length = 0;
+    char32_t min = 0;
+    if (lead < 0x80) {
+        out = lead;
+        return 1;
+    }
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        min = 0x80;
+        out = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        min = 0x800;
+        out = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        min = 0x10000;
+        out = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (text.size() < length) {
+        return 0;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) {
+            return 0;
+        }
+        out = (out << 6) | (byte(i) & 0x3F);
+    }
+    if (out < min || out > 0x10FFFF || (out >= 0xD800 && out <= 0xDFFF)) {
+        return 0;
+    }
+    return length;
+}
+
+// Characters past ASCII that a terminal acts on or that reorder the text
+// around them.
+bool steersTheTerminal(char32_t c) {
+    return (c >= 0x80 && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F || c == 0x2028 ||
+           c == 0x2029 || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// Appends the escaped form of `text` to `out`. Without `out` it only looks:
+// false at the first character that needs more than a doubled backslash.
+bool escapeInto(std::string_view text, std::string* out) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::size_t i = 0;
+    while (i < text.size()) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            if (out != nullptr) {
+                if (c == '\\') {
+                    out->push_back('\\');
+                }
+                out->push_back(static_cast<char>(c));
+            }
+            ++i;
+            continue;
+        }
+        char32_t code = 0;
+        std::size_t length = c < 0x80 ? 0 : decodeUtf8(text.substr(i), code);
+        if (length > 1 && !steersTheTerminal(code)) {
+            if (out != nullptr) {
+                out->append(text.substr(i, length));
+            }
+            i += length;
+            continue;
+        }
+        if (out == nullptr) {
+            return false;
+        }
+        if (length <= 1) {
+            // A control byte, or a byte of broken UTF-8: one at a time, so
+            // that what follows it is read afresh.
+            length = 1;
+        }
+        if (c == '\t') {
+            out->append("\\t");
+        } else if (c == '\n') {
+            out->append("\\n");
+        } else if (c == '\r') {
+            out->append("\\r");
+        } else if (length > 1) {
+            out->append("\\u");
+            for (int shift = 12; shift >= 0; shift -= 4) {
+                out->push_back(kHex[(code >> shift) & 0xF]);
+            }
+        } else {
+            out->append("\\x");
+            out->push_back(kHex[c >> 4]);
+            out->push_back(kHex[c & 0xF]);
+        }
+        i += length;
+    }
+    return true;
+}
+
 Sinks& sinks() {
     static Sinks instance;
     return instance;
@@ -24,12 +130,14 @@ Sinks& sinks() {
 
 void write(LogLevel level, std::string_view text) {
     Sinks& s = sinks();
-    LogLine entry{level, std::string(text)};
+    // Paths, addresses and served texts end up in log lines: none of their
+    // bytes may reach a terminal raw.
+    LogLine entry{level, log::printable(text)};
     std::vector<log::Listener> listeners;
     {
         std::lock_guard lock(s.mutex);
         std::string out = level == LogLevel::Error ? "error: " : "";
-        out.append(text);
+        out.append(entry.text);
         out.push_back('\n');
         if (s.toStderr) {
             std::fwrite(out.data(), 1, out.size(), stderr);
@@ -52,6 +160,15 @@ void write(LogLevel level, std::string_view text) {
 }  // namespace
 
 namespace log {
+
+std::string printable(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    escapeInto(text, &out);
+    return out;
+}
+
+bool isPlain(std::string_view text) { return escapeInto(text, nullptr); }
 
 void line(std::string_view text) { write(LogLevel::Plain, text); }
 

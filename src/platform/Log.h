@@ -19,6 +19,18 @@ struct LogLine {
 
 namespace log {
 
+// Text made safe to show on a terminal, on one line: a backslash becomes
+// \\, tab, newline and carriage return \t, \n and \r, any other control
+// byte (C0, DEL) and any byte that is not part of valid UTF-8 \xHH, and the
+// characters that steer a terminal or the direction of text (C1 controls,
+// bidi marks, embeddings, overrides and isolates, line and paragraph
+// separators) \uHHHH. Everything else passes unchanged, so ordinary text
+// reads as it was written. Every log line goes through it.
+std::string printable(std::string_view text);
+// Whether `text` holds nothing that printable() would escape other than a
+// backslash: such text can go to a terminal as it stands.
+bool isPlain(std::string_view text);
+
 void line(std::string_view text);
 void error(std::string_view text);
 

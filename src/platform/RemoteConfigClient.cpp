@@ -106,7 +106,16 @@ RemoteConfigClient::RemoteConfigClient(std::string source, PreferenceStore* stor
     worker_ = std::thread([this] { workerLoop(); });
 }
 
-RemoteConfigClient::~RemoteConfigClient() {
+RemoteConfigClient::~RemoteConfigClient() { shutdown(); }
+
+void RemoteConfigClient::shutdown() {
+    if (!worker_.joinable()) {
+        return;
+    }
+    quitting_ = true;
+    // What was handed to the worker still ends, quickly now; work held back
+    // for a frame that never comes is dropped, as it always was.
+    waitIdle();
     {
         std::lock_guard lock(jobsMutex_);
         stop_ = true;
@@ -169,7 +178,7 @@ void RemoteConfigClient::runHeld() {
 
 void RemoteConfigClient::workerLoop() {
     // The worker's own handle, as libcurl wants one per thread.
-    HttpClient http(limits_);
+    HttpClient http(limits_, &quitting_);
     http_ = &http;
     std::unique_lock lock(jobsMutex_);
     for (;;) {
@@ -258,6 +267,8 @@ void RemoteConfigClient::runFetch(const std::shared_ptr<AsyncTask>& task, double
         answer.why = "simulated failure";
     } else if (startsWith(source_, "file://")) {
         answer = readFile(source_.substr(7));
+    } else if ((startsWith(source_, "https://") || startsWith(source_, "http://")) && quitting_) {
+        answer.why = "given up as the game quits";
     } else if (startsWith(source_, "https://") || startsWith(source_, "http://")) {
         answer = readHttp(*http_, source_);
     } else {
@@ -331,6 +342,29 @@ bool RemoteConfigClient::hasValue(const std::string& name) const {
 FetchInfo RemoteConfigClient::info() const {
     std::lock_guard lock(mutex_);
     return info_;
+}
+
+std::chrono::system_clock::time_point RemoteConfigClient::throttledUntil() const {
+    std::lock_guard lock(mutex_);
+    bool throttled =
+        info_.status == LastFetchStatus::Failure && info_.reason == FetchFailureReason::Throttled;
+    return throttled ? info_.throttledEnd : std::chrono::system_clock::time_point{};
+}
+
+void RemoteConfigClient::restoreThrottle(std::chrono::system_clock::time_point until) {
+    auto now = std::chrono::system_clock::now();
+    if (until <= now) {
+        return;
+    }
+    // A kept time far ahead (a clock set back, a damaged store) must not
+    // silence the source for longer than a server may ask.
+    until = std::min(until, now + std::chrono::seconds(kLongestThrottleSeconds));
+    std::lock_guard lock(mutex_);
+    if (info_.status == LastFetchStatus::Pending) {
+        info_.status = LastFetchStatus::Failure;
+        info_.reason = FetchFailureReason::Throttled;
+        info_.throttledEnd = until;
+    }
 }
 
 void RemoteConfigClient::pump() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -65,6 +66,20 @@ public:
     bool hasValue(const std::string& name) const;
     FetchInfo info() const;
 
+    // The time before which the source is not asked again, as a server's
+    // Retry-After set it; the epoch when there is none. The game keeps it
+    // between runs and hands it back with restoreThrottle at the next start,
+    // where a time more than a day ahead counts as a day.
+    std::chrono::system_clock::time_point throttledUntil() const;
+    void restoreThrottle(std::chrono::system_clock::time_point until);
+
+    // Ends the client's work at once: a transfer in progress is given up
+    // (its fetch fails) whatever the network does, later fetches over HTTP
+    // fail without a transfer, and the work already handed to the worker
+    // finishes (held work is dropped). Returns once the worker has stopped.
+    // The destructor does it too.
+    void shutdown();
+
     // Main thread, start of every frame: main-thread continuations, and the
     // activated values into the store.
     void pump();
@@ -116,6 +131,8 @@ private:
     std::deque<std::function<void()>> held_;
     bool busy_ = false;
     bool stop_ = false;
+    // Watched by every transfer; raised by shutdown.
+    std::atomic<bool> quitting_{false};
     HttpLimits limits_;
     // Lives on the worker's stack; used only there.
     HttpClient* http_ = nullptr;

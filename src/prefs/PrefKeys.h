@@ -78,6 +78,10 @@ inline constexpr TextKey Admobebanner{"Admobebanner"};  // banner unit id
 inline constexpr TextKey Interstitial{"Interstitial"};  // interstitial unit id
 inline constexpr TextKey orvo{"orvo"};                  // the video network's game id
 
+// Whole seconds since 1970 (UTC) before which the remote configuration is
+// not asked again, as its server last asked with Retry-After.
+inline constexpr TextKey remoteConfigRetryAt{"remote-config.retry-at"};
+
 }  // namespace keys
 
 inline constexpr std::array<IntKey, 16> integerKeys{

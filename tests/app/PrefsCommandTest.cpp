@@ -11,6 +11,7 @@
 
 #include "CommandTestKit.h"
 #include "app/App.h"
+#include "platform/PreferenceStore.h"
 
 namespace pillars {
 namespace {
@@ -169,6 +170,37 @@ TEST_F(PrefsCommandTest, KeysAndValuesThatLookLikeSqlRoundTrip) {
               "quote'\ttext\ta'b\"c\n"
               "x'); DROP TABLE prefs;--\ttext\t'); DELETE FROM prefs WHERE 1;--\n");
     EXPECT_FALSE(fs::exists("ran"));
+}
+
+// A config server once fed the store an ad id built to retitle the terminal
+// of whoever looks at it: neither `get` nor `list` hands its bytes over raw,
+// and the escaped text still tells exactly what is stored.
+TEST_F(PrefsCommandTest, TextsThatWouldSteerTheTerminalArePrintedEscaped) {
+    const std::string hostile = std::string("id\x1b]0;owned\x07\x1b[2J\0\r", 18) + "\xe2\x80\xae" + "rtl" +
+                                "\xe2\x81\xa6" + "\xc2\x9b" + "\x7f\xff" + std::string(65000, 'A');
+    const std::string shown =
+        "id\\x1b]0;owned\\x07\\x1b[2J\\x00\\r\\u202ertl\\u2066\\u009b\\x7f\\xff" + std::string(65000, 'A');
+    {
+        PreferenceStore store(store_);
+        store.writeText("APPID", hostile);
+        store.writeText("bell\x07key", "plain");
+        store.writeText("Store", "a\\b \xe2\x86\x92 \xc3\xa9");
+        ASSERT_TRUE(store.save());
+    }
+    Outcome get = prefs({"get", "APPID"});
+    EXPECT_EQ(get.code, 0) << get.err;
+    EXPECT_EQ(get.out, shown + "\n");
+    EXPECT_NE(get.err.find("escaped"), std::string::npos) << get.err;
+
+    Outcome plain = prefs({"get", "Store"});
+    EXPECT_EQ(plain.out, "a\\b \xe2\x86\x92 \xc3\xa9\n") << "a plain text is printed as stored";
+    EXPECT_EQ(plain.err, "");
+
+    Outcome list = prefs({"list"});
+    EXPECT_EQ(list.code, 0) << list.err;
+    EXPECT_EQ(list.out, "APPID\ttext\t" + shown + "\n" +
+                            "Store\ttext\ta\\\\b \xe2\x86\x92 \xc3\xa9\n"
+                            "bell\\x07key\ttext\tplain\n");
 }
 
 TEST_F(PrefsCommandTest, UnopenableStoreExitsWithOneNamingThePathAndIsLeftAlone) {

@@ -1,7 +1,12 @@
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/JsonLinesAnalytics.h"
@@ -76,6 +81,215 @@ TEST_F(JsonLinesAnalyticsTest, WriteFailureIsLoggedOnceAndTheGameGoesOn) {
         failures += t.rfind("analytics: cannot write", 0) == 0 ? 1 : 0;
     }
     EXPECT_EQ(failures, 1u);
+}
+
+std::string readAll(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Whole lines only, each one JSON object: what a reader of the file needs.
+void expectWholeJsonLines(const std::string& text) {
+    EXPECT_TRUE(text.empty() || text.back() == '\n') << "ends inside a line: " << text;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string line = text.substr(start, end - start);
+        EXPECT_TRUE(nlohmann::json::accept(line)) << "not JSON: " << line;
+        start = end + 1;
+    }
+}
+
+// Whatever is at the file's place that is not a regular file of our own is
+// left exactly as it was: nothing is followed, nothing waited on. The game
+// goes on and says once why its events are not kept.
+TEST_F(JsonLinesAnalyticsTest, OnlyARegularFileIsWrittenNeverWhatSitsInItsPlace) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path& file, const std::filesystem::path& victim)> make;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a pipe nobody reads",
+         [](const auto& file, const auto&) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+         "not a regular file"},
+        {"a link to another file",
+         [](const auto& file, const auto& victim) { std::filesystem::create_symlink(victim, file); },
+         "symbolic link"},
+        {"a link to nowhere",
+         [](const auto& file, const auto& victim) {
+             std::filesystem::remove(victim);
+             std::filesystem::create_symlink(victim, file);
+         },
+         "symbolic link"},
+        {"a folder", [](const auto& file, const auto&) { std::filesystem::create_directory(file); },
+         "Is a directory"},
+    };
+    log::setStderrEnabled(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        const auto file = dir / "analytics.jsonl";
+        const auto victim = dir / "victim.txt";
+        std::ofstream(victim) << "the player's own notes\n";
+        c.make(file, victim);
+        const auto before = std::filesystem::symlink_status(file).type();
+        LogCapture capture;
+        {
+            JsonLinesAnalytics a(file);
+            a.setCollectionEnabled(true);
+            for (int i = 0; i < 3; ++i) {
+                a.logEvent("MainMenuPanel");
+                a.flush();
+            }
+        }
+        EXPECT_EQ(std::filesystem::symlink_status(file).type(), before);
+        if (std::filesystem::exists(victim)) {
+            EXPECT_EQ(readAll(victim), "the player's own notes\n");
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(victim)));
+        }
+        ASSERT_EQ(capture.texts().size(), 1u);
+        EXPECT_EQ(capture.texts()[0].rfind("analytics: cannot write to " + file.string(), 0), 0u)
+            << capture.texts()[0];
+        EXPECT_NE(capture.texts()[0].find(c.why), std::string::npos) << capture.texts()[0];
+    }
+    log::setStderrEnabled(true);
+}
+
+TEST_F(JsonLinesAnalyticsTest, NewFileIsForThePlayerAlone) {
+    auto file = dir / "analytics.jsonl";
+    {
+        JsonLinesAnalytics a(file);
+        a.setCollectionEnabled(true);
+        a.logEvent("MainMenuPanel");
+        a.flush();
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// A line an earlier session left half written (the disk filled up, the
+// power went) is cut off before anything is added, so it never glues onto
+// the next line.
+TEST_F(JsonLinesAnalyticsTest, PartLineLeftByAnEarlierSessionIsCutOffAtOpen) {
+    const std::string whole = "{\"time\":\"t\",\"event\":\"a\",\"user_id\":\"User\",\"session\":1}\n";
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"whole lines", whole + whole, whole + whole},
+        {"a torn last line", whole + "{\"time\":\"t\",\"ev", whole},
+        {"nothing but a torn line", "{\"time\":", ""},
+        {"a torn line longer than a read", whole + std::string(10000, 'x'), whole},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        auto file = dir / "analytics.jsonl";
+        std::ofstream(file, std::ios::binary) << c.before;
+        {
+            JsonLinesAnalytics a(file);
+            a.setCollectionEnabled(true);
+            a.logEvent("GameFail");
+            a.flush();
+        }
+        std::string after = readAll(file);
+        ASSERT_EQ(after.rfind(c.kept, 0), 0u) << after;
+        expectWholeJsonLines(after);
+        EXPECT_NE(after.find("\"event\":\"GameFail\"", c.kept.size()), std::string::npos) << after;
+    }
+}
+
+// A disk that fills up: one event gets only part of its line on, the next
+// none at all, then there is room again. Only whole lines are ever left.
+TEST_F(JsonLinesAnalyticsTest, LineTheDiskTookOnlyPartOfIsTakenBack) {
+    auto file = dir / "analytics.jsonl";
+    int call = 0;
+    AnalyticsFileSettings settings;
+    settings.write = [&call](int fd, const char* data, std::size_t size) -> long {
+        ++call;
+        if (call == 2) {
+            return static_cast<long>(::write(fd, data, size / 2));
+        }
+        if (call == 3) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return static_cast<long>(::write(fd, data, size));
+    };
+    log::setStderrEnabled(false);
+    LogCapture capture;
+    {
+        JsonLinesAnalytics a(file, settings);
+        a.setCollectionEnabled(true);
+        for (const char* event : {"first", "torn", "lost", "after"}) {
+            a.logEvent(event);
+            a.flush();
+        }
+    }
+    log::setStderrEnabled(true);
+    std::string text = readAll(file);
+    expectWholeJsonLines(text);
+    auto got = lines(file);
+    ASSERT_EQ(got.size(), 2u) << text;
+    EXPECT_NE(got[0].find("\"event\":\"first\""), std::string::npos);
+    EXPECT_NE(got[1].find("\"event\":\"after\""), std::string::npos);
+    ASSERT_EQ(capture.texts().size(), 1u) << "said once";
+    EXPECT_EQ(capture.texts()[0].rfind("analytics: cannot write to", 0), 0u);
+}
+
+// The file stops growing at its cap: the older lines move to FILE.1, which
+// replaces the one before (a link there is replaced, never followed).
+TEST_F(JsonLinesAnalyticsTest, FileAtItsCapMovesAsideToOneOlderFile) {
+    std::filesystem::create_directories(dir);
+    auto file = dir / "analytics.jsonl";
+    auto older = dir / "analytics.jsonl.1";
+    auto victim = dir / "victim.txt";
+    std::ofstream(victim) << "keep me\n";
+    std::filesystem::create_symlink(victim, older);
+    AnalyticsFileSettings settings;
+    settings.maxBytes = 1000;
+    {
+        JsonLinesAnalytics a(file, settings);
+        a.setCollectionEnabled(true);
+        for (int i = 0; i < 100; ++i) {
+            a.logEvent("event_" + std::to_string(i));
+        }
+        a.flush();
+    }
+    EXPECT_EQ(readAll(victim), "keep me\n");
+    ASSERT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(older)));
+    EXPECT_LE(std::filesystem::file_size(file), settings.maxBytes);
+    EXPECT_LE(std::filesystem::file_size(older), settings.maxBytes);
+    expectWholeJsonLines(readAll(file));
+    expectWholeJsonLines(readAll(older));
+    // The newest events, in order, with none missing from where FILE.1 starts.
+    std::vector<std::string> all = lines(older);
+    for (const std::string& line : lines(file)) {
+        all.push_back(line);
+    }
+    ASSERT_FALSE(all.empty());
+    int first = -1;
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        nlohmann::json entry = nlohmann::json::parse(all[k]);
+        std::string name = entry["event"].get<std::string>();
+        int n = std::stoi(name.substr(6));
+        if (k == 0) {
+            first = n;
+        }
+        EXPECT_EQ(n, first + static_cast<int>(k)) << all[k];
+    }
+    EXPECT_EQ(first + static_cast<int>(all.size()), 100) << "the last event is the newest line";
 }
 
 TEST_F(JsonLinesAnalyticsTest, DependencyCheckCompletesOnTheNextPump) {

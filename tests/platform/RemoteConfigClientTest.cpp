@@ -192,8 +192,8 @@ std::string deeply(const std::string& open, const std::string& close, int depth)
 TEST_F(RemoteConfigClientTest, FaultsNeverHoldUpTheCallerAndKeepTheActivatedCopy) {
     // The client's limits, shortened: half a second in all, or below 1 B/s
     // for 1 s.
-    const HttpLimits quickTimeout{500ms, 500ms, 1, 5s};
-    const HttpLimits quickLowSpeed{5s, 10s, 1, 1s};
+    const HttpLimits quickTimeout{500ms, 500ms, 1, 5s, {}};
+    const HttpLimits quickLowSpeed{5s, 10s, 1, 1s, {}};
     struct Case {
         const char* name;
         Handler answer;
