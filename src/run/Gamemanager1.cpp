@@ -30,7 +30,7 @@ void Gamemanager1::generatenextcube() {
     // The bone goes in the gap after the new pillar. The score seen here is
     // the one before this arrival's point.
     if (step == 4 && socre % 2 == 0) {
-        e.instantiate(*cherryprefab, {pos.x + 2.0f, pos.y, 0.0f}, Quat::identity());
+        bones_.emplace_back(&e.instantiate(*cherryprefab, {pos.x + 2.0f, pos.y, 0.0f}, Quat::identity()));
     }
     GameObject& pillar = e.instantiate(*cubetogenerate, pos, Quat::identity());
     nextcube = ObjectRef(&pillar);
@@ -55,10 +55,31 @@ void Gamemanager1::deletepilar() {
     if (GameObject* old = previous.get()) {
         engine().destroy(*old);
     }
+    // `current` is the pillar the hero stands on now.
+    if (GameObject* standing = current.get()) {
+        sweepBonesBehind(*standing);
+    }
     if (previous1.alive()) {
         previous = current;
     }
     current = nextcube;
+}
+
+void Gamemanager1::sweepBonesBehind(const GameObject& standingOn) {
+    // A bone the hero walked over lies behind it for good: it goes with the
+    // pillars left behind, so a long run does not carry every bone it passed.
+    const float behind = standingOn.transform().position().x;
+    std::erase_if(bones_, [&](const ObjectRef& ref) {
+        GameObject* bone = ref.get();
+        if (bone == nullptr) {
+            return true;
+        }
+        if (bone->transform().position().x < behind) {
+            engine().destroy(*bone);
+            return true;
+        }
+        return false;
+    });
 }
 
 void Gamemanager1::checkperfect(float targetx) {

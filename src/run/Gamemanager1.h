@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/Component.h"
 #include "platform/ObjectRef.h"
@@ -47,6 +48,12 @@ public:
     void deletepilar();
     void checkperfect(float targetx);
     void incresestickspeed();
+
+private:
+    void sweepBonesBehind(const GameObject& standingOn);
+
+    // The bones laid out this run and not yet gone.
+    std::vector<ObjectRef> bones_;
 };
 
 }  // namespace pillars

@@ -1,5 +1,6 @@
 #include "run/NEWPLAYER.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ads/ADCalling.h"
@@ -17,6 +18,7 @@
 #include "run/CamerMove.h"
 #include "run/Gamemanager1.h"
 #include "run/NEWSTICK.h"
+#include "run/StickRules.h"
 #include "run/destroycoin.h"
 #include "run/fadeoutscript.h"
 #include "run/offsetscript.h"
@@ -48,7 +50,7 @@ void NEWPLAYER::update() {
         return;
     }
 
-    if (e.input().primaryPressed() && canflip) {
+    if (e.input().primaryPressed() && canflip && !pastStickEnd()) {
         Vec3 scale = transform().localScale();
         scale.y = -scale.y;
         transform().setLocalScale(scale);
@@ -79,19 +81,44 @@ void NEWPLAYER::update() {
             havetarget = false;
             audio->playOneShot(reachedsound, 0.7f);
         } else {
-            invoke("ReviveActivation", 0.5f, [this] { ReviveActivation(); });
+            offerRevive();
         }
     }
 
     if (Camera* camera = e.mainCamera()) {
         if (camera->worldToViewportPoint(transform().position()).x > 1.2f) {
-            invoke("ReviveActivation", 0.5f, [this] { ReviveActivation(); });
+            offerRevive();
         }
     }
 }
 
+void NEWPLAYER::offerRevive() {
+    // The hero waits at its target for many frames; one fall gets one offer.
+    if (reviveOffered_ || ended_) {
+        return;
+    }
+    reviveOffered_ = true;
+    invoke("ReviveActivation", 0.5f, [this] { ReviveActivation(); });
+}
+
+bool NEWPLAYER::pastStickEnd() const {
+    // Beyond the stick's end there is nothing to hang under: upside down there
+    // the hero could only be stood back on a pillar head first.
+    const NEWSTICK* stick = stickrefrence.get();
+    if (stick == nullptr) {
+        return false;
+    }
+    return transform().position().x > spriteBounds(stick->gameObject()).max.x;
+}
+
 void NEWPLAYER::onCollisionEnter2D(const Collision2D& collision) {
+    // A hero already falling, or a run already over, crashes no further: the
+    // falling body brushing a pillar's side must not end the run again.
+    if (isfaling || ended_) {
+        return;
+    }
     if (collision.otherObject().compareTag("Pilar")) {
+        cancelInvoke("ReviveActivation");
         isfaling = true;
         cameraani->setEnabled(true);
         invoke("failfunction", 0.5f, [this] { failfunction(); });
@@ -102,6 +129,7 @@ void NEWPLAYER::onTriggerEnter2D(Collider2D& other) {
     if (other.gameObject().compareTag("coin")) {
         log::line("collision");
         cherrycount += 1;
+        storeBones();
         // The bone touched goes. (The first bone in the scene is not always
         // that one: a bone the hero passed over stays behind.)
         auto* bone = other.gameObject().getComponent<destroycoin>();
@@ -120,6 +148,15 @@ void NEWPLAYER::onTriggerEnter2D(Collider2D& other) {
 void NEWPLAYER::onTriggerExit2D(Collider2D& /*other*/) {}
 
 void NEWPLAYER::failfunction() {
+    // One run, one end: the fail panel, its event and its ad come once.
+    if (ended_) {
+        return;
+    }
+    ended_ = true;
+    cancelInvoke("failfunction");
+    cancelInvoke("ReviveActivation");
+    cancelInvoke("GiveRevive");
+    reviveOffered_ = false;
     isfaling = true;
     cameraani->setEnabled(true);
     log::line("fail function");
@@ -148,6 +185,9 @@ void NEWPLAYER::failfunction() {
 }
 
 void NEWPLAYER::ReviveActivation() {
+    if (ended_) {
+        return;
+    }
     havetarget = false;
     playpanel->setActive(false);
     auto* video = engine().service<VideoNetwork>();
@@ -164,11 +204,15 @@ void NEWPLAYER::Showmessage(const std::string& msg) {
 }
 
 void NEWPLAYER::ReviveWithBones() {
+    if (ended_ || !RevivePanel->activeSelf()) {
+        return;
+    }
     if (cherrycount < 3) {
         Showmessage("You Don't Have Enough Bones");
         return;
     }
     cherrycount -= 3;
+    storeBones();
     GiveRevive();
 }
 
@@ -184,17 +228,56 @@ void NEWPLAYER::AccessReward() {
 }
 
 void NEWPLAYER::GiveRevive() {
+    // Only a hero waiting at the revive panel is revived: not one whose run is
+    // over, and not twice for one fall.
+    if (ended_ || !RevivePanel->activeSelf()) {
+        return;
+    }
     log::line("in Revive Function");
+    cancelInvoke("ReviveActivation");
+    cancelInvoke("GiveRevive");
+    reviveOffered_ = false;
     havetarget = false;
-    Vec3 here = transform().position();
-    Vec2 to{GM->nextcube->transform().position().x, here.y};
-    Vec2 moved = moveTowards(here.xy(), to, 5.0f);
-    transform().setPosition({moved.x, moved.y, 0.0f});
-    stickrefrence->resetstick(GM->nextcube);
+
+    // Stood upright on the pillar it missed, wherever the stick sent it, where
+    // a landing would have left it (a narrow pillar's centre at the least).
+    ObjectRef reached = GM->nextcube;
+    Bounds box = spriteBounds(*reached);
+    float x = std::max(box.max.x - 0.4f, (box.min.x + box.max.x) * 0.5f);
+    transform().setPosition({x, transform().position().y, 0.0f});
+    Vec3 scale = transform().localScale();
+    scale.y = std::abs(scale.y);
+    transform().setLocalScale(scale);
+    targetx = x;
+    ofsetscript->setEnabled(false);
+
+    // The run goes on as after a landing: a pillar ahead, the camera on the
+    // hero, a fresh stick. No point: the pillar was not reached.
+    GM->generatenextcube();
+    GM->cmmove->targetx = x + 2.2f;
+    startSequence(armStickAfterTouch(reached));
+
     RevivePanel->setActive(false);
     setReviveButtonInteractable(true);
     playpanel->setActive(true);
     onpilar = true;
+}
+
+Task NEWPLAYER::armStickAfterTouch(ObjectRef obj) {
+    // The revive button's touch is let go in this frame: a stick armed before
+    // the frame's updates would take that release for its own drop.
+    co_await nextFrame();
+    if (NEWSTICK* stick = stickrefrence.get()) {
+        stick->resetstick(obj);
+    }
+}
+
+void NEWPLAYER::storeBones() {
+    // On disk as soon as the count changes: leaving, restarting or a killed
+    // game keeps the bones picked up and does not hand back those spent.
+    Prefs prefs(engine().preferences());
+    prefs.writeInt(keys::cherry, cherrycount);
+    prefs.save();
 }
 
 Task NEWPLAYER::resetstick(ObjectRef obj) {

@@ -70,6 +70,15 @@ public:
 
 private:
     void setReviveButtonInteractable(bool interactable);
+    void offerRevive();
+    void storeBones();
+    bool pastStickEnd() const;
+    Task armStickAfterTouch(ObjectRef obj);
+
+    // The run has ended: nothing may end it again or revive it.
+    bool ended_ = false;
+    // A revive is on offer (scheduled or on screen) for the current fall.
+    bool reviveOffered_ = false;
 };
 
 }  // namespace pillars

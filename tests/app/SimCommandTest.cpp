@@ -201,7 +201,7 @@ std::map<std::string, std::string> playedFigures(const std::string& err) {
 
 TEST_F(SimCommandTest, RecordedSessionsReplayToTheSameLog) {
     const fs::path autoRecording = dir_ / "auto.txt";
-    Outcome played = sim({"--autoplay", "--skill", "0.6", "--record", autoRecording.string()}, "a");
+    Outcome played = sim({"--autoplay", "--skill", "0.5", "--record", autoRecording.string()}, "a");
     ASSERT_EQ(played.code, 0) << played.err;
     // Runs end and restart within the minute, so the replay has to bring
     // back the restarts as well as the touches.

@@ -87,18 +87,31 @@ TEST_F(NEWPLAYERTest, ReviveCostsThreeBonesOrSaysThereAreTooFew) {
     EXPECT_TRUE(h.playpanel->activeSelf());
     EXPECT_TRUE(h.onpilar);
     EXPECT_TRUE(logs.contains("in Revive Function"));
-    EXPECT_EQ(prefs().readInt(keys::cherry), 0) << "spent bones reach the store only at the end of the run";
+    EXPECT_EQ(prefs().readInt(keys::cherry), 0) << "spent bones are stored at once";
 }
 
-TEST_F(NEWPLAYERTest, ReviveMovesTheHeroAtMostFiveUnitsTowardsThePillar) {
-    NEWPLAYER& h = hero();
-    float pillarX = manager().nextcube->transform().position().x;
-    h.transform().setPosition({pillarX + 8.0f, 0, 0});
-    h.GiveRevive();
-    EXPECT_FLOAT_EQ(h.transform().position().x, pillarX + 3.0f);
-    EXPECT_FLOAT_EQ(stick().transform().position().x, nextBounds().max.x - 0.1f);
-    h.GiveRevive();
-    EXPECT_FLOAT_EQ(h.transform().position().x, pillarX);
+// However far the stick sent the hero, on either side of the pillar it
+// missed, the revive stands it on that pillar with a fresh stick at its edge.
+TEST_F(NEWPLAYERTest, ReviveStandsTheHeroOnThePillarItMissedFromAnyDistance) {
+    for (float offset : {-2.5f, -0.6f, 0.9f, 4.0f, 8.0f, 30.0f, 250.0f}) {
+        SCOPED_TRACE(offset);
+        engine.loadSceneNow("play");
+        frames(1);
+        manager().playermoves = 1;  // one stick judged, as after any miss
+        NEWPLAYER& h = hero();
+        ObjectRef missed = manager().nextcube;
+        Bounds box = nextBounds();
+        h.transform().setPosition({manager().nextcube->transform().position().x + offset, 0, 0});
+        h.RevivePanel->setActive(true);
+        h.GiveRevive();
+        float x = h.transform().position().x;
+        EXPECT_GT(x, box.min.x);
+        EXPECT_LT(x, box.max.x);
+        EXPECT_NE(manager().nextcube.get(), missed.get()) << "a pillar ahead to reach";
+        frames(2);
+        EXPECT_FLOAT_EQ(stick().transform().position().x, box.max.x - 0.1f);
+        EXPECT_TRUE(stick().large);
+    }
 }
 
 TEST_F(NEWPLAYERTest, TapFlipsOnlyWhileWalking) {
@@ -107,7 +120,10 @@ TEST_F(NEWPLAYERTest, TapFlipsOnlyWhileWalking) {
     tap();
     frames(3);
     EXPECT_GT(h.transform().localScale().y, 0.0f) << "standing: no flip";
-    // Over the gap: upside down over a pillar the hero would crash into it.
+    // Over the gap, on a stick lying across it: upside down over a pillar the
+    // hero would crash into it.
+    stick().transform().setLocalScale({0.02f, 3.0f, 1.0f});
+    stick().transform().setEulerAngles({0, 0, -90.0f});
     h.transform().setPosition({nextBounds().min.x - 1.0f, 0, 0});
     h.targetx = h.transform().position().x + 3.0f;
     h.havetarget = true;
@@ -129,6 +145,10 @@ protected:
 
 TEST_F(FailTest, BestScoreRuleOnAFreshStoreThenLowerThenHigher) {
     ASSERT_FALSE(prefs().has(keys::best));
+    auto nextRun = [this] {
+        engine.loadSceneNow("play");
+        frames(1);
+    };
     endRunWithScore(5);
     EXPECT_EQ(prefs().readInt(keys::best), 5);
     EXPECT_EQ(hero().highestscore->text(), "5");
@@ -137,9 +157,11 @@ TEST_F(FailTest, BestScoreRuleOnAFreshStoreThenLowerThenHigher) {
     EXPECT_EQ(stick().rotationangle, -180.0f);
     EXPECT_TRUE(logs.contains("fail function"));
 
+    nextRun();
     endRunWithScore(3);
     EXPECT_EQ(prefs().readInt(keys::best), 5);
     EXPECT_EQ(hero().highestscore->text(), "5") << "the stored best, not the run's score";
+    nextRun();
     endRunWithScore(9);
     EXPECT_EQ(prefs().readInt(keys::best), 9);
 }
@@ -150,7 +172,7 @@ TEST_F(FailTest, FirstRunStoresItsScoreEvenWhenZero) {
     EXPECT_EQ(prefs().readInt(keys::best), 0);
 }
 
-TEST_F(FailTest, BonesReachTheStoreOnlyThroughTheEndOfARun) {
+TEST_F(FailTest, ARunStartsWithTheStoredBonesAndItsEndStoresTheCount) {
     prefs().writeInt(keys::cherry, 4);
     engine.loadScene("play");
     frames(2);
