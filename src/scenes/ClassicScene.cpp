@@ -42,6 +42,9 @@ constexpr float kPillarWidth = 0.5f;
 constexpr float kPillarHeight = 10.0f;
 constexpr float kPillarHeightScale = 0.7124999f;
 constexpr float kCameraHalfHeight = 8.0f;
+constexpr float kGroundStripHeight = 1.6f;
+// Over the ground strip and its grass.
+constexpr int kOverGround = 6;
 constexpr float kCameraRise = 3.0f;
 constexpr float kCameraLead = 2.0f;
 // The probe is a little ahead of the hero's feet and outside its body: a
@@ -125,12 +128,14 @@ void addGateWalker(Engine& e) {
     GameObject& gate = e.createTemplate(gateDef);
     auto& gateSprite = gate.addComponent<Sprite>(Vec2{0.35f, 0.6f}, Vec2{0.5f, 0.0f});
     gateSprite.setImage("pillar");
+    gateSprite.setOrder(kOverGround);
     gateSprite.setColor({0.8f, 0.7f, 0.55f, 1.0f});
     object(e, "gatestep", &gate, {-0.35f, 0.0f, 0.0f});
 
     GameObject& walkerObject = object(e, "walker", nullptr, {0.8f, 0.0f, 0.0f});
     auto& walkerSprite = walkerObject.addComponent<Sprite>(Vec2{0.25f, 0.35f}, Vec2{0.5f, 0.0f});
     walkerSprite.setImage("hero");
+    walkerSprite.setOrder(kOverGround);
     walkerSprite.setColor({0.6f, 0.6f, 0.7f, 1.0f});
     GameObject& waypoint = object(e, "movetarget", nullptr, {1.2f, 0.0f, 0.0f});
 
@@ -155,11 +160,13 @@ void buildClassicScene(Engine& e) {
     GameObject& next = placePillar(e, pillar, 3.5f, 1.2f);
     const float heroX = first.transform().child(0)->position().x;
 
-    // Scenery.
-    GameObject& foreground = object(e, "foreground", nullptr, {0.0f, kLine - 5.0f, 1.0f});
+    // Scenery. The flat ground lies on y = 0, where the gate walker's run
+    // manager walks and builds; the pillars stand in it.
+    const float stripBottom = -groundSurface * kGroundStripHeight;
+    GameObject& foreground = object(e, "foreground", nullptr, {0.0f, stripBottom, 1.0f});
     auto& strip = foreground.addComponent<MeshRenderer>();
-    strip.setImage("foreground");
-    strip.setTileSize({4.5f, 1.6f});
+    strip.setImage("ground");
+    strip.setTileSize({4.5f, kGroundStripHeight});
     strip.setOrder(5);
     auto& scroll = foreground.addComponent<offsetscript>();
     GameObject& background = object(e, "background");
@@ -174,6 +181,14 @@ void buildClassicScene(Engine& e) {
     GameObject& cameraObject = object(e, "Main Camera", nullptr,
                                       {heroX + kCameraLead, kLine + kCameraRise, -10.0f}, true, "MainCamera");
     cameraObject.addComponent<Camera>(kCameraHalfHeight, 9.0f / 16.0f);
+    // Below the ground strip, deep ground to the bottom of the view, going
+    // along with the camera.
+    GameObject& deep =
+        object(e, "deepground", &cameraObject, {0.0f, stripBottom + 0.02f - (kLine + kCameraRise), 11.0f});
+    auto& deepSprite = deep.addComponent<Sprite>(Vec2{20.0f, 2.0f * kCameraHalfHeight}, Vec2{0.5f, 1.0f});
+    deepSprite.setImage("plain");
+    deepSprite.setColor({0.035f, 0.04f, 0.08f, 1.0f});
+    deepSprite.setOrder(5);
     auto& follow = cameraObject.addComponent<CamerMove>();
     follow.targetx = heroX + kCameraLead;
     follow.speed = 8.0f;

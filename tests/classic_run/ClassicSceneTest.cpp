@@ -2,7 +2,10 @@
 #include <string>
 
 #include "ClassicFixture.h"
+#include "classic_run/gamemanager.h"
 #include "platform/Button.h"
+#include "platform/MeshRenderer.h"
+#include "screens/Looks.h"
 
 namespace pillars::test {
 namespace {
@@ -193,6 +196,25 @@ TEST_F(ClassicSceneTest, FailPanelFiguresAreLabelled) {
         }
         EXPECT_TRUE(found) << c.figure;
     }
+}
+
+// The gate walker and its gate stand on the ground, not above it, all the
+// way along the walk.
+TEST_F(ClassicSceneTest, GateWalkerKeepsItsFeetOnTheGround) {
+    GameObject& ground = named("foreground");
+    const float surface =
+        ground.transform().position().y + groundSurface * ground.getComponent<MeshRenderer>()->tileSize().y;
+    EXPECT_EQ(ground.getComponent<MeshRenderer>()->image(), "ground") << "the flat strip";
+    auto& walk = *engine.findFirst<gamemanager>();
+    int frame = 0;
+    for (; frame < 1200 && walk.target.alive(); ++frame) {
+        ASSERT_NEAR(walk.player->getComponent<Sprite>()->worldBounds().min.y, surface, 1e-3f) << frame;
+        ASSERT_NEAR(walk.nextcube->getComponent<Sprite>()->worldBounds().min.y, surface, 1e-3f) << frame;
+        frames(1);
+    }
+    EXPECT_FALSE(walk.target.alive()) << "the walk ends";
+    EXPECT_GT(frame, 10);
+    EXPECT_NEAR(walk.player->getComponent<Sprite>()->worldBounds().min.y, surface, 1e-3f);
 }
 
 }  // namespace
