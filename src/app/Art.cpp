@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/Canvas.h"
+#include "screens/Looks.h"
 
 namespace pillars {
 namespace {
@@ -273,8 +274,10 @@ PixelImage heroRobot(float ppu) {
 }
 
 // Seamless across: every feature is also drawn one tile to the left and
-// right, and the ground line is a sum of whole waves over the tile.
-PixelImage foreground(float ppu) {
+// right, and the ground line is a sum of whole waves over the tile. With
+// `waves` at 0 the ground line is flat, at `groundSurface` of the height,
+// for walkers who keep to one height.
+PixelImage foreground(float ppu, float waves = 1.0f) {
     int w = px(ppu * 4.5f);
     int h = px(ppu * 1.6f);
     auto fw = static_cast<float>(w);
@@ -287,8 +290,9 @@ PixelImage foreground(float ppu) {
         return std::sin(2.0f * kPi * (x / fw * n + phase));
     };
     auto top = [&](float x) {
-        return fh * 0.42f + fh * 0.06f * wave(x, 1, 0.1f) + fh * 0.04f * wave(x, 3, 0.6f) +
-               fh * 0.02f * wave(x, 7, 0.3f);
+        return fh * (1.0f - groundSurface) +
+               waves * (fh * 0.06f * wave(x, 1, 0.1f) + fh * 0.04f * wave(x, 3, 0.6f) +
+                        fh * 0.02f * wave(x, 7, 0.3f));
     };
     // Rocks behind the grass line.
     for (int i = 0; i < 4; ++i) {
@@ -680,6 +684,7 @@ std::vector<ArtJob> gameArt(float areaHeight) {
     add("background-night", [h, night] { return backdrop(h, night, 1); });
     add("background-dawn", [h, dawn] { return backdrop(h, dawn, 2); });
     add("foreground", [ppu] { return foreground(ppu); });
+    add("ground", [ppu] { return foreground(ppu, 0.0f); });
     // The menu's ground strips, one for each backdrop.
     for (const char* name : {"foreground-dusk", "foreground-night", "foreground-dawn"}) {
         add(name, [ppu] { return foreground(ppu); });

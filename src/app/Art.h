@@ -20,7 +20,7 @@ struct ArtJob {
 // Every picture the game shows, sized for a game area `areaHeight` pixels
 // high (the world is 16 units high in it):
 //   world: pillar, perfectpoint, hero, hero-1, hero-2, hero-3, stick, bone,
-//          foreground;
+//          foreground, ground (the same, flat);
 //   backdrops: background-dusk, background-night, background-dawn;
 //   interface: panel, plain, button, icon-pause, icon-restart, icon-home,
 //          icon-sound-on, icon-sound-off, icon-video, icon-store,

@@ -25,13 +25,19 @@ T& required(const GameObject& object, const char* what) {
 void genratestick::update() {
     Engine& e = engine();
     const Input& input = e.input();
-    if (input.primaryHeld() && large) {
+    if (input.primaryPressed()) {
+        touchOnButton_ = e.buttonAt(input.primaryPosition()) != nullptr;
+    }
+    const Gamemanager1* manager = e.findFirst<Gamemanager1>();
+    bool paused = manager != nullptr && manager->gamepaused;
+    bool touchIsOurs = !touchOnButton_ && !paused;
+    if (input.primaryHeld() && large && touchIsOurs) {
         Vec3 scale = transform().localScale();
         scale.y += e.time().deltaTime() * sclaingspeed;
         transform().setLocalScale(scale);
         anim->setBool("scaling", true);
     }
-    if (input.primaryReleased() && large) {
+    if (input.primaryReleased() && large && touchIsOurs) {
         anim->setTrigger("kick");
         startSequence(changepressedstate());
     }

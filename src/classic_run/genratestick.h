@@ -29,6 +29,11 @@ public:
 
     Task changepressedstate();
     void resetstick(Vec2 position);
+
+private:
+    // The touch now down began on a button (pause, resume, a panel's): it
+    // is the button's, and neither grows nor drops the stick.
+    bool touchOnButton_ = false;
 };
 
 }  // namespace pillars

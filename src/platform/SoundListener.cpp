@@ -10,7 +10,7 @@ void SoundListener::onEnable() { engine().audio().setListening(true); }
 // by a scene load and destroyed at once, say) must not make the game deaf.
 void SoundListener::onDisable() {
     for (GameObject* o : engine().objects()) {
-        auto* other = o->isTemplate() ? nullptr : o->getComponent<SoundListener>();
+        auto* other = o->isTemplate() || o->isDestroying() ? nullptr : o->getComponent<SoundListener>();
         if (other != nullptr && other != this && other->isActiveAndEnabled()) {
             return;
         }

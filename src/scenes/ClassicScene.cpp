@@ -13,6 +13,7 @@
 #include "platform/SoundSource.h"
 #include "platform/Sprite.h"
 #include "platform/TextLabel.h"
+#include "prefs/Prefs.h"
 #include "run/CamerMove.h"
 #include "run/Gamemanager1.h"
 #include "run/NEWPLAYER.h"
@@ -22,6 +23,7 @@
 #include "run/pilarscript.h"
 #include "scenes/AdObjects.h"
 #include "scenes/SceneKit.h"
+#include "screens/Looks.h"
 #include "screens/playpanel.h"
 
 namespace pillars {
@@ -40,6 +42,9 @@ constexpr float kPillarWidth = 0.5f;
 constexpr float kPillarHeight = 10.0f;
 constexpr float kPillarHeightScale = 0.7124999f;
 constexpr float kCameraHalfHeight = 8.0f;
+constexpr float kGroundStripHeight = 1.6f;
+// Over the ground strip and its grass.
+constexpr int kOverGround = 6;
 constexpr float kCameraRise = 3.0f;
 constexpr float kCameraLead = 2.0f;
 // The probe is a little ahead of the hero's feet and outside its body: a
@@ -60,9 +65,25 @@ public:
     void update() override { stick->targetx = gameObject().getComponent<Sprite>()->worldBounds().max.x; }
 };
 
+// The `NEWSTICK` that judges for the classic stick. The run screen panel
+// switches the run's stick off at a pause and on at a resume; switched on,
+// this one still only judges, and never grows or falls by itself.
+class ClassicStickJudge final : public NEWSTICK {
+public:
+    void update() override {}
+};
+
 using kit::label;
+using kit::picture;
 using kit::world::button;
 using kit::world::object;
+
+// A panel's backdrop: the world dimmed, then the panel's card. On the
+// panel itself, before its texts, so that it lies under them.
+void panelBackdrop(GameObject& panel, Bounds card) {
+    picture(panel, "plain", {{0, 0}, {1, 1}}, {0.02f, 0.02f, 0.08f, 0.55f});
+    picture(panel, "panel", card);
+}
 
 // Children in this order: the standing point, the next stick's foot at the
 // right edge, and the centre mark (last, since the run manager detaches and
@@ -107,12 +128,14 @@ void addGateWalker(Engine& e) {
     GameObject& gate = e.createTemplate(gateDef);
     auto& gateSprite = gate.addComponent<Sprite>(Vec2{0.35f, 0.6f}, Vec2{0.5f, 0.0f});
     gateSprite.setImage("pillar");
+    gateSprite.setOrder(kOverGround);
     gateSprite.setColor({0.8f, 0.7f, 0.55f, 1.0f});
     object(e, "gatestep", &gate, {-0.35f, 0.0f, 0.0f});
 
     GameObject& walkerObject = object(e, "walker", nullptr, {0.8f, 0.0f, 0.0f});
     auto& walkerSprite = walkerObject.addComponent<Sprite>(Vec2{0.25f, 0.35f}, Vec2{0.5f, 0.0f});
     walkerSprite.setImage("hero");
+    walkerSprite.setOrder(kOverGround);
     walkerSprite.setColor({0.6f, 0.6f, 0.7f, 1.0f});
     GameObject& waypoint = object(e, "movetarget", nullptr, {1.2f, 0.0f, 0.0f});
 
@@ -137,11 +160,13 @@ void buildClassicScene(Engine& e) {
     GameObject& next = placePillar(e, pillar, 3.5f, 1.2f);
     const float heroX = first.transform().child(0)->position().x;
 
-    // Scenery.
-    GameObject& foreground = object(e, "foreground", nullptr, {0.0f, kLine - 5.0f, 1.0f});
+    // Scenery. The flat ground lies on y = 0, where the gate walker's run
+    // manager walks and builds; the pillars stand in it.
+    const float stripBottom = -groundSurface * kGroundStripHeight;
+    GameObject& foreground = object(e, "foreground", nullptr, {0.0f, stripBottom, 1.0f});
     auto& strip = foreground.addComponent<MeshRenderer>();
-    strip.setImage("foreground");
-    strip.setTileSize({4.5f, 1.6f});
+    strip.setImage("ground");
+    strip.setTileSize({4.5f, kGroundStripHeight});
     strip.setOrder(5);
     auto& scroll = foreground.addComponent<offsetscript>();
     GameObject& background = object(e, "background");
@@ -156,6 +181,14 @@ void buildClassicScene(Engine& e) {
     GameObject& cameraObject = object(e, "Main Camera", nullptr,
                                       {heroX + kCameraLead, kLine + kCameraRise, -10.0f}, true, "MainCamera");
     cameraObject.addComponent<Camera>(kCameraHalfHeight, 9.0f / 16.0f);
+    // Below the ground strip, deep ground to the bottom of the view, going
+    // along with the camera.
+    GameObject& deep =
+        object(e, "deepground", &cameraObject, {0.0f, stripBottom + 0.02f - (kLine + kCameraRise), 11.0f});
+    auto& deepSprite = deep.addComponent<Sprite>(Vec2{20.0f, 2.0f * kCameraHalfHeight}, Vec2{0.5f, 1.0f});
+    deepSprite.setImage("plain");
+    deepSprite.setColor({0.035f, 0.04f, 0.08f, 1.0f});
+    deepSprite.setOrder(5);
     auto& follow = cameraObject.addComponent<CamerMove>();
     follow.targetx = heroX + kCameraLead;
     follow.speed = 8.0f;
@@ -175,23 +208,38 @@ void buildClassicScene(Engine& e) {
     auto& hint =
         label(hintObject, "Hold to grow the stick, let go to drop it", {{0.1f, 0.62f}, {0.9f, 0.7f}}, 0.035f);
 
-    // Restart and home only: the pause of the run screen panel drives the
-    // main run's stick component, and resuming would set this scene's
-    // judging `NEWSTICK` growing on its own.
+    // The run screen panel: pause (its button or the back key), the leave
+    // question, restart and home, as in the run.
     auto& screen = canvas.addComponent<playpanel>();
     Ref<playpanel> screenRef(&screen);
+    button(e, hud, "pausebutton", {{0.85f, 0.925f}, {0.97f, 0.9925f}}, "", [screenRef] {
+        screenRef->pausebutton();
+    }).setImage("icon-pause");
+    GameObject& exitpanel = object(e, "exitpanel", &canvas, {}, false);
+    panelBackdrop(exitpanel, {{0.08f, 0.37f}, {0.92f, 0.75f}});
+    label(exitpanel, "Paused", {{0.2f, 0.62f}, {0.8f, 0.7f}}, 0.07f);
+    label(exitpanel, "Leave this run?", {{0.15f, 0.55f}, {0.85f, 0.6f}}, 0.035f);
+    button(e, exitpanel, "yesbuttonclick", {{0.15f, 0.42f}, {0.47f, 0.5f}}, "Leave",
+           [screenRef] { screenRef->yesbuttonclick(); });
+    button(e, exitpanel, "nobuttonclick", {{0.53f, 0.42f}, {0.85f, 0.5f}}, "Resume",
+           [screenRef] { screenRef->nobuttonclick(); });
+
     GameObject& failpanel = object(e, "failpanel", &canvas, {}, false);
-    label(failpanel, "Game over", {{0.2f, 0.68f}, {0.8f, 0.76f}}, 0.07f);
+    panelBackdrop(failpanel, {{0.08f, 0.29f}, {0.92f, 0.8f}});
+    label(failpanel, "Game over", {{0.2f, 0.7f}, {0.8f, 0.77f}}, 0.07f);
     button(e, failpanel, "restartbutton", {{0.15f, 0.34f}, {0.47f, 0.42f}}, "Again", [screenRef] {
         screenRef->restartbutton();
     }).setImage("icon-restart");
     button(e, failpanel, "mainmenubutton", {{0.53f, 0.34f}, {0.85f, 0.42f}}, "Home", [screenRef] {
         screenRef->mainmenubutton();
     }).setImage("icon-home");
+    // Each figure under its caption.
+    label(object(e, "scorecaption", &failpanel), "Score", {{0.3f, 0.645f}, {0.7f, 0.685f}}, 0.03f);
     GameObject& finalScore = object(e, "currentscore", &failpanel);
-    auto& finalScoreLabel = label(finalScore, "0", {{0.3f, 0.56f}, {0.7f, 0.64f}}, 0.06f);
+    auto& finalScoreLabel = label(finalScore, "0", {{0.3f, 0.575f}, {0.7f, 0.645f}}, 0.06f);
+    label(object(e, "bestcaption", &failpanel), "Best", {{0.3f, 0.52f}, {0.7f, 0.555f}}, 0.03f);
     GameObject& bestObject = object(e, "highestscore", &failpanel);
-    auto& bestLabel = label(bestObject, "0", {{0.3f, 0.48f}, {0.7f, 0.54f}}, 0.04f);
+    auto& bestLabel = label(bestObject, "0", {{0.3f, 0.46f}, {0.7f, 0.52f}}, 0.04f);
 
     GameObject& managerObject = object(e, "GameManager");
     auto& manager = managerObject.addComponent<Gamemanager1>();
@@ -206,7 +254,8 @@ void buildClassicScene(Engine& e) {
     // The classic hero, its probe below its feet and ahead of them.
     GameObject& heroObject = object(e, "Player", nullptr, {heroX, kLine, 0.0f}, true, "Player");
     auto& heroSprite = heroObject.addComponent<Sprite>(Vec2{0.6f, 0.8f}, Vec2{0.5f, 0.0f});
-    heroSprite.setImage("hero");
+    Prefs prefs(e.preferences());
+    heroSprite.setImage(heroLookFor(prefs.readInt(keys::Player)));
     heroSprite.setOrder(3);
     // Its body starts just above the walking line: it meets a pillar only
     // side-on, while falling.
@@ -225,7 +274,7 @@ void buildClassicScene(Engine& e) {
     GameObject& stickObject = object(e, "stick", nullptr, {foot.x, foot.y, 4.0f});
     stickObject.transform().setLocalScale({0.03f, 0.0f, 1.0f});
     auto& stickSprite = stickObject.addComponent<Sprite>(kStickSprite, Vec2{0.5f, 0.0f});
-    stickSprite.setImage("stick");
+    stickSprite.setImage(stickLookFor(prefs.readInt(keys::SelectedStick)));
     stickSprite.setOrder(2);
     ColliderDef stickBody;
     stickBody.size = kStickSprite;
@@ -233,7 +282,7 @@ void buildClassicScene(Engine& e) {
     stickObject.addComponent<Collider2D>(stickBody);
     auto& stickAnim = stickObject.addComponent<Animator>();
     auto& stick = stickObject.addComponent<genratestick>();
-    auto& judge = stickObject.addComponent<NEWSTICK>();
+    NEWSTICK& judge = stickObject.addComponent<ClassicStickJudge>();
     judge.setEnabled(false);
     stickObject.addComponent<StickFarEnd>().stick = Ref<NEWSTICK>(&judge);
     object(e, "stickend", &stickObject, {0.0f, kStickSprite.y, 0.0f}, true, "stickend");
@@ -273,6 +322,10 @@ void buildClassicScene(Engine& e) {
     hero.playpanel = ObjectRef(&hud);
     hero.failpanel = ObjectRef(&failpanel);
     hero.anim = Ref<Animator>(&heroAnim);
+
+    screen.mainpanel = ObjectRef(&hud);
+    screen.exitpanel = ObjectRef(&exitpanel);
+    screen.stickscript = Ref<NEWSTICK>(&judge);
 }
 
 }  // namespace pillars

@@ -34,6 +34,27 @@ constexpr std::array<const char*, 5> kStickCaptions{
     "Stick 1: 30 coins", "Stick 2: 50 coins", "Stick 3: 80 coins", "Stick 4: 100 coins", "Stick 5: 150 coins",
 };
 
+// Screen height over width: a rect's height in widths.
+constexpr float kScreenAspectInverse = 16.0f / 9.0f;
+// An icon button's picture keeps its symbol in a fixed end, square to the
+// button's height and 80/112 of it wide; the rest of the face stretches.
+constexpr float kIconEnd = 80.0f / 112.0f;
+
+// A button with its icon at the left end and the caption beside it, never
+// over it. The caption keeps to one line, drawn smaller when too long for
+// the room left: its box is too low for two.
+Button& iconButton(Engine& e, GameObject& parent, const std::string& name, Bounds rect,
+                   const std::string& caption, std::function<void()> onClick, const std::string& icon) {
+    Button& b = button(e, parent, name, rect, "", std::move(onClick), icon);
+    float height = rect.max.y - rect.min.y;
+    float iconWidth = height * kScreenAspectInverse * kIconEnd;
+    label(b.gameObject(), caption,
+          {{rect.min.x + iconWidth + 0.01f, rect.min.y + 0.2f * height},
+           {rect.max.x - 0.015f, rect.max.y - 0.2f * height}},
+          0.028f);
+    return b;
+}
+
 std::string call(const char* operation, int argument) {
     return std::string(operation) + "(" + std::to_string(argument) + ")";
 }
@@ -87,10 +108,10 @@ void buildMainMenuScene(Engine& e) {
     button(e, mainpanel, "playbuttonclick", {{0.25f, 0.38f}, {0.75f, 0.46f}}, "Play",
            [m] { m->playbuttonclick(); });
     button(e, mainpanel, "StartBtn", {{0.25f, 0.29f}, {0.75f, 0.36f}}, "Modes", [mm] { mm->StartBtn(); });
-    button(
+    iconButton(
         e, mainpanel, "Storebtn", {{0.08f, 0.2f}, {0.48f, 0.27f}}, "Store", [m] { m->Storebtn(); },
         "icon-store");
-    button(
+    iconButton(
         e, mainpanel, "WatchVideo", {{0.52f, 0.2f}, {0.92f, 0.27f}}, "5 free bones", [m] { m->WatchVideo(); },
         "icon-video");
     button(e, mainpanel, "RewardBtn", {{0.08f, 0.11f}, {0.48f, 0.18f}}, "Daily reward",

@@ -15,6 +15,10 @@ inline constexpr std::array<std::string_view, 4> heroLooks{"hero", "hero-1", "he
 inline constexpr std::array<std::string_view, 6> stickLooks{"stick",   "stick-1", "stick-2",
                                                             "stick-3", "stick-4", "stick-5"};
 
+// The flat ground strip, "ground": its ground lies this far up the strip,
+// in strip heights from its bottom, with only grass above.
+inline constexpr float groundSurface = 0.58f;
+
 // An index that names no look wears the first one.
 inline std::string heroLookFor(std::int32_t index) {
     bool known = index >= 0 && static_cast<std::size_t>(index) < heroLooks.size();

@@ -1,9 +1,11 @@
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include <gtest/gtest.h>
 
 #include "app/Art.h"
+#include "screens/Looks.h"
 
 namespace pillars::test {
 namespace {
@@ -44,6 +46,7 @@ TEST_F(ArtTest, EveryPictureTheGameNamesIsPaintedOnceAndShowsSomething) {
                                             "stick",
                                             "bone",
                                             "foreground",
+                                            "ground",
                                             "background-dusk",
                                             "background-night",
                                             "background-dawn",
@@ -121,6 +124,36 @@ TEST_F(ArtTest, TheForegroundRepeatsWithoutASeam) {
     EXPECT_LE(step(strip.width - 1, 0), inside);
     EXPECT_EQ(strip.pixel(strip.width / 2, strip.height - 1)[3], 255) << "solid ground at the bottom";
     EXPECT_EQ(strip.pixel(strip.width / 2, 0)[3], 0) << "sky above the grass";
+}
+
+// The flat ground: solid from its line down in every column, so that a
+// walker on the line stands on it wherever the strip has scrolled to.
+TEST_F(ArtTest, TheFlatGroundIsSolidFromItsLineDown) {
+    for (const char* name : {"ground"}) {
+        const PixelImage& strip = find(name).image;
+        const int line =
+            static_cast<int>(std::lround((1.0f - groundSurface) * static_cast<float>(strip.height)));
+        int holes = 0;
+        for (int x = 0; x < strip.width; ++x) {
+            for (int y = line + 2; y < strip.height; ++y) {
+                holes += strip.pixel(x, y)[3] < 250 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(holes, 0) << name;
+        int clearAtTheTop = 0;
+        for (int x = 0; x < strip.width; ++x) {
+            clearAtTheTop += strip.pixel(x, 0)[3] == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(clearAtTheTop, strip.width) << name;
+    }
+    // The wavy strip dips below that line somewhere: the check tells them apart.
+    const PixelImage& wavy = find("foreground").image;
+    const int line = static_cast<int>(std::lround((1.0f - groundSurface) * static_cast<float>(wavy.height)));
+    int holes = 0;
+    for (int x = 0; x < wavy.width; ++x) {
+        holes += wavy.pixel(x, line + 2)[3] < 250 ? 1 : 0;
+    }
+    EXPECT_GT(holes, 0);
 }
 
 TEST_F(ArtTest, PaintingOnManyThreadsGivesTheSamePictures) {

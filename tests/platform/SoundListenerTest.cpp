@@ -47,5 +47,17 @@ TEST_F(SoundListenerTest, GameIsHeardWhileAnyListenerIsOn) {
     }
 }
 
+TEST_F(SoundListenerTest, ListenersGoneTogetherLeaveTheGameDeaf) {
+    GameObject& kept = make("kept");
+    kept.addComponent<SoundListener>();
+    GameObject& copy = make("copy", &kept);
+    copy.addComponent<SoundListener>();
+    frames(1);
+    ASSERT_TRUE(engine.audio().listening());
+    engine.destroy(kept);
+    frames(1);
+    EXPECT_FALSE(engine.audio().listening());
+}
+
 }  // namespace
 }  // namespace pillars::test
