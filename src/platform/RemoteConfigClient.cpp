@@ -101,7 +101,10 @@ std::string RemoteConfigClient::sourceFrom(const std::string& option, const std:
 }
 
 RemoteConfigClient::RemoteConfigClient(std::string source, PreferenceStore* store, HttpLimits limits)
-    : source_(std::move(source)), store_(store), curlReady_(HttpClient::globalInit()), limits_(limits) {
+    : source_(std::move(source)),
+      store_(store),
+      curlReady_(HttpClient::globalInit()),
+      limits_(std::move(limits)) {
     loadKept();
     worker_ = std::thread([this] { workerLoop(); });
 }
