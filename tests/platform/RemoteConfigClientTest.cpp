@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "LocalHttpServer.h"
@@ -524,6 +525,28 @@ TEST_F(RemoteConfigClientTest, UnreachableOrForbiddenSourcesAreErrors) {
         EXPECT_TRUE(task->isFaulted()) << source;
         EXPECT_EQ(client.info().reason, FetchFailureReason::Error) << source;
     }
+}
+
+// A local source that is not a regular file fails at once: a pipe nobody
+// writes to would otherwise hold the worker, and quitting, for ever.
+TEST_F(RemoteConfigClientTest, LocalSourceThatIsNotARegularFileFailsAtOnce) {
+    auto dir = std::filesystem::temp_directory_path() / ("pillars-rc-fifo-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "folder");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    for (const char* name : {"pipe", "folder"}) {
+        SCOPED_TRACE(name);
+        const std::string source = "file://" + (dir / name).string();
+        logs.clear();
+        RemoteConfigClient client(source, nullptr);
+        auto task = fetch(client);
+        EXPECT_TRUE(task->isFaulted());
+        EXPECT_EQ(client.info().reason, FetchFailureReason::Error);
+        ASSERT_EQ(logs.texts().size(), 1u);
+        EXPECT_EQ(logs.texts()[0], failureLine(source) + "cannot read " + (dir / name).string() +
+                                       ": it is not a regular file");
+    }
+    std::filesystem::remove_all(dir);
 }
 
 // The outcomes of `fetches` fetches: '.' for a good one, 'x' for a failure.
