@@ -2,6 +2,7 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -131,6 +132,50 @@ BENCHMARK(BM_FrameDuringSlowFetch)->Iterations(kFrames)->UseManualTime()->Unit(b
 // The same game with its fetch over before the first measured frame.
 void BM_FrameWithoutFetch(benchmark::State& state) { measureFrames(state, false); }
 BENCHMARK(BM_FrameWithoutFetch)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Quitting while the server sends its answer one byte a second: each
+// iteration starts the services, waits until the fetch is under way, and
+// times the services' end alone, which gives the fetch up.
+void BM_QuitDuringHungFetch(benchmark::State& state) {
+    const std::string document = shippedDocument();
+    log::setStderrEnabled(false);
+    TempFolder folder;
+    PreferenceStore store = PreferenceStore::openInMemory();
+    std::optional<std::string> failure;
+    for (auto _ : state) {
+        TrickleServer server(document, std::chrono::seconds(1));
+        if (!server.listening()) {
+            failure = "no port for the local server";
+            break;
+        }
+        Engine engine(EngineDef{1});
+        ServiceSettings settings;
+        settings.remoteConfig = server.url();
+        settings.analyticsFile = folder.path() / "analytics.jsonl";
+        auto services = std::make_unique<GameServices>(engine, store, settings);
+        auto task = services->remoteConfig().fetchAsync(0.0);
+        auto giveUp = Clock::now() + kPatience;
+        while (!(server.answering() && server.bodyBytesSent() > 0) && Clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (!server.answering()) {
+            failure = "the slow fetch never started";
+            break;
+        }
+        auto before = Clock::now();
+        services.reset();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - before).count());
+        if (!task->isFaulted()) {
+            failure = "the fetch was not given up";
+        }
+        server.stop();
+    }
+    if (failure) {
+        state.SkipWithError(failure->c_str());
+    }
+    log::setStderrEnabled(true);
+}
+BENCHMARK(BM_QuitDuringHungFetch)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace pillars

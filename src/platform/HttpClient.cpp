@@ -1,6 +1,7 @@
 #include "platform/HttpClient.h"
 
 #include <mutex>
+#include <utility>
 
 #include <curl/curl.h>
 
@@ -44,7 +45,7 @@ bool HttpClient::globalInit() {
 }
 
 HttpClient::HttpClient(HttpLimits limits, const std::atomic<bool>* cancel)
-    : limits_(limits), cancel_(cancel), handle_(curl_easy_init()), multi_(curl_multi_init()) {}
+    : limits_(std::move(limits)), cancel_(cancel), handle_(curl_easy_init()), multi_(curl_multi_init()) {}
 
 HttpClient::~HttpClient() {
     if (multi_ != nullptr) {

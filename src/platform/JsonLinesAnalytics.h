@@ -19,7 +19,7 @@ namespace pillars {
 struct AnalyticsFileSettings {
     // Past this size the file is renamed to FILE.1 (replacing the one
     // before) and a new one begun, so the two never hold much more.
-    std::uintmax_t maxBytes = 4 * 1024 * 1024;
+    std::uintmax_t maxBytes = std::uintmax_t{4} * 1024 * 1024;
     // Writes bytes to the open file, as ::write does. Tests put a disk that
     // fills up in its place.
     std::function<long(int fd, const char* data, std::size_t size)> write;

@@ -1,13 +1,16 @@
 #include "platform/RemoteConfigClient.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <sstream>
 
+#include <fcntl.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/HttpClient.h"
 #include "platform/Log.h"
@@ -33,20 +36,42 @@ struct Answer {
 
 Answer readFile(const std::string& path) {
     Answer a;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Not blocking: a pipe or a device at that path would hold the worker,
+    // and with it the game's quitting, for as long as nobody writes to it.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         a.why = "cannot read " + path;
+        return a;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        a.why = "cannot read " + path + ": it is not a regular file";
         return a;
     }
     std::string body;
     char buf[4096];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-        body.append(buf, static_cast<std::size_t>(in.gcount()));
+    for (;;) {
+        ssize_t got = ::read(fd, buf, sizeof buf);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            ::close(fd);
+            a.why = "cannot read " + path;
+            return a;
+        }
+        if (got == 0) {
+            break;
+        }
+        body.append(buf, static_cast<std::size_t>(got));
         if (body.size() > kRemoteDocumentLimit) {
+            ::close(fd);
             a.why = "the document is larger than 64 KiB";
             return a;
         }
     }
+    ::close(fd);
     a.ok = true;
     a.body = std::move(body);
     return a;
@@ -101,7 +126,10 @@ std::string RemoteConfigClient::sourceFrom(const std::string& option, const std:
 }
 
 RemoteConfigClient::RemoteConfigClient(std::string source, PreferenceStore* store, HttpLimits limits)
-    : source_(std::move(source)), store_(store), curlReady_(HttpClient::globalInit()), limits_(limits) {
+    : source_(std::move(source)),
+      store_(store),
+      curlReady_(HttpClient::globalInit()),
+      limits_(std::move(limits)) {
     loadKept();
     worker_ = std::thread([this] { workerLoop(); });
 }

@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -246,6 +248,53 @@ TEST_F(JsonLinesAnalyticsTest, LineTheDiskTookOnlyPartOfIsTakenBack) {
     EXPECT_NE(got[1].find("\"event\":\"after\""), std::string::npos);
     ASSERT_EQ(capture.texts().size(), 1u) << "said once";
     EXPECT_EQ(capture.texts()[0].rfind("analytics: cannot write to", 0), 0u);
+}
+
+// The same with a real file: the process's file size limit (with its signal
+// ignored) makes the kernel take part of a line, then nothing, as a full
+// disk does.
+TEST_F(JsonLinesAnalyticsTest, FileSizeLimitReachedMidLineLeavesOnlyWholeLines) {
+    auto file = dir / "analytics.jsonl";
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    // Put back whatever happens, for the tests after this one in the process.
+    struct Restore {
+        rlimit limit;
+        void (*handler)(int);
+        ~Restore() {
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, handler);
+        }
+    } restore{saved, oldHandler};
+    log::setStderrEnabled(false);
+    LogCapture capture;
+    {
+        JsonLinesAnalytics a(file);
+        a.setCollectionEnabled(true);
+        a.logEvent("first");
+        a.flush();
+        const auto size = static_cast<rlim_t>(std::filesystem::file_size(file));
+        rlimit tight = saved;
+        tight.rlim_cur = size + size / 2;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+        a.logEvent("torn");
+        a.flush();
+        a.logEvent("lost");
+        a.flush();
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+        a.logEvent("after");
+        a.flush();
+    }
+    log::setStderrEnabled(true);
+    std::string text = readAll(file);
+    expectWholeJsonLines(text);
+    auto got = lines(file);
+    ASSERT_EQ(got.size(), 2u) << text;
+    EXPECT_NE(got[0].find("\"event\":\"first\""), std::string::npos);
+    EXPECT_NE(got[1].find("\"event\":\"after\""), std::string::npos);
+    ASSERT_EQ(capture.texts().size(), 1u);
+    EXPECT_NE(capture.texts()[0].find("part of a line"), std::string::npos) << capture.texts()[0];
 }
 
 // The file stops growing at its cap: the older lines move to FILE.1, which

@@ -18,14 +18,97 @@
 
 namespace pillars::test {
 
+// A certificate authority made fresh for a test: servers it signs are
+// trusted by a client pointed at its certificate, and by nobody else.
+class TestCertificateAuthority {
+public:
+    TestCertificateAuthority() {
+        key_.reset(EVP_EC_gen("P-256"));
+        cert_.reset(X509_new());
+        if (!key_ || !cert_) {
+            throw std::runtime_error("cannot make a test certificate authority");
+        }
+        X509* cert = cert_.get();
+        X509_set_version(cert, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+        X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+        X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
+        X509_set_pubkey(cert, key_.get());
+        X509_NAME* name = X509_get_subject_name(cert);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                                   reinterpret_cast<const unsigned char*>("pillars test authority"), -1, -1,
+                                   0);
+        X509_set_issuer_name(cert, name);
+        addExtension(cert, cert, NID_basic_constraints, "critical,CA:TRUE");
+        addExtension(cert, cert, NID_key_usage, "critical,keyCertSign,cRLSign");
+        addExtension(cert, cert, NID_subject_key_identifier, "hash");
+        if (X509_sign(cert, key_.get(), EVP_sha256()) == 0) {
+            throw std::runtime_error("cannot sign the test authority");
+        }
+    }
+    TestCertificateAuthority(const TestCertificateAuthority&) = delete;
+    TestCertificateAuthority& operator=(const TestCertificateAuthority&) = delete;
+
+    // A certificate for 127.0.0.1 over `key`, signed by this authority.
+    X509* sign(EVP_PKEY* key, long serial) const {
+        X509* cert = X509_new();
+        if (cert == nullptr) {
+            throw std::runtime_error("cannot make a test certificate");
+        }
+        X509_set_version(cert, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(cert), serial);
+        X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+        X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
+        X509_set_pubkey(cert, key);
+        X509_NAME* name = X509_get_subject_name(cert);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                                   reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+        X509_set_issuer_name(cert, X509_get_subject_name(cert_.get()));
+        addExtension(cert, cert_.get(), NID_basic_constraints, "critical,CA:FALSE");
+        addExtension(cert, cert_.get(), NID_ext_key_usage, "serverAuth");
+        addExtension(cert, cert_.get(), NID_subject_alt_name, "IP:127.0.0.1");
+        if (X509_sign(cert, key_.get(), EVP_sha256()) == 0) {
+            X509_free(cert);
+            throw std::runtime_error("cannot sign the test certificate");
+        }
+        return cert;
+    }
+
+    // The authority's certificate as PEM text, for a client to trust.
+    std::string certificatePem() const {
+        std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), BIO_free);
+        PEM_write_bio_X509(bio.get(), cert_.get());
+        char* data = nullptr;
+        long size = BIO_get_mem_data(bio.get(), &data);
+        return std::string(data, static_cast<std::size_t>(size));
+    }
+
+private:
+    static void addExtension(X509* cert, X509* issuer, int nid, const char* value) {
+        X509V3_CTX ctx;
+        X509V3_set_ctx_nodb(&ctx);
+        X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
+        X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+        if (ext == nullptr) {
+            throw std::runtime_error("cannot make a certificate extension");
+        }
+        X509_add_ext(cert, ext, -1);
+        X509_EXTENSION_free(ext);
+    }
+
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key_{nullptr, EVP_PKEY_free};
+    std::unique_ptr<X509, decltype(&X509_free)> cert_{nullptr, X509_free};
+};
+
 // A web server on 127.0.0.1 for the remote configuration tests: every
 // request to /config is answered by the handler the test sets. It can hold
 // its answers until the test lets them go, and serve HTTPS with a
-// certificate it signs itself (which nobody trusts).
+// certificate it signs itself (which nobody trusts) or one signed by a
+// test authority.
 class LocalHttpServer {
 public:
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
-    enum class Scheme { Http, HttpsSelfSigned };
+    enum class Scheme { Http, HttpsSelfSigned, HttpsSignedByAuthority };
 
     explicit LocalHttpServer(Scheme scheme = Scheme::Http) : scheme_(scheme) {
         if (scheme == Scheme::Http) {
@@ -34,6 +117,22 @@ public:
             makeCertificate();
             server_ = std::make_unique<httplib::SSLServer>(cert_.get(), key_.get());
         }
+        start();
+    }
+    // HTTPS with a certificate signed by `authority`.
+    LocalHttpServer(const TestCertificateAuthority& authority, long serial)
+        : scheme_(Scheme::HttpsSignedByAuthority) {
+        key_.reset(EVP_EC_gen("P-256"));
+        if (!key_) {
+            throw std::runtime_error("cannot make a test key");
+        }
+        cert_.reset(authority.sign(key_.get(), serial));
+        server_ = std::make_unique<httplib::SSLServer>(cert_.get(), key_.get());
+        start();
+    }
+
+private:
+    void start() {
         // Answers go out at once rather than after the client's delayed ACK.
         server_->set_tcp_nodelay(true);
         server_->Get("/config", [this](const httplib::Request& req, httplib::Response& res) {
@@ -59,6 +158,8 @@ public:
             std::this_thread::yield();
         }
     }
+
+public:
     ~LocalHttpServer() {
         {
             std::lock_guard lock(mutex_);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "LocalHttpServer.h"
@@ -377,6 +378,144 @@ TEST_F(RemoteConfigClientTest, UntrustedCertificateIsRefusedWhateverTheEnvironme
     std::filesystem::remove_all(dir);
 }
 
+// Servers of a test authority the client is told to trust (in the test
+// alone): an https document follows its redirects to https, never to http.
+TEST_F(RemoteConfigClientTest, HttpsDocumentIsNeverRedirectedToPlainHttp) {
+    TestCertificateAuthority authority;
+    LocalHttpServer first(authority, 2);
+    LocalHttpServer second(authority, 3);
+    auto dir = std::filesystem::temp_directory_path() / ("pillars-rc-ca-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto pem = dir / "authority.pem";
+    std::ofstream(pem) << authority.certificatePem();
+    HttpLimits trusting;
+    trusting.trustedCaFile = pem.string();
+
+    server.answerJson(R"({"Store": "plain"})");
+    second.answerJson(R"({"Store": "secure"})");
+    struct Case {
+        const char* name;
+        std::string target;
+        const char* store;  // what the fetch brings, or nullptr: refused
+    };
+    const Case cases[] = {
+        {"straight to the document", "", "secure"},
+        {"to another https server", second.url(), "secure"},
+        {"to plain http", server.url(), nullptr},
+        {"to plain http by name", "http://localhost:" + std::to_string(server.port()) + "/config", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.target.empty()) {
+            first.answerJson(R"({"Store": "secure"})");
+        } else {
+            first.answer(redirectTo(c.target));
+        }
+        const int plainHits = server.hits();
+        logs.clear();
+        RemoteConfigClient client(first.url(), nullptr, trusting);
+        auto task = fetch(client);
+        if (c.store != nullptr) {
+            ASSERT_TRUE(task->isCompleted()) << task->error();
+            ASSERT_TRUE(client.activate());
+            EXPECT_EQ(client.getValue("Store"), c.store);
+        } else {
+            EXPECT_TRUE(task->isFaulted());
+            EXPECT_EQ(client.info().reason, FetchFailureReason::Error);
+            EXPECT_FALSE(client.activate());
+            ASSERT_EQ(logs.texts().size(), 1u);
+            EXPECT_NE(logs.texts()[0].find("refused a redirect to " + c.target), std::string::npos)
+                << logs.texts()[0];
+        }
+        EXPECT_EQ(server.hits(), plainHits) << "nothing was asked for in the clear";
+    }
+    // A plain http address may still move up to https.
+    server.answer(redirectTo(second.url()));
+    RemoteConfigClient upgraded(server.url(), nullptr, trusting);
+    auto task = fetch(upgraded);
+    ASSERT_TRUE(task->isCompleted()) << task->error();
+    std::filesystem::remove_all(dir);
+}
+
+// Quitting gives up a transfer however the server behaves, long before any
+// of the client's own limits (ten seconds in all) would end it.
+TEST_F(RemoteConfigClientTest, ShutdownGivesUpAHungFetchAtOnce) {
+    struct Case {
+        const char* name;
+        Handler answer;
+        bool held;  // the server never gets to its answer
+    };
+    const Case cases[] = {
+        {"no answer", body("{}"), true},
+        {"one byte a second", trickle(server, 1s), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.answer(c.answer);
+        if (c.held) {
+            server.hold();
+        }
+        logs.clear();
+        const int hits = server.hits();
+        auto client = std::make_unique<RemoteConfigClient>(server.url(), &store);
+        auto task = client->fetchAsync(0.0);
+        if (c.held) {
+            server.waitUntilHeld();
+        } else {
+            while (server.hits() == hits) {
+                std::this_thread::sleep_for(1ms);
+            }
+        }
+        auto before = std::chrono::steady_clock::now();
+        client.reset();
+        auto took = std::chrono::steady_clock::now() - before;
+
+        ASSERT_TRUE(task->isDone()) << "every fetch asked for ends";
+        EXPECT_TRUE(task->isFaulted());
+        EXPECT_EQ(task->error(), "given up as the game quits");
+        ASSERT_EQ(logs.texts().size(), 1u);
+        EXPECT_EQ(logs.texts()[0], failureLine(server.url()) + "given up as the game quits");
+        EXPECT_LT(took, 5s) << "a generous bound; bench/ has the figure";
+        server.release();
+    }
+}
+
+// The wait a server asked for is handed back at the next start: the source
+// is not asked before it ends, nor ever more than a day ahead.
+TEST_F(RemoteConfigClientTest, RestoredThrottleKeepsTheSourceUnaskedUntilItEnds) {
+    server.answerJson(R"({"Store": "false"})");
+    const auto now = std::chrono::system_clock::now();
+    struct Case {
+        const char* name;
+        std::chrono::system_clock::time_point until;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"an hour ahead", now + 1h, false},
+        {"a year ahead", now + 24h * 365, false},
+        {"already past", now - 1s, true},
+        {"none", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoteConfigClient client(server.url(), nullptr);
+        client.restoreThrottle(c.until);
+        const int hits = server.hits();
+        auto task = fetch(client);
+        EXPECT_EQ(server.hits() > hits, c.asked);
+        EXPECT_EQ(task->isCompleted(), c.asked);
+        if (!c.asked) {
+            FetchInfo info = client.info();
+            EXPECT_EQ(info.reason, FetchFailureReason::Throttled);
+            EXPECT_LE(info.throttledEnd, std::min(c.until, std::chrono::system_clock::now() + 24h));
+            EXPECT_GE(info.throttledEnd, std::min(c.until, now + 24h));
+            EXPECT_EQ(client.throttledUntil(), info.throttledEnd);
+        } else {
+            EXPECT_EQ(client.throttledUntil(), std::chrono::system_clock::time_point{});
+        }
+    }
+}
+
 TEST_F(RemoteConfigClientTest, UnreachableOrForbiddenSourcesAreErrors) {
     std::string missingFile = "file:///nonexistent/pillars/remote-config.json";
     std::string otherScheme = "ftp://127.0.0.1/config";
@@ -386,6 +525,28 @@ TEST_F(RemoteConfigClientTest, UnreachableOrForbiddenSourcesAreErrors) {
         EXPECT_TRUE(task->isFaulted()) << source;
         EXPECT_EQ(client.info().reason, FetchFailureReason::Error) << source;
     }
+}
+
+// A local source that is not a regular file fails at once: a pipe nobody
+// writes to would otherwise hold the worker, and quitting, for ever.
+TEST_F(RemoteConfigClientTest, LocalSourceThatIsNotARegularFileFailsAtOnce) {
+    auto dir = std::filesystem::temp_directory_path() / ("pillars-rc-fifo-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "folder");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    for (const char* name : {"pipe", "folder"}) {
+        SCOPED_TRACE(name);
+        const std::string source = "file://" + (dir / name).string();
+        logs.clear();
+        RemoteConfigClient client(source, nullptr);
+        auto task = fetch(client);
+        EXPECT_TRUE(task->isFaulted());
+        EXPECT_EQ(client.info().reason, FetchFailureReason::Error);
+        ASSERT_EQ(logs.texts().size(), 1u);
+        EXPECT_EQ(logs.texts()[0], failureLine(source) + "cannot read " + (dir / name).string() +
+                                       ": it is not a regular file");
+    }
+    std::filesystem::remove_all(dir);
 }
 
 // The outcomes of `fetches` fetches: '.' for a good one, 'x' for a failure.
