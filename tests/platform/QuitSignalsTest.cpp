@@ -1,0 +1,130 @@
+#include <cerrno>
+#include <csignal>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include "platform/QuitSignals.h"
+
+namespace pillars {
+namespace {
+
+// Sets a signal's disposition for the life of a test and puts the old one back.
+class Disposition {
+public:
+    Disposition(int signal, void (*handler)(int)) : signal_(signal) {
+        struct sigaction set {};
+        set.sa_handler = handler;
+        sigemptyset(&set.sa_mask);
+        sigaction(signal_, &set, &old_);
+    }
+    ~Disposition() { sigaction(signal_, &old_, nullptr); }
+    Disposition(const Disposition&) = delete;
+    Disposition& operator=(const Disposition&) = delete;
+
+private:
+    int signal_;
+    struct sigaction old_ {};
+};
+
+void (*handlerOf(int signal))(int) {
+    struct sigaction now {};
+    sigaction(signal, nullptr, &now);
+    return now.sa_handler;
+}
+
+volatile std::sig_atomic_t gOwnHandlerRan = 0;
+extern "C" void ownHandler(int /*signal*/) { gOwnHandlerRan = 1; }
+
+struct Ending {
+    int signal;
+    int status;
+};
+// The statuses a shell gives these signals, which scripts around the game test for.
+const std::vector<Ending> kEndings = {{SIGTERM, 143}, {SIGINT, 130}, {SIGHUP, 129}};
+
+TEST(QuitSignalsTest, EachSignalToEndIsOnlyNotedAndGivesTheShellsStatus) {
+    for (const Ending& e : kEndings) {
+        SCOPED_TRACE(QuitSignals::name(e.signal));
+        // Whatever the test process was started with, these would end it.
+        Disposition fallback(e.signal, SIG_DFL);
+        QuitSignals quit;
+        EXPECT_EQ(quit.received(), 0);
+        ASSERT_EQ(std::raise(e.signal), 0);
+        // Still here: the handler ran in raise() and only set the flag.
+        EXPECT_EQ(quit.received(), e.signal);
+        EXPECT_EQ(QuitSignals::exitStatus(quit.received()), e.status);
+    }
+}
+
+TEST(QuitSignalsTest, TheFirstSignalIsKeptAndANewWatchStartsClear) {
+    Disposition term(SIGTERM, SIG_DFL);
+    Disposition hangUp(SIGHUP, SIG_DFL);
+    {
+        QuitSignals quit;
+        std::raise(SIGHUP);
+        std::raise(SIGTERM);
+        EXPECT_EQ(quit.received(), SIGHUP);
+    }
+    QuitSignals next;
+    EXPECT_EQ(next.received(), 0);
+}
+
+TEST(QuitSignalsTest, AWriteToAPipeWithNoReaderFailsInsteadOfEndingTheProcess) {
+    Disposition pipeDefault(SIGPIPE, SIG_DFL);
+    QuitSignals quit;
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);
+    errno = 0;
+    EXPECT_EQ(::write(ends[1], "x", 1), -1);
+    EXPECT_EQ(errno, EPIPE);
+    ::close(ends[1]);
+    EXPECT_EQ(quit.received(), 0) << "a gone reader is not a request to end";
+}
+
+TEST(QuitSignalsTest, WhatWasThereBeforeIsPutBack) {
+    Disposition term(SIGTERM, ownHandler);
+    Disposition pipeDefault(SIGPIPE, SIG_DFL);
+    {
+        QuitSignals quit;
+        EXPECT_NE(handlerOf(SIGTERM), &ownHandler);
+        EXPECT_EQ(handlerOf(SIGPIPE), SIG_IGN);
+    }
+    EXPECT_EQ(handlerOf(SIGTERM), &ownHandler);
+    EXPECT_EQ(handlerOf(SIGPIPE), SIG_DFL);
+    gOwnHandlerRan = 0;
+    std::raise(SIGTERM);
+    EXPECT_EQ(gOwnHandlerRan, 1);
+}
+
+TEST(QuitSignalsTest, OnlyAHangUpIgnoredAtStartStaysIgnored) {
+    // A background job of a script starts with INT ignored, and is still
+    // told to end with it; nohup ignores HUP so that the game outlives its
+    // terminal, and it does.
+    for (const Ending& e : kEndings) {
+        SCOPED_TRACE(QuitSignals::name(e.signal));
+        Disposition ignored(e.signal, SIG_IGN);
+        {
+            QuitSignals quit;
+            std::raise(e.signal);
+            EXPECT_EQ(quit.received(), e.signal == SIGHUP ? 0 : e.signal);
+        }
+        EXPECT_EQ(handlerOf(e.signal), SIG_IGN);
+    }
+}
+
+TEST(QuitSignalsTest, OnlyOneWatchesAtATime) {
+    Disposition term(SIGTERM, SIG_DFL);
+    QuitSignals quit;
+    EXPECT_THROW(QuitSignals second, std::logic_error);
+    std::raise(SIGTERM);
+    EXPECT_EQ(quit.received(), SIGTERM) << "the refused second one took nothing from the first";
+}
+
+}  // namespace
+}  // namespace pillars
