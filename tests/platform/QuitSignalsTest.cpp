@@ -9,27 +9,12 @@
 #include <unistd.h>
 
 #include "platform/QuitSignals.h"
+#include "platform/SignalKit.h"
 
 namespace pillars {
 namespace {
 
-// Sets a signal's disposition for the life of a test and puts the old one back.
-class Disposition {
-public:
-    Disposition(int signal, void (*handler)(int)) : signal_(signal) {
-        struct sigaction set {};
-        set.sa_handler = handler;
-        sigemptyset(&set.sa_mask);
-        sigaction(signal_, &set, &old_);
-    }
-    ~Disposition() { sigaction(signal_, &old_, nullptr); }
-    Disposition(const Disposition&) = delete;
-    Disposition& operator=(const Disposition&) = delete;
-
-private:
-    int signal_;
-    struct sigaction old_ {};
-};
+using test::Disposition;
 
 void (*handlerOf(int signal))(int) {
     struct sigaction now {};
