@@ -29,16 +29,16 @@ private:
     struct sigaction old_ {};
 };
 
-// Raises `signal` in this process the first time the game logs `text`: a
-// signal from outside, arriving at a known moment of a session instead of
-// after a guessed wait.
+// Raises `signal` in this process the first time the game logs a line that
+// starts with `text`: a signal from outside, arriving at a known moment of a
+// session instead of after a guessed wait.
 class SignalOnLine {
 public:
     SignalOnLine(int signal, std::string text) : state_(std::make_shared<State>()) {
         std::weak_ptr<State> weak = state_;
         id_ = log::addListener([weak, signal, text = std::move(text)](const LogLine& line) {
             auto state = weak.lock();
-            if (state && line.text == text && !state->sent.exchange(true)) {
+            if (state && line.text.rfind(text, 0) == 0 && !state->sent.exchange(true)) {
                 std::raise(signal);
             }
         });
