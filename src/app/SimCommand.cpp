@@ -525,7 +525,8 @@ SimCommand::SimCommand(CLI::App& parent) {
         "An input file holds one event a line, TIME EVENT, the time in seconds since the start: press [X Y], "
         "release [X Y], tap [X Y], back, back-down, back-up, click NAME, load NAME; # starts a comment.\n"
         "Exit codes: 0 done; 1 the store cannot be opened or saved, or the recording cannot be written; "
-        "2 wrong arguments or a bad input file, and then nothing is run or written.");
+        "2 wrong arguments or a bad input file, and then nothing is run or written; 128+N ended by signal N "
+        "(TERM, INT, HUP), after the save and the summary.");
     // Lets --prefs, an option of the whole program, come after the subcommand.
     command_->fallthrough();
 
