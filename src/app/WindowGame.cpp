@@ -315,9 +315,13 @@ int runWindowGame(const WindowGameOptions& options, std::ostream& /*out*/, std::
                 noteFrame();
                 writeShot();
             }
+            stoppedBy = quit.received();
             if (options.screenshot) {
                 std::optional<PixelImage> shot = renderer.takeCapture();
-                if (!shot || !writePng(*options.screenshot, *shot)) {
+                // Told to end before the last frame, there is no last picture:
+                // the signal's status says why.
+                const bool cutShort = !shot && stoppedBy != 0;
+                if (!cutShort && (!shot || !writePng(*options.screenshot, *shot))) {
                     err << "pillars: the screenshot could not be written to " << options.screenshot->string()
                         << "\n";
                     code = kFailed;
@@ -350,8 +354,8 @@ int runWindowGame(const WindowGameOptions& options, std::ostream& /*out*/, std::
                 noteFrame();
                 writeShot();
             }
+            stoppedBy = quit.received();
         }
-        stoppedBy = quit.received();
         if (stoppedBy != 0) {
             log::line(QuitSignals::name(stoppedBy) + ": saving and quitting");
         }

@@ -84,9 +84,12 @@ TEST_F(WindowGameTest, ASignalToEndClosesTheGameSavedWithTheShellsStatus) {
         SCOPED_TRACE(c.name);
         fs::remove(*options_.prefsPath);
         test::Disposition fallback(c.signal, SIG_DFL);
-        // Ten seconds of frames, unless the signal ends them once the first
-        // screen is up.
+        // Ten seconds of frames and a picture of the last, unless the signal
+        // ends them once the first screen is up: then there is no last
+        // picture, and the signal, not the picture, is what the status says.
         options_.frames = 600;
+        options_.screenshot = dir_ / "shot.png";
+        err_.str("");
         LogCapture log;
         int code = 0;
         {
@@ -95,6 +98,7 @@ TEST_F(WindowGameTest, ASignalToEndClosesTheGameSavedWithTheShellsStatus) {
             ASSERT_TRUE(signal.sent());
         }
         EXPECT_EQ(code, c.status) << err_.str();
+        EXPECT_EQ(err_.str(), "");
         EXPECT_TRUE(log.contains(std::string(c.name) + ": saving and quitting"));
         // What the game wrote in its first frames is on disk.
         PreferenceStore store(*options_.prefsPath);
