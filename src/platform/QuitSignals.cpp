@@ -3,7 +3,7 @@
 #include <array>
 #include <atomic>
 #include <csignal>
-#include <stdexcept>
+#include <mutex>
 #include <string>
 
 #include <signal.h>
@@ -17,7 +17,10 @@ constexpr std::array<int, 3> kQuitSignals{SIGTERM, SIGINT, SIGHUP};
 std::atomic<int> gReceived{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-std::atomic<bool> gInstalled{false};
+// Sessions may overlap (two in one test process); the first to begin puts
+// the handlers in, the last to end takes them out.
+std::mutex gWatchers;
+int gWatching = 0;
 
 struct Saved {
     std::array<struct sigaction, kQuitSignals.size()> quit{};
@@ -34,8 +37,9 @@ extern "C" void noteQuitSignal(int signal) {
 }  // namespace
 
 QuitSignals::QuitSignals() {
-    if (gInstalled.exchange(true)) {
-        throw std::logic_error("QuitSignals: one already lives");
+    std::lock_guard lock(gWatchers);
+    if (gWatching++ > 0) {
+        return;
     }
     gReceived.store(0);
 
@@ -66,13 +70,16 @@ QuitSignals::QuitSignals() {
 }
 
 QuitSignals::~QuitSignals() {
+    std::lock_guard lock(gWatchers);
+    if (--gWatching > 0) {
+        return;
+    }
     sigaction(SIGPIPE, &gSaved.pipe, nullptr);
     for (std::size_t i = 0; i < kQuitSignals.size(); ++i) {
         if (gSaved.replaced[i]) {
             sigaction(kQuitSignals[i], &gSaved.quit[i], nullptr);
         }
     }
-    gInstalled.store(false);
 }
 
 int QuitSignals::received() const { return gReceived.load(); }

@@ -9,7 +9,8 @@ namespace pillars {
 // to leave through its ordinary save; and SIGPIPE is ignored, so a reader
 // that goes away shows as a write failing with EPIPE, not as a dead game.
 // A hang-up the process was started with ignored (nohup) stays ignored.
-// The dispositions found are put back when it goes. One lives at a time.
+// The dispositions found are put back when it goes. Several may live at
+// once and share one flag: the first clears it, the last puts things back.
 class QuitSignals {
 public:
     QuitSignals();
@@ -17,7 +18,7 @@ public:
     QuitSignals(const QuitSignals&) = delete;
     QuitSignals& operator=(const QuitSignals&) = delete;
 
-    // The first of the three received since this began, or 0.
+    // The first of the three received since the first living one began, or 0.
     int received() const;
 
     // The shell's status for a process ended by `signal`: 128 + its number.

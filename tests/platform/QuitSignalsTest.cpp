@@ -1,6 +1,6 @@
 #include <cerrno>
 #include <csignal>
-#include <stdexcept>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,12 +103,21 @@ TEST(QuitSignalsTest, OnlyAHangUpIgnoredAtStartStaysIgnored) {
     }
 }
 
-TEST(QuitSignalsTest, OnlyOneWatchesAtATime) {
-    Disposition term(SIGTERM, SIG_DFL);
-    QuitSignals quit;
-    EXPECT_THROW(QuitSignals second, std::logic_error);
-    std::raise(SIGTERM);
-    EXPECT_EQ(quit.received(), SIGTERM) << "the refused second one took nothing from the first";
+TEST(QuitSignalsTest, OverlappingWatchesShareTheFlagAndTheLastPutsBack) {
+    Disposition term(SIGTERM, ownHandler);
+    Disposition interrupt(SIGINT, SIG_DFL);
+    auto outer = std::make_unique<QuitSignals>();
+    {
+        QuitSignals inner;
+        std::raise(SIGTERM);
+        EXPECT_EQ(inner.received(), SIGTERM);
+    }
+    // Still watched: this would end the test process otherwise.
+    std::raise(SIGINT);
+    EXPECT_EQ(outer->received(), SIGTERM) << "the first stays the one kept";
+    outer.reset();
+    EXPECT_EQ(handlerOf(SIGTERM), &ownHandler);
+    EXPECT_EQ(handlerOf(SIGINT), SIG_DFL);
 }
 
 }  // namespace
