@@ -104,5 +104,31 @@ TEST_F(SimCommandSignalTest, ASignalToEndSavesSumsUpAndGivesTheShellsStatus) {
     EXPECT_EQ(simFrames.size(), 1u);
 }
 
+TEST_F(SimCommandSignalTest, ASessionToldToEndWritesARecordingThatReplaysItToTheSignal) {
+    const std::string recording = (dir_ / "rec.txt").string();
+    Outcome played;
+    {
+        SignalOnLine signal(SIGINT, "fail function");
+        played = run({"sim", "--autoplay", "--seconds", "3600", "--record", recording, "--prefs",
+                      (dir_ / "a.sqlite3").string()});
+    }
+    ASSERT_EQ(played.code, 130) << played.err;
+    std::map<std::string, std::string> figures = summaryOf(played.err);
+    ASSERT_FALSE(figures.empty()) << played.err;
+
+    Outcome replayed = run({"sim", "--input", recording, "--frames", figures["frames"], "--prefs",
+                            (dir_ / "b.sqlite3").string()});
+    ASSERT_EQ(replayed.code, 0) << replayed.err;
+    std::string expected = played.out;
+    const std::string quitLine = "SIGINT: saving and quitting\n";
+    ASSERT_NE(expected.find(quitLine), std::string::npos);
+    expected.erase(expected.find(quitLine), quitLine.size());
+    EXPECT_EQ(replayed.out, expected);
+    std::map<std::string, std::string> again = summaryOf(replayed.err);
+    for (const char* key : {"frames", "scene", "score", "best", "bones"}) {
+        EXPECT_EQ(again[key], figures[key]) << key;
+    }
+}
+
 }  // namespace
 }  // namespace pillars
