@@ -41,7 +41,8 @@ constexpr const char* kDescription =
     "headless demo `sim --autoplay --seconds 60` runs instead. --screenshot FILE.png --frames N plays "
     "N frames of 1/60 s in the window (with --input SCRIPT and --seed N if given) and writes the "
     "last picture. `sim` runs the game headless with scripted or automatic input.\n\n"
-    "Exit codes: 0 done, 1 the work could not be done, 2 wrong command line.";
+    "Exit codes: 0 done, 1 the work could not be done, 2 wrong command line, 128+N ended by signal N "
+    "(TERM, INT, HUP) after saving.";
 
 bool hasDisplay() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {

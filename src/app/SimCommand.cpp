@@ -26,6 +26,7 @@
 #include "platform/Log.h"
 #include "platform/PreferencePath.h"
 #include "platform/PreferenceStore.h"
+#include "platform/QuitSignals.h"
 #include "platform/Random.h"
 #include "platform/SceneRegistry.h"
 #include "platform/ScriptEventPlayer.h"
@@ -175,6 +176,11 @@ public:
                     // logged everything up to its last moment.
                     *state->out << (line.level == LogLevel::Error ? "error: " : "") << line.text << '\n'
                                 << std::flush;
+                    // A reader that has gone (a pipe into head) ends the log,
+                    // not the session: nothing more is tried on that stream.
+                    if (!*state->out) {
+                        state->out = nullptr;
+                    }
                 }
             }
         });
@@ -364,6 +370,8 @@ std::string summaryLine(const Summary& s) {
 
 int runSession(const Session& session, const std::optional<fs::path>& prefsPath, std::ostream& out,
                std::ostream& err) {
+    // A signal to end ends the session like its last frame: saved and summed up.
+    QuitSignals quit;
     // From the store's opening to its last save, whatever is logged is the
     // session's.
     LogToStream logToOut(out);
@@ -398,6 +406,7 @@ int runSession(const Session& session, const std::optional<fs::path>& prefsPath,
     };
     Summary summary;
     bool frameTimesFailed = false;
+    int stoppedBy = 0;
     {
         Engine engine(EngineDef{session.seed});
         addGameScenes(engine.scenes());
@@ -432,7 +441,7 @@ int runSession(const Session& session, const std::optional<fs::path>& prefsPath,
         auto started = std::chrono::steady_clock::now();
         const bool timed = meter.watchesFrames();
         std::uint64_t frame = 0;
-        for (; frame < session.frames; ++frame) {
+        for (; frame < session.frames && quit.received() == 0; ++frame) {
             recorder.setFrame(frame);
             if (timed) {
                 auto before = std::chrono::steady_clock::now();
@@ -446,6 +455,10 @@ int runSession(const Session& session, const std::optional<fs::path>& prefsPath,
                 ++frame;
                 break;
             }
+        }
+        stoppedBy = quit.received();
+        if (stoppedBy != 0) {
+            log::line(QuitSignals::name(stoppedBy) + ": saving and quitting");
         }
         summary.wallSeconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -492,6 +505,11 @@ int runSession(const Session& session, const std::optional<fs::path>& prefsPath,
     }
 
     err << summaryLine(summary) << "\n";
+    // The shell's status for the signal, once everything is saved; a
+    // failure to save says more.
+    if (code == 0 && stoppedBy != 0) {
+        code = QuitSignals::exitStatus(stoppedBy);
+    }
     return code;
 }
 
@@ -507,7 +525,8 @@ SimCommand::SimCommand(CLI::App& parent) {
         "An input file holds one event a line, TIME EVENT, the time in seconds since the start: press [X Y], "
         "release [X Y], tap [X Y], back, back-down, back-up, click NAME, load NAME; # starts a comment.\n"
         "Exit codes: 0 done; 1 the store cannot be opened or saved, or the recording cannot be written; "
-        "2 wrong arguments or a bad input file, and then nothing is run or written.");
+        "2 wrong arguments or a bad input file, and then nothing is run or written; 128+N ended by signal N "
+        "(TERM, INT, HUP), after the save and the summary.");
     // Lets --prefs, an option of the whole program, come after the subcommand.
     command_->fallthrough();
 

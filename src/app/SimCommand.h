@@ -25,7 +25,8 @@ class ServiceOptions;
 //
 // Exit codes: 0 done; 1 the store cannot be opened or saved, or the
 // recording cannot be written at the end; 2 the command line or the input
-// script is wrong, and then nothing is run, opened or written.
+// script is wrong, and then nothing is run, opened or written; 128 + N
+// ended by signal N (TERM, INT, HUP), after the save and the summary.
 class SimCommand {
 public:
     // Adds the `sim` subcommand to `parent`.

@@ -25,6 +25,7 @@
 #include "platform/Png.h"
 #include "platform/PreferencePath.h"
 #include "platform/PreferenceStore.h"
+#include "platform/QuitSignals.h"
 #include "platform/ScriptEventPlayer.h"
 #include "platform/SdlAudio.h"
 #include "platform/SdlRenderer.h"
@@ -161,6 +162,12 @@ int runWindowGame(const WindowGameOptions& options, std::ostream& /*out*/, std::
         }
     }
 
+    // A signal to end closes the game as its window's close button would.
+    // Ours, not SDL's: SDL's would only see TERM and INT, and a hang-up
+    // would still kill the game unsaved.
+    QuitSignals quit;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+
     // A store that cannot be opened ends the game before anything is painted.
     std::optional<PreferenceStore> store;
     try {
@@ -208,6 +215,7 @@ int runWindowGame(const WindowGameOptions& options, std::ostream& /*out*/, std::
             ? options.seed
             : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     int code = 0;
+    int stoppedBy = 0;
     // Outlives the engine, which plays through it. The sound card is looked
     // for once the first picture is up: finding it (or finding there is
     // none) can take longer than all the rest of the start.
@@ -289,8 +297,9 @@ int runWindowGame(const WindowGameOptions& options, std::ostream& /*out*/, std::
         };
 
         if (fixedFrames) {
-            for (std::uint64_t i = 0;
-                 i < *options.frames && !window->closeRequested() && !engine.quitRequested(); ++i) {
+            for (std::uint64_t i = 0; i < *options.frames && !window->closeRequested() &&
+                                      !engine.quitRequested() && quit.received() == 0;
+                 ++i) {
                 if (i > 0) {
                     openSound();
                 }
@@ -306,9 +315,13 @@ int runWindowGame(const WindowGameOptions& options, std::ostream& /*out*/, std::
                 noteFrame();
                 writeShot();
             }
+            stoppedBy = quit.received();
             if (options.screenshot) {
                 std::optional<PixelImage> shot = renderer.takeCapture();
-                if (!shot || !writePng(*options.screenshot, *shot)) {
+                // Told to end before the last frame, there is no last picture:
+                // the signal's status says why.
+                const bool cutShort = !shot && stoppedBy != 0;
+                if (!cutShort && (!shot || !writePng(*options.screenshot, *shot))) {
                     err << "pillars: the screenshot could not be written to " << options.screenshot->string()
                         << "\n";
                     code = kFailed;
@@ -317,7 +330,7 @@ int runWindowGame(const WindowGameOptions& options, std::ostream& /*out*/, std::
         } else {
             RealClock clock(0.25f);
             double owed = 0.0;
-            while (!window->closeRequested() && !engine.quitRequested()) {
+            while (!window->closeRequested() && !engine.quitRequested() && quit.received() == 0) {
                 // The game stood still while the card was looked for.
                 if (engine.frameCount() > 0 && openSound()) {
                     clock.tick();
@@ -341,6 +354,12 @@ int runWindowGame(const WindowGameOptions& options, std::ostream& /*out*/, std::
                 noteFrame();
                 writeShot();
             }
+            stoppedBy = quit.received();
+        }
+        if (stoppedBy != 0) {
+            log::line(QuitSignals::name(stoppedBy) + ": saving and quitting");
+        }
+        if (!fixedFrames) {
             log::line("window: closed");
         }
         engine.setRenderer(nullptr);
@@ -350,6 +369,9 @@ int runWindowGame(const WindowGameOptions& options, std::ostream& /*out*/, std::
     if (!store->save()) {
         err << "pillars: could not save the store at " << store->path() << "\n";
         code = kFailed;
+    }
+    if (code == 0 && stoppedBy != 0) {
+        code = QuitSignals::exitStatus(stoppedBy);
     }
     return code;
 }

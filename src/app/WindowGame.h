@@ -37,7 +37,8 @@ struct WindowGameOptions {
 // each time the score does, for tests that watch the window from outside.
 //
 // Exit codes: 0 closed; 1 no window, no store, or a screenshot not written;
-// 2 an unreadable input script.
+// 2 an unreadable input script; 128 + N ended by signal N (TERM, INT,
+// HUP), after the save.
 int runWindowGame(const WindowGameOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace pillars

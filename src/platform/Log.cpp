@@ -1,6 +1,7 @@
 #include "platform/Log.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -13,6 +14,8 @@ struct Sinks {
     std::mutex mutex;
     std::FILE* file = nullptr;
     bool toStderr = true;
+    // Once a write finds no reader (EPIPE), standard error is not tried again.
+    bool stderrGone = false;
     int nextId = 1;
     std::vector<std::pair<int, log::Listener>> listeners;
 };
@@ -139,8 +142,11 @@ void write(LogLevel level, std::string_view text) {
         std::string out = level == LogLevel::Error ? "error: " : "";
         out.append(entry.text);
         out.push_back('\n');
-        if (s.toStderr) {
-            std::fwrite(out.data(), 1, out.size(), stderr);
+        if (s.toStderr && !s.stderrGone) {
+            errno = 0;
+            if (std::fwrite(out.data(), 1, out.size(), stderr) != out.size() && errno == EPIPE) {
+                s.stderrGone = true;
+            }
         }
         if (s.file != nullptr) {
             std::fwrite(out.data(), 1, out.size(), s.file);
@@ -202,6 +208,7 @@ void setStderrEnabled(bool enabled) {
     Sinks& s = sinks();
     std::lock_guard lock(s.mutex);
     s.toStderr = enabled;
+    s.stderrGone = false;
 }
 
 int addListener(Listener listener) {

@@ -40,6 +40,8 @@ bool openFile(const std::string& path);
 void closeFile();
 
 // Switches the copy to standard error on or off (the simulator's quiet mode).
+// The copy stops by itself at the first write that finds no reader (EPIPE,
+// with SIGPIPE ignored); switching it on tries again.
 void setStderrEnabled(bool enabled);
 
 // A listener sees every line after it is written. Used by the capture below

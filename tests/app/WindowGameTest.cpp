@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -5,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "app/WindowGame.h"
+#include "platform/Log.h"
+#include "platform/PreferenceStore.h"
+#include "platform/SignalKit.h"
 
 namespace pillars::test {
 namespace {
@@ -64,6 +68,43 @@ TEST_F(WindowGameTest, NothingOpensForABadScriptOrAnUnwritableScreenshot) {
     options_.input.reset();
     options_.screenshot = dir_ / "no-such-folder" / "shot.png";
     EXPECT_EQ(runWindowGame(options_, out_, err_), 1);
+}
+
+TEST_F(WindowGameTest, ASignalToEndClosesTheGameSavedWithTheShellsStatus) {
+    struct Case {
+        int signal;
+        const char* name;
+        int status;
+    };
+    // SDL by itself would turn TERM and INT into a close (status 0) and
+    // leave a hang-up to kill the game.
+    const Case cases[] = {{SIGTERM, "SIGTERM", 143}, {SIGINT, "SIGINT", 130}, {SIGHUP, "SIGHUP", 129}};
+    setenv("PILLARS_TRACE_UI", "1", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(*options_.prefsPath);
+        test::Disposition fallback(c.signal, SIG_DFL);
+        // Ten seconds of frames and a picture of the last, unless the signal
+        // ends them once the first screen is up: then there is no last
+        // picture, and the signal, not the picture, is what the status says.
+        options_.frames = 600;
+        options_.screenshot = dir_ / "shot.png";
+        err_.str("");
+        LogCapture log;
+        int code = 0;
+        {
+            test::SignalOnLine signal(c.signal, "ui: buttons ");
+            code = runWindowGame(options_, out_, err_);
+            ASSERT_TRUE(signal.sent());
+        }
+        EXPECT_EQ(code, c.status) << err_.str();
+        EXPECT_EQ(err_.str(), "");
+        EXPECT_TRUE(log.contains(std::string(c.name) + ": saving and quitting"));
+        // What the game wrote in its first frames is on disk.
+        PreferenceStore store(*options_.prefsPath);
+        EXPECT_TRUE(store.has("firsttime"));
+    }
+    unsetenv("PILLARS_TRACE_UI");
 }
 
 }  // namespace

@@ -60,6 +60,8 @@ for _ in $(seq 50); do
     kill -0 "$game_pid" 2>/dev/null || break
     sleep 0.1
 done
-wait "$game_pid" || fail "the game did not end cleanly"
+status=0
+wait "$game_pid" || status=$?
 game_pid=""
+[[ $status == 143 ]] || fail "the game did not end cleanly (exit $status, not 143: 128 + SIGTERM)"
 echo "ok: menu, tutorial, run, menu, run"

@@ -99,12 +99,12 @@ done
 [[ $resumed == 1 ]] || fail "the no button did not resume the run"
 echo "resumed: $(grep '^ui: buttons' "$work/game.log" | tail -n 1)"
 
-# --- close: the game saves and ends by itself -------------------------------
+# --- a signal to end: the game saves and ends by itself, as a signal ends a program
 kill -TERM "$game_pid"
 status=0
 wait "$game_pid" || status=$?
 game_pid=""
-[[ $status == 0 ]] || fail "the game ended with $status"
+[[ $status == 143 ]] || fail "the game ended with $status, not 143 (128 + SIGTERM)"
 grep -q "^window: closed$" "$work/game.log" || fail "no clean close in the log"
 [[ -s "$work/prefs.sqlite3" ]] || fail "the store was not saved"
 echo "PASS: window turn, screenshot, pause and resume, close"
