@@ -336,6 +336,4 @@ TEST(LogTest, StandardErrorWithNoReaderIsGivenUpUntilSwitchedOnAgain) {
 }
 
 }  // namespace
-
-}  // namespace
 }  // namespace pillars
