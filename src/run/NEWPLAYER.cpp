@@ -105,7 +105,9 @@ bool NEWPLAYER::pastStickEnd() const {
     // Beyond the stick's end there is nothing to hang under: upside down there
     // the hero could only be stood back on a pillar head first.
     const NEWSTICK* stick = stickrefrence.get();
-    if (stick == nullptr) {
+    // The tutorial walks the hero over a stick of its own; the run's stays
+    // switched off there and judges nothing.
+    if (stick == nullptr || !stick->isActiveAndEnabled()) {
         return false;
     }
     return transform().position().x > spriteBounds(stick->gameObject()).max.x;
