@@ -133,7 +133,7 @@ void NEWPLAYER::onTriggerEnter2D(Collider2D& other) {
         cherrycount += 1;
         storeBones();
         // The bone touched goes. (The first bone in the scene is not always
-        // that one: a bone the hero passed over stays behind.)
+        // that one: a bone the hero passed over stays until its pillar goes.)
         auto* bone = other.gameObject().getComponent<destroycoin>();
         if (bone == nullptr) {
             bone = engine().findFirst<destroycoin>();
@@ -158,7 +158,6 @@ void NEWPLAYER::failfunction() {
     cancelInvoke("failfunction");
     cancelInvoke("ReviveActivation");
     cancelInvoke("GiveRevive");
-    reviveOffered_ = false;
     isfaling = true;
     cameraani->setEnabled(true);
     log::line("fail function");
