@@ -195,16 +195,23 @@ TEST_F(NEWPLAYERReviveTest, EachRunEndsOnce) {
     struct Case {
         const char* name;
         const char* script;
+        std::size_t revives;
     };
     const Case cases[] = {
         // The hero waits just inside the next pillar's side and falls onto it.
-        {"declined beside a pillar", "0.5 press\n1.65 release\n4.0 click failfunction\n"},
-        {"declined in the gap", "0.5 press\n0.9 release\n3.0 click failfunction\n"},
-        {"crashed upside down into a pillar", "0.5 press\n1.9 release\n2.9 tap\n"},
+        {"declined beside a pillar", "0.5 press\n1.65 release\n4.0 click failfunction\n", 0},
+        {"declined in the gap", "0.5 press\n0.9 release\n3.0 click failfunction\n", 0},
+        {"crashed upside down into a pillar", "0.5 press\n1.9 release\n2.9 tap\n", 0},
         {"declined after a revive",
-         "0.5 press\n0.9 release\n2.5 click ReviveWithBones\n3.5 press\n3.6 release\n"
-         "6.5 click failfunction\n"},
+         "0.5 press\n0.9 release\n2.5 click ReviveWithBones\n3.5 press\n3.6 release\n6.5 click "
+         "failfunction\n",
+         1},
+        // The short video's reward comes after the run has ended, while the
+        // hero is still falling: nobody to revive.
+        {"declined while the video plays",
+         "0.5 press\n0.9 release\n2.6 click ReviveWithad\n3.0 click failfunction\n", 0},
     };
+    sim.settings().videoSeconds = 1.0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         logs.clear();
@@ -212,6 +219,10 @@ TEST_F(NEWPLAYERReviveTest, EachRunEndsOnce) {
         play(c.script, 9.0f);
         EXPECT_EQ(logs.count("fail function"), 1u);
         EXPECT_EQ(failEvents(), 1u);
+        EXPECT_EQ(logs.count("in Revive Function"), c.revives);
+        EXPECT_EQ(logs.contains("in Case"),
+                  std::string_view(c.script).find("ReviveWithad") != std::string_view::npos)
+            << "the video's reward was handed out";
         EXPECT_EQ(hero(), nullptr) << "gone 2 s after the end";
         Transform& canvas = engine.findObject("canvas")->transform();
         EXPECT_FALSE(canvas.find("RevivePanel")->gameObject().activeSelf());
