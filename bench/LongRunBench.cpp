@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 #include "platform/Physics2D.h"
 #include "platform/PreferenceStore.h"
+#include "prefs/Prefs.h"
 #include "run/Autoplayer.h"
 #include "run/Gamemanager1.h"
 #include "scenes/BuildList.h"
@@ -20,6 +21,8 @@ constexpr int kTenth = 100;  // of a 1,000-point run
 void BM_LongRunFrame(benchmark::State& state) {
     log::setStderrEnabled(false);
     PreferenceStore store = PreferenceStore::openInMemory();
+    // Bones to revive after every miss: one run all the way.
+    Prefs(store).writeInt(keys::cherry, 100'000);
     Engine engine(EngineDef{5});
     engine.setPreferences(&store);
     addGameScenes(engine.scenes());

@@ -129,6 +129,8 @@ namespace {
 TEST(Gamemanager1LongRun, LiveObjectsAndBodiesStayFlatAsTheScoreClimbs) {
     log::setStderrEnabled(false);
     PreferenceStore store = PreferenceStore::openInMemory();
+    // Bones to revive after every miss: one run, however the player does.
+    Prefs(store).writeInt(keys::cherry, 100'000);
     Engine engine(EngineDef{5});
     engine.setPreferences(&store);
     addGameScenes(engine.scenes());
