@@ -105,7 +105,9 @@ bool NEWPLAYER::pastStickEnd() const {
     // Beyond the stick's end there is nothing to hang under: upside down there
     // the hero could only be stood back on a pillar head first.
     const NEWSTICK* stick = stickrefrence.get();
-    if (stick == nullptr) {
+    // The tutorial walks the hero over a stick of its own; the run's stays
+    // switched off there and judges nothing.
+    if (stick == nullptr || !stick->isActiveAndEnabled()) {
         return false;
     }
     return transform().position().x > spriteBounds(stick->gameObject()).max.x;
@@ -131,7 +133,7 @@ void NEWPLAYER::onTriggerEnter2D(Collider2D& other) {
         cherrycount += 1;
         storeBones();
         // The bone touched goes. (The first bone in the scene is not always
-        // that one: a bone the hero passed over stays behind.)
+        // that one: a bone the hero passed over stays until its pillar goes.)
         auto* bone = other.gameObject().getComponent<destroycoin>();
         if (bone == nullptr) {
             bone = engine().findFirst<destroycoin>();
@@ -156,7 +158,6 @@ void NEWPLAYER::failfunction() {
     cancelInvoke("failfunction");
     cancelInvoke("ReviveActivation");
     cancelInvoke("GiveRevive");
-    reviveOffered_ = false;
     isfaling = true;
     cameraani->setEnabled(true);
     log::line("fail function");

@@ -1,4 +1,6 @@
 #include "RunFixture.h"
+#include "platform/Physics2D.h"
+#include "run/Autoplayer.h"
 #include "run/destroycoin.h"
 
 namespace pillars::test {
@@ -113,6 +115,57 @@ TEST_F(Gamemanager1Test, ScoreShowsOnBothLabels) {
     frames(1);
     EXPECT_EQ(manager().scoretext->text(), "1234");
     EXPECT_EQ(manager().currentscore->text(), "1234");
+}
+
+}  // namespace
+}  // namespace pillars::test
+
+namespace pillars::test {
+namespace {
+
+// One long autoplayed run: what the run carries (scene objects, physics
+// bodies) does not grow with the score, because what falls behind the
+// camera goes with its pillar.
+TEST(Gamemanager1LongRun, LiveObjectsAndBodiesStayFlatAsTheScoreClimbs) {
+    log::setStderrEnabled(false);
+    PreferenceStore store = PreferenceStore::openInMemory();
+    // Bones to revive after every miss: one run, however the player does.
+    Prefs(store).writeInt(keys::cherry, 100'000);
+    Engine engine(EngineDef{5});
+    engine.setPreferences(&store);
+    addGameScenes(engine.scenes());
+    Autoplayer bot(engine, 1.0f, 5);
+    engine.setInputBackend(&bot);
+    engine.loadSceneNow("play");
+    const std::uint32_t loads = engine.sceneLoads();
+
+    std::size_t objectsAtTen = 0;
+    std::size_t bodiesAtTen = 0;
+    std::size_t mostObjects = 0;
+    std::size_t mostBodies = 0;
+    int score = 0;
+    for (int i = 0; i < 60 * 60 * 60 && engine.sceneLoads() == loads && score < 300; ++i) {
+        engine.step(1.0f / 60.0f);
+        Gamemanager1* manager = engine.findFirst<Gamemanager1>();
+        if (manager == nullptr) {
+            break;
+        }
+        score = manager->socre;
+        if (score < 10) {
+            continue;
+        }
+        if (objectsAtTen == 0) {
+            objectsAtTen = engine.objects().size();
+            bodiesAtTen = engine.physics().bodyCount();
+        }
+        mostObjects = std::max(mostObjects, engine.objects().size());
+        mostBodies = std::max(mostBodies, engine.physics().bodyCount());
+    }
+    log::setStderrEnabled(true);
+    ASSERT_GE(score, 300) << "the run ended early: no long run to look at";
+    // A pillar being made while the one left behind is going, and a bone.
+    EXPECT_LE(mostObjects, objectsAtTen + 4);
+    EXPECT_LE(mostBodies, bodiesAtTen + 4);
 }
 
 }  // namespace

@@ -135,6 +135,31 @@ TEST_F(NEWPLAYERTest, TapFlipsOnlyWhileWalking) {
     EXPECT_GT(h.transform().localScale().y, 0.0f);
 }
 
+// Over the stick a tap flips the hero; beyond its end there is nothing to
+// hang under, and a tap does nothing.
+TEST_F(NEWPLAYERTest, TapFlipsOnlyUpToTheStickEnd) {
+    NEWPLAYER& h = hero();
+    h.movespeed = 0.0f;
+    // A dropped stick, lying across the gap: the taps no longer grow it.
+    stick().large = false;
+    stick().rotationangle = -90.0f;
+    stick().transform().setLocalScale({0.02f, 2.0f, 1.0f});
+    stick().transform().setEulerAngles({0, 0, -90.0f});
+    frames(1);
+    float end = stick().gameObject().getComponent<Sprite>()->worldBounds().max.x;
+    for (float dx : {-0.3f, -0.01f, 0.01f, 0.3f}) {
+        SCOPED_TRACE(dx);
+        h.transform().setLocalScale({1, 1, 1});
+        h.transform().setPosition({end + dx, 0, 0});
+        h.targetx = end + 5.0f;
+        h.onpilar = false;
+        h.havetarget = true;
+        tap();
+        frames(2);
+        EXPECT_EQ(h.transform().localScale().y < 0.0f, dx < 0.0f);
+    }
+}
+
 class FailTest : public RunTest {
 protected:
     void endRunWithScore(int score) {

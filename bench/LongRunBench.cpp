@@ -1,0 +1,62 @@
+#include <benchmark/benchmark.h>
+
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Physics2D.h"
+#include "platform/PreferenceStore.h"
+#include "prefs/Prefs.h"
+#include "run/Autoplayer.h"
+#include "run/Gamemanager1.h"
+#include "scenes/BuildList.h"
+
+namespace pillars {
+namespace {
+
+constexpr float kStep = 1.0f / 60.0f;
+constexpr int kTenth = 100;  // of a 1,000-point run
+
+// A frame of one long autoplayed run, in the tenth of a 1,000-point run that
+// starts at the argument's score: /0 is the first tenth, /900 the last. The
+// two should cost the same: nothing the run leaves behind stays in the scene.
+void BM_LongRunFrame(benchmark::State& state) {
+    log::setStderrEnabled(false);
+    PreferenceStore store = PreferenceStore::openInMemory();
+    // Bones to revive after every miss: one run all the way.
+    Prefs(store).writeInt(keys::cherry, 100'000);
+    Engine engine(EngineDef{5});
+    engine.setPreferences(&store);
+    addGameScenes(engine.scenes());
+    Autoplayer bot(engine, 1.0f, 5);
+    engine.setInputBackend(&bot);
+    engine.loadSceneNow("play");
+    const int from = static_cast<int>(state.range(0));
+    auto score = [&] {
+        Gamemanager1* manager = engine.findFirst<Gamemanager1>();
+        return manager != nullptr ? manager->socre : -1;
+    };
+    // Played up to the tenth, untimed (a run that fails starts again from 0).
+    while (score() < from) {
+        engine.step(kStep);
+    }
+    std::int64_t frames = 0;
+    std::int64_t inTenth = 0;
+    std::size_t bodies = 0;
+    for (auto _ : state) {
+        engine.step(kStep);
+        int s = score();
+        inTenth += s >= from && s < from + kTenth ? 1 : 0;
+        bodies += engine.physics().bodyCount();
+        ++frames;
+    }
+    state.SetItemsProcessed(frames);
+    // What share of the timed frames really were in that tenth of the run.
+    state.counters["in_tenth"] =
+        frames > 0 ? static_cast<double>(inTenth) / static_cast<double>(frames) : 0.0;
+    state.counters["bodies"] = frames > 0 ? static_cast<double>(bodies) / static_cast<double>(frames) : 0.0;
+    log::setStderrEnabled(true);
+}
+// About a tenth of the run's frames, the same ones every time.
+BENCHMARK(BM_LongRunFrame)->Arg(0)->Arg(1000 - kTenth)->Iterations(6'000);
+
+}  // namespace
+}  // namespace pillars
