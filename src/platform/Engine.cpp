@@ -595,11 +595,16 @@ Button* Engine::buttonAt(Vec2 screenPoint) const {
 }
 
 void Engine::dispatchButtons() {
-    // A button is clicked when the touch goes down and comes up on it.
-    if (input_.primaryPressed()) {
+    // A button is clicked when the touch goes down and comes up on it. The
+    // touch that goes down on a button is the button's until it comes up,
+    // wherever it comes up: the components never see it.
+    if (input_.pointerPressed()) {
         pressedButton_ = Ref<Button>(buttonAt(input_.primaryPosition()));
+        if (pressedButton_.get() != nullptr) {
+            input_.claimPrimary();
+        }
     }
-    if (input_.primaryReleased()) {
+    if (input_.pointerReleased()) {
         Button* b = pressedButton_.get();
         pressedButton_.reset();
         if (b != nullptr && b->rect().contains(input_.primaryPosition())) {

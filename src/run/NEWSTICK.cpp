@@ -17,7 +17,8 @@ void NEWSTICK::update() {
     Input& input = e.input();
     targetx = spriteBounds(gameObject()).max.x;
 
-    if (input.primaryHeld() && large) {
+    const bool ready = large && !dropped;
+    if (input.primaryHeld() && ready) {
         soundtest = false;
         stickstand->gameObject().setActive(true);
         Vec3 scale = transform().localScale();
@@ -25,10 +26,17 @@ void NEWSTICK::update() {
         transform().setLocalScale(scale);
         anim->setBool("scaling", true);
     }
-    if (input.primaryReleased() && large) {
+    if (input.primaryReleased() && ready) {
+        dropped = true;
         anim->setTrigger("kick");
         startSequence(changepressedstate());
         return;
+    }
+    // A hold that ended without a release reaching the stick (let go under
+    // the pause panel) leaves it standing: it is not growing, so neither is
+    // its sound.
+    if (ready && !input.primaryHeld() && stickstand->gameObject().activeSelf()) {
+        stickstand->gameObject().setActive(false);
     }
     if (large) {
         return;
@@ -61,6 +69,7 @@ float NEWSTICK::gettargetx() { return landingTarget(engine(), *player, targetx);
 
 void NEWSTICK::resetstick(const ObjectRef& obj) {
     large = true;
+    dropped = false;
     placeFreshStick(transform(), *obj);
 }
 
