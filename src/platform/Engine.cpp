@@ -645,9 +645,14 @@ void Engine::step(float unscaledDelta) {
     physics_->step(time_.deltaTime());
     runStarts();
     runUpdates();
-    scheduler_.runDueCalls();
-    runDelayedDestroys();
-    scheduler_.runDueSequences();
+    // Nothing falls due while the game stands still, not even what was due
+    // in the frame a pause came in: it waits for the frame that resumes, so
+    // that a resume finds everything as the pause left it.
+    if (time_.timeScale() > 0.0f) {
+        scheduler_.runDueCalls();
+        runDelayedDestroys();
+        scheduler_.runDueSequences();
+    }
     sweep();
     render();
     inFrame_ = false;

@@ -45,9 +45,16 @@ void NEWSTICK::update() {
         startSequence(soundfallwait());
         soundtest = true;
     }
-    // The factor is per frame, on purpose not scaled by the frame time.
-    transform().setRotation(
-        slerp(transform().rotation(), Quat::fromEuler(0, 0, rotationangle), clamp01(dropingspeed)));
+    // The factor is per frame, on purpose not scaled by the frame time; but
+    // one step per moment of game time. A pause that comes in the middle of
+    // a frame (the back key) leaves the stick one step ahead of the frame
+    // that resumes it, in which no time passes: that frame takes no step.
+    const double now = e.time().time();
+    if (now > lastFall_) {
+        lastFall_ = now;
+        transform().setRotation(
+            slerp(transform().rotation(), Quat::fromEuler(0, 0, rotationangle), clamp01(dropingspeed)));
+    }
 }
 
 Task NEWSTICK::changepressedstate() {

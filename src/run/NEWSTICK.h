@@ -44,6 +44,10 @@ public:
     Task soundfallwait();
     float gettargetx();
     void resetstick(const ObjectRef& obj);
+
+private:
+    // The game time of the last step of the fall.
+    double lastFall_ = -1.0;
 };
 
 }  // namespace pillars

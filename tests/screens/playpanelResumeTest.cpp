@@ -96,6 +96,23 @@ TEST(playpanelResumeTest, ResumeGivesBackTheRunAsItWasPaused) {
     }
 }
 
+// The back key pauses in the middle of a frame, after the stick has taken
+// that frame's step of its fall; the frame that resumes must not take a
+// second one. Looked at mid-fall, with a slow fall, frame for frame.
+TEST(playpanelResumeTest, BackKeyPauseMidFallResumesTheFallWhereItStood) {
+    const double kFrozen = 61.0 / 60.0;  // from the back key's frame to the Resume's release
+    ScriptRun reference;
+    ScriptRun paused;
+    for (ScriptRun* run : {&reference, &paused}) {
+        run->play("", 0.1);
+        run->stick().dropingspeed = 0.2f;
+    }
+    reference.play("0.5 press\n1.7 release", 2.1);
+    paused.play("0.5 press\n1.7 release\n2.0 back\n3.0 click nobuttonclick", 2.1 + kFrozen);
+    ASSERT_GT(reference.stick().transform().rotation().angleZ(), -89.0f) << "still falling";
+    EXPECT_EQ(stateOf(paused), stateOf(reference));
+}
+
 TEST(playpanelResumeTest, WalkingHeroIsPausedMidWayAndNotFlippedByThePanelsButtons) {
     ScriptRun run;
     run.play("0.5 press\n1.7 release\n3.0 click pausebutton", 3.5);
