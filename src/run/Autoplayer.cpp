@@ -114,7 +114,12 @@ bool Autoplayer::whilePaused(Input& input) {
         case PauseStep::Paused:
             break;
         case PauseStep::Resuming:
-            return true;  // the click is on its way
+            // The click is on its way; one that found no way through is tried again.
+            if (++resumeWait_ <= kClickCooldownFrames) {
+                return true;
+            }
+            pause_ = PauseStep::Paused;
+            break;
     }
     if (pauseLeft_ > 0) {
         --pauseLeft_;
@@ -132,6 +137,7 @@ bool Autoplayer::whilePaused(Input& input) {
     }
     if (input.queued() == 0 && clickButton(input, "nobuttonclick")) {
         pause_ = PauseStep::Resuming;
+        resumeWait_ = 0;
     }
     return true;
 }

@@ -96,6 +96,7 @@ private:
     double pauseChance_ = 0.0;
     PauseStep pause_ = PauseStep::None;
     int pauseLeft_ = 0;
+    int resumeWait_ = 0;
     // The hold was let go to press Resume, and is taken up again after.
     bool holdAgain_ = false;
     int pauses_ = 0;
