@@ -64,6 +64,8 @@ struct Session {
     std::uint64_t frames = 0;
     bool autoplay = false;
     float skill = static_cast<float>(kDefaultSkill);
+    // The autoplayer's chance each frame of pausing the run (0: never).
+    double pauseChance = 0.0;
     std::vector<ScriptEvent> script;
     std::optional<fs::path> record;
     // Every so many frames the next scene of the build list is loaded.
@@ -250,8 +252,11 @@ private:
 // not input, so they are reported to be recorded as such.
 class OwnStreamAutoplayer : public InputBackend {
 public:
-    OwnStreamAutoplayer(Engine& engine, float skill, std::uint64_t seed, LoadListener onLoad)
-        : engine_(engine), player_(engine, skill, seed), onLoad_(std::move(onLoad)) {}
+    OwnStreamAutoplayer(Engine& engine, float skill, std::uint64_t seed, double pauseChance,
+                        LoadListener onLoad)
+        : engine_(engine), player_(engine, skill, seed), onLoad_(std::move(onLoad)) {
+        player_.setPauseChance(pauseChance);
+    }
 
     void poll(Input& input, std::uint64_t frame) override {
         int runs = player_.runsStarted();
@@ -416,7 +421,8 @@ int runSession(const Session& session, const std::optional<fs::path>& prefsPath,
 
         std::unique_ptr<InputBackend> backend;
         if (session.autoplay) {
-            backend = std::make_unique<OwnStreamAutoplayer>(engine, session.skill, session.seed, onLoad);
+            backend = std::make_unique<OwnStreamAutoplayer>(engine, session.skill, session.seed,
+                                                            session.pauseChance, onLoad);
         } else {
             backend = std::make_unique<ScriptPlayer>(engine, session.script, dt, err, onLoad);
         }
@@ -554,6 +560,11 @@ SimCommand::SimCommand(CLI::App& parent) {
                               "The autoplayer's chance to land each stick (0 to 1, "
                               "default 0.95)")
                  ->type_name("P");
+    pauseInjector_ = command_
+                         ->add_option("--pause-injector", pauseInjectorText_,
+                                      "Let the autoplayer pause and resume the run at random moments, with "
+                                      "chance P in each frame it could (0 to 1); the outcome stays the same")
+                         ->type_name("P");
     record_ =
         command_->add_option("--record", recordText_, "Write the session's input to FILE as an input script")
             ->type_name("FILE");
@@ -582,6 +593,7 @@ SimCommand::SimCommand(CLI::App& parent) {
     seconds_->excludes(frames_);
     input_->excludes(autoplay_);
     skill_->needs(autoplay_);
+    pauseInjector_->needs(autoplay_);
 }
 
 SimCommand::~SimCommand() = default;
@@ -649,6 +661,13 @@ int SimCommand::run(const std::optional<fs::path>& prefsPath, std::ostream& out,
             return bad("--skill must be a number from 0 to 1, not \"" + skillText_ + "\"");
         }
         session.skill = static_cast<float>(*value);
+    }
+    if (pauseInjector_->count() > 0) {
+        std::optional<double> value = parseReal(pauseInjectorText_);
+        if (!value || *value < 0.0 || *value > 1.0) {
+            return bad("--pause-injector must be a number from 0 to 1, not \"" + pauseInjectorText_ + "\"");
+        }
+        session.pauseChance = *value;
     }
 
     SceneRegistry scenes;

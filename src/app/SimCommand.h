@@ -58,6 +58,7 @@ private:
     CLI::Option* input_ = nullptr;
     CLI::Option* autoplay_ = nullptr;
     CLI::Option* skill_ = nullptr;
+    CLI::Option* pauseInjector_ = nullptr;
     CLI::Option* record_ = nullptr;
     CLI::Option* tour_ = nullptr;
     CLI::Option* frameTimes_ = nullptr;
@@ -71,6 +72,7 @@ private:
     std::string framesText_;
     std::string inputText_;
     std::string skillText_;
+    std::string pauseInjectorText_;
     std::string recordText_;
     std::string tourText_;
     std::string frameTimesText_;

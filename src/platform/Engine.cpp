@@ -595,11 +595,16 @@ Button* Engine::buttonAt(Vec2 screenPoint) const {
 }
 
 void Engine::dispatchButtons() {
-    // A button is clicked when the touch goes down and comes up on it.
-    if (input_.primaryPressed()) {
+    // A button is clicked when the touch goes down and comes up on it. The
+    // touch that goes down on a button is the button's until it comes up,
+    // wherever it comes up: the components never see it.
+    if (input_.pointerPressed()) {
         pressedButton_ = Ref<Button>(buttonAt(input_.primaryPosition()));
+        if (pressedButton_.get() != nullptr) {
+            input_.claimPrimary();
+        }
     }
-    if (input_.primaryReleased()) {
+    if (input_.pointerReleased()) {
         Button* b = pressedButton_.get();
         pressedButton_.reset();
         if (b != nullptr && b->rect().contains(input_.primaryPosition())) {
@@ -640,9 +645,14 @@ void Engine::step(float unscaledDelta) {
     physics_->step(time_.deltaTime());
     runStarts();
     runUpdates();
-    scheduler_.runDueCalls();
-    runDelayedDestroys();
-    scheduler_.runDueSequences();
+    // Nothing falls due while the game stands still, not even what was due
+    // in the frame a pause came in: it waits for the frame that resumes, so
+    // that a resume finds everything as the pause left it.
+    if (time_.timeScale() > 0.0f) {
+        scheduler_.runDueCalls();
+        runDelayedDestroys();
+        scheduler_.runDueSequences();
+    }
     sweep();
     render();
     inFrame_ = false;

@@ -43,8 +43,8 @@ struct EngineDef {
 //   3. the physics step, then its contact and trigger reports
 //   4. start hooks not yet run
 //   5. update hooks
-//   6. delayed calls (and delayed destroys) that are due
-//   7. timed sequences that are due
+//   6. delayed calls (and delayed destroys) that are due, none at time scale 0
+//   7. timed sequences that are due, none at time scale 0
 //   8. the sweep of destroyed objects
 //   9. render
 class Engine {

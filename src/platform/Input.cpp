@@ -10,6 +10,10 @@ bool isPrimary(InputEvent e) { return e == InputEvent::PrimaryDown || e == Input
 }  // namespace
 
 void Input::beginFrame() {
+    // The claimed touch was let go last frame: the next one is the game's again.
+    if (claimed_ && !primaryHeld_) {
+        claimed_ = false;
+    }
     primaryPressed_ = false;
     primaryReleased_ = false;
     backPressed_ = false;
@@ -58,6 +62,7 @@ void Input::beginFrame() {
 void Input::clear() {
     queue_.clear();
     primaryHeld_ = primaryPressed_ = primaryReleased_ = false;
+    claimed_ = false;
     backHeld_ = backPressed_ = false;
 }
 

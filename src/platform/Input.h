@@ -34,9 +34,19 @@ public:
     // Called by the engine at the start of a frame.
     void beginFrame();
 
-    bool primaryPressed() const { return primaryPressed_ && !blocked_; }
-    bool primaryHeld() const { return primaryHeld_ && !blocked_; }
-    bool primaryReleased() const { return primaryReleased_ && !blocked_; }
+    // The touch as the game sees it: not one an interface element has claimed.
+    bool primaryPressed() const { return primaryPressed_ && !blocked_ && !claimed_; }
+    bool primaryHeld() const { return primaryHeld_ && !blocked_ && !claimed_; }
+    bool primaryReleased() const { return primaryReleased_ && !blocked_ && !claimed_; }
+    // A touch that went down on an interface element belongs to it from its
+    // press to its release: the game sees neither, so a tap on a button never
+    // also reaches the world under it. Called in the frame of the press; the
+    // claim lapses in the frame after the release.
+    void claimPrimary() { claimed_ = primaryPressed_; }
+    bool primaryClaimed() const { return claimed_; }
+    // The touch as the interface sees it, claimed or not (but not while blocked).
+    bool pointerPressed() const { return primaryPressed_ && !blocked_; }
+    bool pointerReleased() const { return primaryReleased_ && !blocked_; }
     bool backHeld() const { return backHeld_ && !blocked_; }
     bool backPressed() const { return backPressed_ && !blocked_; }
     // While blocked (a full-screen ad covers the game) events are still
@@ -62,6 +72,7 @@ private:
     Observer observer_;
     Vec2 primaryPosition_{0.5f, 0.5f};
     bool blocked_ = false;
+    bool claimed_ = false;
     bool primaryHeld_ = false;
     bool primaryPressed_ = false;
     bool primaryReleased_ = false;

@@ -13,6 +13,7 @@
 #include "run/TutorialManager.h"
 #include "run/destroycoin.h"
 #include "screens/mainpanelscritp.h"
+#include "screens/playpanel.h"
 
 namespace pillars {
 namespace {
@@ -27,6 +28,13 @@ constexpr float kFlipMargin = 0.35f;
 // After asking for a revive video: its three seconds, the revive three
 // seconds after it, and a margin; the offer is only declined after that.
 constexpr int kVideoWaitFrames = 8 * 60;
+// A hold whose stick stops growing (an ad over the game) ends anyway.
+constexpr int kHoldSlackFrames = 120;
+// How long an injected pause lasts, in frames, and where it taps the pause
+// panel meanwhile: on the dimmed world, off the panel's buttons.
+constexpr int kShortestPause = 5;
+constexpr int kLongestPause = 90;
+constexpr Vec2 kUnderThePanel{0.5f, 0.2f};
 
 Bounds boundsOf(const GameObject& o) { return o.getComponent<Sprite>()->worldBounds(); }
 
@@ -62,6 +70,119 @@ bool Autoplayer::clickButton(Input& input, const std::string& name) {
 }
 
 void Autoplayer::poll(Input& input, std::uint64_t /*frame*/) {
+    if (pauseChance_ > 0.0 && whilePaused(input)) {
+        return;
+    }
+    play(input);
+    if (pauseChance_ > 0.0) {
+        maybePause(input);
+    }
+}
+
+int Autoplayer::grownFrames() {
+    NEWSTICK* stick = cached<NEWSTICK>();
+    if (stick == nullptr || growthPerFrame_ <= 0.0f) {
+        return holdGrowth_;
+    }
+    return static_cast<int>(std::lround(stick->transform().localScale().y / growthPerFrame_));
+}
+
+bool Autoplayer::whilePaused(Input& input) {
+    playpanel* screen = cached<playpanel>();
+    GameObject* panel = screen != nullptr ? screen->exitpanel.get() : nullptr;
+    if (panel == nullptr || !panel->activeInHierarchy()) {
+        if (pause_ == PauseStep::Resuming && holdAgain_) {
+            // The hold goes on where the pause cut it.
+            holdAgain_ = false;
+            pause_ = PauseStep::None;
+            press(input);
+            return true;
+        }
+        // Resumed, or the back key found nothing to pause.
+        pause_ = PauseStep::None;
+        return false;
+    }
+    switch (pause_) {
+        case PauseStep::None:  // paused by someone else: resume it at once
+            pauseLeft_ = 0;
+            pause_ = PauseStep::Paused;
+            break;
+        case PauseStep::Pausing:
+            ++pauses_;
+            pause_ = PauseStep::Paused;
+            break;
+        case PauseStep::Paused:
+            break;
+        case PauseStep::Resuming:
+            // The click is on its way; one that found no way through is tried again.
+            if (++resumeWait_ <= kClickCooldownFrames) {
+                return true;
+            }
+            pause_ = PauseStep::Paused;
+            break;
+    }
+    if (pauseLeft_ > 0) {
+        --pauseLeft_;
+        if (holdLeft_ < 0 && input.queued() == 0 && pauseRandom_.range(0, 20) == 0) {
+            press(input, kUnderThePanel);
+            release(input, kUnderThePanel);
+        }
+        return true;
+    }
+    if (holdLeft_ >= 0 && !holdAgain_) {
+        // One finger: the hold has to let go to press Resume.
+        release(input);
+        holdAgain_ = true;
+        return true;
+    }
+    if (input.queued() == 0 && clickButton(input, "nobuttonclick")) {
+        pause_ = PauseStep::Resuming;
+        resumeWait_ = 0;
+    }
+    return true;
+}
+
+void Autoplayer::maybePause(Input& input) {
+    if (pause_ != PauseStep::None) {
+        return;
+    }
+    playpanel* screen = cached<playpanel>();
+    NEWPLAYER* hero = cached<NEWPLAYER>();
+    if (screen == nullptr || !screen->isActiveAndEnabled() || hero == nullptr || hero->isfaling) {
+        return;
+    }
+    GameObject* hud = screen->mainpanel.get();
+    if (hud == nullptr || !hud->activeInHierarchy()) {
+        return;
+    }
+    // What the player does in this frame comes before the pause; a touch
+    // still queued behind it would land under the pause panel instead.
+    if (input.queued() > 1) {
+        return;
+    }
+    // A hold is cut only with growth to come after the resume: the stick
+    // must still see a press again before its release.
+    if (holdLeft_ >= 0 && (holdGrowth_ == 0 || holdGrowth_ - grownFrames() < 2)) {
+        return;
+    }
+    if (pauseRandom_.range(0.0f, 1.0f) >= static_cast<float>(pauseChance_)) {
+        return;
+    }
+    input.push(InputEvent::BackDown);
+    input.push(InputEvent::BackUp);
+    pause_ = PauseStep::Pausing;
+    pauseLeft_ = pauseRandom_.range(kShortestPause, kLongestPause + 1);
+}
+
+void Autoplayer::play(Input& input) {
+    if (holdLeft_ >= 0 && holdGrowth_ > 0) {
+        if (++heldPolls_ > holdGrowth_ + kHoldSlackFrames || grownFrames() >= holdGrowth_) {
+            release(input);
+            holdLeft_ = -1;
+            holdGrowth_ = 0;
+        }
+        return;
+    }
     if (holdLeft_ >= 0) {
         if (holdLeft_ == 0) {
             release(input);
@@ -181,6 +302,10 @@ void Autoplayer::poll(Input& input, std::uint64_t /*frame*/) {
     if (holdLeft_ == 0) {
         holdLeft_ = -1;
         release(input);
+    } else {
+        holdGrowth_ = frames;
+        growthPerFrame_ = perFrame;
+        heldPolls_ = 0;
     }
 }
 

@@ -17,7 +17,8 @@ void NEWSTICK::update() {
     Input& input = e.input();
     targetx = spriteBounds(gameObject()).max.x;
 
-    if (input.primaryHeld() && large) {
+    const bool ready = large && !dropped;
+    if (input.primaryHeld() && ready) {
         soundtest = false;
         stickstand->gameObject().setActive(true);
         Vec3 scale = transform().localScale();
@@ -25,10 +26,17 @@ void NEWSTICK::update() {
         transform().setLocalScale(scale);
         anim->setBool("scaling", true);
     }
-    if (input.primaryReleased() && large) {
+    if (input.primaryReleased() && ready) {
+        dropped = true;
         anim->setTrigger("kick");
         startSequence(changepressedstate());
         return;
+    }
+    // A hold that ended without a release reaching the stick (let go under
+    // the pause panel) leaves it standing: it is not growing, so neither is
+    // its sound.
+    if (ready && !input.primaryHeld() && stickstand->gameObject().activeSelf()) {
+        stickstand->gameObject().setActive(false);
     }
     if (large) {
         return;
@@ -37,9 +45,16 @@ void NEWSTICK::update() {
         startSequence(soundfallwait());
         soundtest = true;
     }
-    // The factor is per frame, on purpose not scaled by the frame time.
-    transform().setRotation(
-        slerp(transform().rotation(), Quat::fromEuler(0, 0, rotationangle), clamp01(dropingspeed)));
+    // The factor is per frame, on purpose not scaled by the frame time; but
+    // one step per moment of game time. A pause that comes in the middle of
+    // a frame (the back key) leaves the stick one step ahead of the frame
+    // that resumes it, in which no time passes: that frame takes no step.
+    const double now = e.time().time();
+    if (now > lastFall_) {
+        lastFall_ = now;
+        transform().setRotation(
+            slerp(transform().rotation(), Quat::fromEuler(0, 0, rotationangle), clamp01(dropingspeed)));
+    }
 }
 
 Task NEWSTICK::changepressedstate() {
@@ -61,6 +76,7 @@ float NEWSTICK::gettargetx() { return landingTarget(engine(), *player, targetx);
 
 void NEWSTICK::resetstick(const ObjectRef& obj) {
     large = true;
+    dropped = false;
     placeFreshStick(transform(), *obj);
 }
 

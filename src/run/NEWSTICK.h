@@ -23,6 +23,9 @@ public:
     // Ready: from a reset until 0.2 s after a release. While set the stick
     // may grow and does not fall.
     bool large = true;
+    // Let go since the last reset: one release, one judgement. A touch in
+    // the moments after a release neither grows the stick nor drops it again.
+    bool dropped = false;
     Ref<Animator> anim;
     Ref<SoundSource> stickstand;  // the growing sound, on while its object is
     SoundClip flstick;            // the landing sound
@@ -41,6 +44,10 @@ public:
     Task soundfallwait();
     float gettargetx();
     void resetstick(const ObjectRef& obj);
+
+private:
+    // The game time of the last step of the fall.
+    double lastFall_ = -1.0;
 };
 
 }  // namespace pillars

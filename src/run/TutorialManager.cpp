@@ -27,7 +27,8 @@ void TutorialManager::update() {
     Input& input = e.input();
     targetx = spriteBounds(gameObject()).max.x;
 
-    if (input.primaryHeld() && large) {
+    const bool ready = large && !dropped;
+    if (input.primaryHeld() && ready) {
         helpImage->setActive(false);
         soundtest = false;
         stickstand->gameObject().setActive(true);
@@ -38,14 +39,13 @@ void TutorialManager::update() {
         }
         anim->setBool("scaling", true);
     }
-    if (input.primaryReleased() && large) {
+    if (input.primaryReleased() && ready) {
         float height = transform().localScale().y;
         if (height >= kTapHeight && height <= kFullHeight) {
             stickstand->gameObject().setActive(false);
-            helpImage->setActive(true);
-            help->setText("Pressed Untill Stretch The Stick through Next Point");
-            resetstick(GM->previous1);
+            tryAgain();
         } else {
+            dropped = true;
             anim->setTrigger("kick");
             startSequence(changepressedstate());
         }
@@ -64,8 +64,15 @@ void TutorialManager::update() {
 
 float TutorialManager::gettargetx() { return landingTarget(engine(), *player, targetx); }
 
+void TutorialManager::tryAgain() {
+    helpImage->setActive(true);
+    help->setText("Pressed Untill Stretch The Stick through Next Point");
+    resetstick(GM->previous1);
+}
+
 void TutorialManager::resetstick(const ObjectRef& obj) {
     large = true;
+    dropped = false;
     placeFreshStick(transform(), *obj);
 }
 
@@ -75,8 +82,16 @@ Task TutorialManager::changepressedstate() {
     large = false;
     co_await waitSeconds(0.6f);
     GM->checkperfect(targetx);
-    player->targetx = gettargetx();
+    float walkTo = gettargetx();
     GM->playermoves += 1;
+    if (!player->onpilar) {
+        // Short of the pillar there is nothing to walk to and nothing learnt
+        // yet: the hero stays, the stick stands again for another go.
+        player->havetarget = false;
+        tryAgain();
+        co_return;
+    }
+    player->targetx = walkTo;
     help->setText("Well Done, Now Lets Play the Game");
     co_await waitSeconds(2.0f);
     StartBtn->setActive(true);

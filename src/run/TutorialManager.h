@@ -17,12 +17,16 @@ class TextLabel;
 // and a length test on release. A stick let go before it stopped growing is
 // put back with a hint; a full one is dropped as in the run, the hero walks
 // across, and a start button is offered that marks the tutorial as done.
+// Only a stick that lands does that: one that falls short (a mere tap) is
+// put back with the hint once it has been seen to miss, and the hero stays.
 class TutorialManager : public ComponentBase<TutorialManager> {
 public:
     Ref<Gamemanager1> GM;
     Ref<NEWPLAYER> player;
     float targetx = 0.0f;
     bool large = true;
+    // Let go since the last reset: one release, one judgement.
+    bool dropped = false;
     Ref<Animator> anim;
     Ref<SoundSource> stickstand;
     SoundClip flstick;
@@ -44,6 +48,9 @@ public:
     Task soundfallwait();
     void LetsStart();
     void Home();
+
+private:
+    void tryAgain();
 };
 
 }  // namespace pillars

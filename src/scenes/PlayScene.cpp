@@ -22,6 +22,7 @@
 #include "run/offsetscript.h"
 #include "run/perfectpopuooff.h"
 #include "run/pilarscript.h"
+#include "run/soundmanager.h"
 #include "scenes/AdObjects.h"
 #include "scenes/SceneKit.h"
 #include "screens/Looks.h"
@@ -60,10 +61,12 @@ Button& iconButton(Engine& e, GameObject& panel, const char* name, Bounds rect, 
 using kit::picture;
 
 // A panel's backdrop: the world dimmed, then the panel's card. On the
-// panel itself, before its texts, so that it lies under them.
+// panel itself, before its texts, so that it lies under them. It takes the
+// touches that miss the panel's buttons, so none reaches the run under it.
 void panelBackdrop(GameObject& panel, Bounds card) {
     picture(panel, "plain", {{0, 0}, {1, 1}}, {0.02f, 0.02f, 0.08f, 0.55f});
     picture(panel, "panel", card);
+    panel.addComponent<Button>(Bounds{{0, 0}, {1, 1}}, [] {}).setImage("");
 }
 
 GameObject& pillarTemplate(Engine& e, float width) {
@@ -172,6 +175,10 @@ RunScene buildRunScene(Engine& e, const PlaySettings& settings) {
     auto& perfectSource = perfectSound.addComponent<SoundSource>(SoundClip{"perfect"}, false, true);
     GameObject& growSound = object(e, "stickstand", nullptr, {}, false);
     auto& growSource = growSound.addComponent<SoundSource>(SoundClip{"stick-grow"}, true, true);
+    GameObject& fallSound = object(e, "soundmanager");
+    auto& fallSource = fallSound.addComponent<SoundSource>(SoundClip{"fall"});
+    auto& drops = fallSound.addComponent<soundmanager>();
+    drops.playerfall = Ref<SoundSource>(&fallSource);
 
     // In-run panel.
     GameObject& canvas = object(e, "canvas");
@@ -226,6 +233,7 @@ RunScene buildRunScene(Engine& e, const PlaySettings& settings) {
     walking.bobRate = 4.5f;
     heroAnim.setMotionSettings(walking);
     auto& hero = heroObject.addComponent<NEWPLAYER>();
+    drops.hero = Ref<NEWPLAYER>(&hero);
 
     GameObject& stickObject = object(e, "stick", nullptr, {firstEdge - 0.1f, 0.0f, 4.0f});
     stickObject.transform().setLocalScale({0.02f, 0.0f, 1.0f});

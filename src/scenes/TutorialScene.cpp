@@ -27,7 +27,7 @@ void buildTutorialScene(Engine& e) {
     // The run's stick stays the run manager's: the hero's arrival resets it,
     // and switched off it never grows here.
     run.stick.setEnabled(false);
-    // No pause: a touch on the pause panel would drop the tutorial stick.
+    // No pause: the panel would switch off the run's stick, not the tutorial's.
     run.screen.setEnabled(false);
     run.pauseButton.setActive(false);
     run.hint.setActive(false);

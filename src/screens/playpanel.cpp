@@ -1,6 +1,7 @@
 #include "screens/playpanel.h"
 
 #include "platform/Engine.h"
+#include "platform/SoundSource.h"
 #include "run/Gamemanager1.h"
 #include "run/NEWSTICK.h"
 
@@ -21,6 +22,7 @@ void playpanel::pausebutton() {
         manager->gamepaused = true;
     }
     engine().time().setTimeScale(0.0f);
+    silenceLoops();
 }
 
 void playpanel::nobuttonclick() {
@@ -32,14 +34,41 @@ void playpanel::nobuttonclick() {
     stickscript->setEnabled(true);
     exitpanel->setActive(false);
     mainpanel->setActive(true);
-    if (manager != nullptr) {
-        manager->newstick->large = true;
-    }
+    // The stick is left as it was: re-arming it here would let a stick
+    // already dropped grow and drop a second time.
+    restoreLoops();
 }
 
 void playpanel::yesbuttonclick() {
     nobuttonclick();
     engine().loadScene("mainmenu");
+}
+
+// A sound that loops (the growing stick) would go on under the pause panel.
+void playpanel::silenceLoops() {
+    silenced_.clear();
+    for (GameObject* o : engine().objects()) {
+        if (o->isTemplate() || !o->activeInHierarchy()) {
+            continue;
+        }
+        for (std::size_t i = 0; i < o->componentCount(); ++i) {
+            auto* source = dynamic_cast<SoundSource*>(o->component(i));
+            if (source != nullptr && source->loop() && source->isPlaying()) {
+                source->stop();
+                silenced_.emplace_back(source);
+            }
+        }
+    }
+}
+
+void playpanel::restoreLoops() {
+    for (const Ref<SoundSource>& ref : silenced_) {
+        SoundSource* source = ref.get();
+        if (source != nullptr && source->isActiveAndEnabled() && !source->isPlaying()) {
+            source->play();
+        }
+    }
+    silenced_.clear();
 }
 
 // Both are offered on the fail panel; setting the time scale back to 1 makes

@@ -1,15 +1,20 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/Component.h"
 #include "platform/ObjectRef.h"
 #include "platform/Ref.h"
+#include "platform/SoundSource.h"
 
 namespace pillars {
 
 class NEWSTICK;
 
 // The run screen panel: pause (button or back key), resume, leave for the
-// main menu, restart.
+// main menu, restart. A resume gives the run back exactly as it was paused:
+// the stick keeps its state, and the looping sounds the pause silenced
+// sound again.
 class playpanel : public ComponentBase<playpanel> {
 public:
     ObjectRef mainpanel;  // shown while the run is played
@@ -23,6 +28,12 @@ public:
     void yesbuttonclick();
     void restartbutton();
     void mainmenubutton();
+
+private:
+    void silenceLoops();
+    void restoreLoops();
+
+    std::vector<Ref<SoundSource>> silenced_;
 };
 
 }  // namespace pillars

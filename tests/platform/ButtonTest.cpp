@@ -35,18 +35,65 @@ TEST_F(ButtonTest, ClickNeedsDownAndUpOnTheSameUsableButton) {
     EXPECT_EQ(clicks.size(), 1u);
 }
 
-TEST_F(ButtonTest, TopButtonTakesTheTouchWhichStillCountsAsPrimary) {
+TEST_F(ButtonTest, TopButtonTakesTheTouchAndTheGameNeverSeesIt) {
     button("panel", {{0, 0}, {1, 1}});
     button("ReviveWithBones", {{0.4f, 0.4f}, {0.6f, 0.6f}});
     frames(1);
     engine.input().push(InputEvent::PrimaryDown, {0.5f, 0.5f});
     frames(1);
-    EXPECT_TRUE(engine.input().primaryPressed());
+    EXPECT_FALSE(engine.input().primaryPressed());
+    EXPECT_FALSE(engine.input().primaryHeld());
+    EXPECT_TRUE(engine.input().primaryClaimed());
     engine.input().push(InputEvent::PrimaryUp, {0.5f, 0.5f});
     frames(1);
+    EXPECT_FALSE(engine.input().primaryReleased());
     EXPECT_EQ(clicks, (std::vector<std::string>{"ReviveWithBones"}));
     EXPECT_EQ(engine.findButton("panel")->gameObject().name(), "panel");
     EXPECT_EQ(engine.findButton("nothing"), nullptr);
+}
+
+// Whatever happens to the button or the touch between press and release,
+// the touch stays the button's; the next one off the buttons is the game's.
+TEST_F(ButtonTest, TouchBegunOnAButtonStaysClaimedUntilItComesUp) {
+    struct Case {
+        const char* name;
+        Vec2 up;
+        bool hideButtonWhileHeld;
+    };
+    const Case cases[] = {
+        {"let go on it", {0.9f, 0.95f}, false},
+        {"slid off", {0.1f, 0.1f}, false},
+        {"button gone while held", {0.9f, 0.95f}, true},
+    };
+    Button& pause = button("pausebutton", {{0.8f, 0.9f}, {1.0f, 1.0f}});
+    frames(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pause.gameObject().setActive(true);
+        bool seen = false;
+        engine.input().push(InputEvent::PrimaryDown, {0.9f, 0.95f});
+        for (int i = 0; i < 3; ++i) {
+            frames(1);
+            seen = seen || engine.input().primaryPressed() || engine.input().primaryHeld();
+            if (c.hideButtonWhileHeld) {
+                pause.gameObject().setActive(false);
+            }
+        }
+        engine.input().push(InputEvent::PrimaryUp, c.up);
+        frames(1);
+        seen = seen || engine.input().primaryReleased();
+        EXPECT_FALSE(seen);
+        frames(1);
+        EXPECT_FALSE(engine.input().primaryClaimed());
+    }
+    engine.input().push(InputEvent::PrimaryDown, {0.1f, 0.1f});
+    frames(1);
+    EXPECT_TRUE(engine.input().primaryPressed());
+    EXPECT_TRUE(engine.input().primaryHeld());
+    engine.input().push(InputEvent::PrimaryUp, {0.9f, 0.95f});
+    frames(1);
+    EXPECT_TRUE(engine.input().primaryReleased())
+        << "a touch off the buttons is the game's, wherever it ends";
 }
 
 }  // namespace

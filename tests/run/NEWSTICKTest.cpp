@@ -1,4 +1,5 @@
 #include "RunFixture.h"
+#include "ScriptRun.h"
 
 namespace pillars::test {
 namespace {
@@ -62,16 +63,16 @@ TEST_F(NEWSTICKTest, FarEndExactlyOnAnEdgeIsOffThePillar) {
     }
 }
 
-TEST_F(NEWSTICKTest, SecondReleaseWithinTheKickStartsASecondJudgement) {
+TEST_F(NEWSTICKTest, SecondHoldWithinTheKickNeitherGrowsNorJudgesAgain) {
     holdFrames(20);
     frames(1);
     holdFrames(5);  // pressed and released again within 0.2 s of the first release
     float length = stick().transform().localScale().y;
-    EXPECT_NEAR(length, 25.0f / 60.0f * 2.0f, 1e-4f);
+    EXPECT_NEAR(length, 20.0f / 60.0f * 2.0f, 1e-4f);
     seconds(0.7f);
     EXPECT_EQ(manager().playermoves, 1);
     seconds(0.15f);
-    EXPECT_EQ(manager().playermoves, 2) << "each release judged 0.8 s after itself";
+    EXPECT_EQ(manager().playermoves, 1) << "one release, one judgement";
 }
 
 TEST_F(NEWSTICKTest, ReleaseWithoutHoldIsJudgedJustInsideTheStandingPillar) {
@@ -94,6 +95,31 @@ TEST_F(NEWSTICKTest, ResetStandsAtTheEdgeWithNoHeightKeepingTheAngle) {
     EXPECT_FLOAT_EQ(stick().transform().position().x, nextBounds().max.x - 0.1f);
     EXPECT_EQ(stick().transform().position().z, 4.0f);
     EXPECT_EQ(stick().rotationangle, -180.0f);
+}
+
+// A second tap straight after a release that lands in the perfect window.
+TEST(NEWSTICKOneReleaseTest, TapAfterAPerfectReleaseAddsNoSecondBonus) {
+    ScriptRun once;
+    once.play("0.5 press\n1.9 release", 6.0);
+    ASSERT_EQ(once.logged("perfect"), 1u) << "the release is a perfect one";
+    ScriptRun twice;
+    twice.play("0.5 press\n1.9 release\n2.0 tap", 6.0);
+    EXPECT_EQ(twice.logged("perfect"), 1u);
+    EXPECT_EQ(twice.manager().socre, once.manager().socre);
+    EXPECT_EQ(twice.manager().playermoves, 1);
+}
+
+// The click on the revive button comes up after the revive has put a fresh
+// stick in place; that stick must not take the click's release as its own.
+TEST(NEWSTICKOneReleaseTest, BonesReviveClickDropsNoFreshStick) {
+    ScriptRun run;
+    run.play("0.5 press\n0.9 release\n2.5 click ReviveWithBones", 6.0);
+    ASSERT_EQ(run.logged("in Revive Function"), 1u);
+    EXPECT_EQ(run.manager().socre, 0) << "no free point";
+    EXPECT_EQ(run.manager().playermoves, 1);
+    EXPECT_TRUE(run.stick().large);
+    EXPECT_FALSE(run.stick().dropped);
+    EXPECT_EQ(run.stick().transform().localScale().y, 0.0f);
 }
 
 }  // namespace

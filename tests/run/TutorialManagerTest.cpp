@@ -1,4 +1,5 @@
 #include "RunFixture.h"
+#include "ScriptRun.h"
 #include "run/TutorialManager.h"
 #include "screens/mainpanelscritp.h"
 
@@ -96,17 +97,23 @@ TEST_F(TutorialManagerTest, FullStickLandsOnTheNextPillarAndStartLeadsIntoTheRun
     EXPECT_EQ(engine.activeScene()->name, "play");
 }
 
-TEST_F(TutorialManagerTest, TapDropsTheStickShortAndThePraiseStillFollows) {
+TEST_F(TutorialManagerTest, TapDropsTheStickShortThenPutsItBackForAnotherGo) {
     releaseAt(0.05f);
     EXPECT_TRUE(tutorial().large) << "kicked, not yet falling";
     seconds(0.25f);
     EXPECT_FALSE(tutorial().large);
+    float heroX = hero().transform().position().x;
     seconds(0.6f);
     EXPECT_FALSE(hero().onpilar);
-    EXPECT_NEAR(hero().targetx, tutorial().targetx + 0.2f, 1e-4f);
-    EXPECT_EQ(tutorial().help->text(), kPraise);
-    seconds(2.0f);
-    EXPECT_TRUE(startShown());
+    EXPECT_FALSE(hero().havetarget) << "no walk off the pillar";
+    EXPECT_EQ(tutorial().help->text(), kTooShort);
+    EXPECT_TRUE(helpShown());
+    EXPECT_TRUE(tutorial().large);
+    EXPECT_EQ(height(), 0.0f);
+    EXPECT_FLOAT_EQ(tutorial().transform().position().x, startX());
+    seconds(3.0f);
+    EXPECT_FALSE(startShown());
+    EXPECT_EQ(hero().transform().position().x, heroX);
 }
 
 TEST_F(TutorialManagerTest, HomeKeepsTheTutorialForTheNextPlay) {
@@ -117,6 +124,24 @@ TEST_F(TutorialManagerTest, HomeKeepsTheTutorialForTheNextPlay) {
     engine.findButton("playbuttonclick")->click();
     frames(1);
     EXPECT_EQ(engine.activeScene()->name, "tutorial");
+}
+
+// A new player's first tries: a tap that misses, then a proper hold.
+TEST(TutorialManagerMissTest, OnlyAStickThatLandsFinishesTheTutorial) {
+    ScriptRun run({.scene = "tutorial", .freshStore = true});
+    run.play("0.5 tap\n3.6 click LetsStart", 4.0);
+    Prefs prefs(run.store());
+    EXPECT_FALSE(prefs.has(keys::First));
+    EXPECT_EQ(run.engine().activeScene()->name, "tutorial");
+    EXPECT_FALSE(run.shown("LetsStart"));
+    EXPECT_FALSE(run.shown("RevivePanel"));
+    EXPECT_EQ(run.engine().findFirst<TutorialManager>()->help->text(), kTooShort);
+    run.play("5.0 press\n6.0 release", 9.5);
+    ASSERT_TRUE(run.shown("LetsStart"));
+    EXPECT_EQ(run.engine().findFirst<TutorialManager>()->help->text(), kPraise);
+    run.play("10.0 click LetsStart", 10.2);
+    EXPECT_EQ(prefs.readInt(keys::First), 1);
+    EXPECT_EQ(run.engine().activeScene()->name, "play");
 }
 
 }  // namespace

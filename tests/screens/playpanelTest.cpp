@@ -57,13 +57,14 @@ TEST_F(playpanelTest, BackKeyDoesNothingWhileThePanelIsHidden) {
     EXPECT_FALSE(screen().exitpanel->activeSelf());
 }
 
-TEST_F(playpanelTest, ResumeMakesTheStickReadyWhateverItWasDoing) {
+TEST_F(playpanelTest, ResumeLeavesADroppedStickDown) {
     holdFrames(20);
     seconds(0.3f);
     ASSERT_FALSE(stick().large) << "falling";
     click("pausebutton");
     click("nobuttonclick");
-    EXPECT_TRUE(stick().large);
+    EXPECT_FALSE(stick().large);
+    EXPECT_TRUE(stick().dropped);
 }
 
 TEST_F(playpanelTest, LeavingRestoresTimeBeforeTheMenuLoads) {
