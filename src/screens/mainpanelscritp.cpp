@@ -39,6 +39,7 @@ void mainpanelscritp::awake() { Instance = Ref<mainpanelscritp>(this); }
 void mainpanelscritp::start() {
     if (ADCalling* calling = ADCalling::Instance(engine())) {
         calling->AdmobBanner();
+        calling->MainPanel();
     }
     RewardReady = false;
     RewardPanel = Ref<DailyRewardsPanel>(engine().findFirst<DailyRewardsPanel>());
@@ -80,9 +81,14 @@ void mainpanelscritp::soundbutton() {
 }
 
 void mainpanelscritp::Exitbtn() {
+    // A held back key asks every frame; the question opens once.
+    bool opening = !exitpanel->activeSelf();
     mainpanel->setActive(false);
     soundobj->setActive(false);
     exitpanel->setActive(true);
+    if (ADCalling* calling = ADCalling::Instance(engine()); calling != nullptr && opening) {
+        calling->ExitPanel();
+    }
 }
 
 void mainpanelscritp::yesbuttonclick() {

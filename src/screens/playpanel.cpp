@@ -1,5 +1,6 @@
 #include "screens/playpanel.h"
 
+#include "ads/ADCalling.h"
 #include "platform/Engine.h"
 #include "run/Gamemanager1.h"
 #include "run/NEWSTICK.h"
@@ -21,6 +22,9 @@ void playpanel::pausebutton() {
         manager->gamepaused = true;
     }
     engine().time().setTimeScale(0.0f);
+    if (ADCalling* calling = ADCalling::Instance(engine())) {
+        calling->GamePausePanel();
+    }
 }
 
 void playpanel::nobuttonclick() {
