@@ -101,7 +101,10 @@ void AdsManager::InitializeFirebase() {
     log::line("Set user properties.");
     if (client != nullptr) {
         client->setUserProperty("sign_up_method", "Google");
-        client->setUserId("User");
+        // The installation's own id, drawn at its first start; a host that
+        // keeps none (no outside services) leaves the old fixed one.
+        std::string installId = Prefs(engine().preferences()).readText(keys::InstallID);
+        client->setUserId(installId.empty() ? "User" : installId);
         client->setMinimumSessionDuration(10.0);
         client->setSessionTimeout(30.0 * 60.0);
     }

@@ -11,7 +11,8 @@ std::optional<PreferenceKind> gameKindOf(std::string_view name) {
     if (std::ranges::any_of(integerKeys, named)) {
         return PreferenceKind::Integer;
     }
-    if (std::ranges::any_of(adFlagKeys, named) || std::ranges::any_of(adIdentifierKeys, named)) {
+    if (std::ranges::any_of(adFlagKeys, named) || std::ranges::any_of(adIdentifierKeys, named) ||
+        std::ranges::any_of(analyticsTextKeys, named)) {
         return PreferenceKind::Text;
     }
     return std::nullopt;
