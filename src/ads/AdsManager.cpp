@@ -418,9 +418,11 @@ void AdsManager::SP_HideAdmobInterstitial() {
     }
 }
 
+// Also for players who removed ads: the network serves the rewarded videos
+// they ask for themselves.
 void AdsManager::InitOrvoadd(const std::string& _orvoid, bool Test_ads) {
     VideoNetwork* network = video();
-    if (adsRemoved() || network == nullptr || network->isInitialized()) {
+    if (network == nullptr || network->isInitialized()) {
         return;
     }
     network->initialize(_orvoid, Test_ads);
@@ -480,9 +482,11 @@ void AdsManager::PauseMediation() {
 
 void AdsManager::ShowRewardedAd() { showRewardedOrvo(); }
 
+// Removing ads takes away the ads the game puts in the player's way, not the
+// videos the player asks for in return for a reward.
 void AdsManager::showRewardedOrvo() {
     VideoNetwork* network = video();
-    if (adsRemoved() || network == nullptr || !network->isReady()) {
+    if (network == nullptr || !network->isReady()) {
         return;
     }
     ShowRewardedOrvoADS();

@@ -117,17 +117,31 @@ TEST_F(AdsTest, RemoveadsStopsEveryShowButNotBuildingLoadingOrHiding) {
     ads().Mediation();
     ads().PauseMediation();
     ads().ShowOrvoAD();
-    ads().Option = 1;
-    ads().ShowRewardedAd();
-    ads().InitOrvoadd("game", true);
     frames(2);
     EXPECT_TRUE(sim.visibleViews().empty());
     EXPECT_EQ(sim.covering().kind, AdSimulation::Covering::Kind::None);
     EXPECT_FALSE(ads().showAdmobInsterstitial);
-    EXPECT_FALSE(sim.videoNetwork().isInitialized());
     ads().bannerView->show();
     ads().hideBanner();
     EXPECT_FALSE(ads().bannerView->visible()) << "hiding still works";
+}
+
+// Removing ads takes away what the game puts in the player's way; a video
+// the player asks for, for a reward, still plays and pays.
+TEST_F(AdsTest, RemoveadsLeavesTheRewardedVideosThePlayerAsksFor) {
+    prefs().writeInt(keys::Removeads, 1);
+    ads().InitOrvoadd("game", false);
+    EXPECT_TRUE(sim.videoNetwork().isInitialized()) << "the network serves those videos";
+    ads().Option = 1;
+    ads().ShowRewardedAd();
+    frames(1);
+    EXPECT_EQ(sim.covering().kind, AdSimulation::Covering::Kind::Video);
+    seconds(3.2);
+    EXPECT_TRUE(logs.contains("in Case")) << "the revive is granted";
+    EXPECT_EQ(ads().Option, 0);
+    ads().ShowOrvoAD();
+    frames(1);
+    EXPECT_EQ(sim.covering().kind, AdSimulation::Covering::Kind::None) << "an unasked-for video is not";
 }
 
 TEST_F(AdsTest, VideoNetworkIsInitialisedOnce) {
