@@ -101,7 +101,10 @@ void AdsManager::InitializeFirebase() {
     log::line("Set user properties.");
     if (client != nullptr) {
         client->setUserProperty("sign_up_method", "Google");
-        client->setUserId("User");
+        // The installation's own id, drawn at its first start; a host that
+        // keeps none (no outside services) leaves the old fixed one.
+        std::string installId = Prefs(engine().preferences()).readText(keys::InstallID);
+        client->setUserId(installId.empty() ? "User" : installId);
         client->setMinimumSessionDuration(10.0);
         client->setSessionTimeout(30.0 * 60.0);
     }
@@ -146,6 +149,43 @@ bool& AdsManager::loadedFlagOf(ViewSlot slot) {
     return Rect1Loaded;
 }
 
+AdsManager::ShowWish& AdsManager::wishOf(ViewSlot slot) {
+    switch (slot) {
+        case ViewSlot::Banner:
+            return bannerWish_;
+        case ViewSlot::First:
+            return rectWish_;
+        case ViewSlot::Second:
+            break;
+    }
+    return rect1Wish_;
+}
+
+// The screen that asked is still the one loaded, and ads are allowed.
+bool AdsManager::showStillWanted(ViewSlot slot) {
+    const ShowWish& wish = wishOf(slot);
+    return wish.wanted && wish.sceneLoad == engine().sceneLoads() && !adsRemoved();
+}
+
+// A view shows only once it has something to show; asked before that, it
+// shows at its load, which used to hide it for good.
+void AdsManager::requestShow(ViewSlot slot) {
+    if (adsRemoved()) {
+        return;
+    }
+    wishOf(slot) = ShowWish{true, engine().sceneLoads()};
+    if (auto& view = viewIn(slot); view && loadedFlagOf(slot)) {
+        view->show();
+    }
+}
+
+void AdsManager::requestHide(ViewSlot slot) {
+    wishOf(slot).wanted = false;
+    if (auto& view = viewIn(slot)) {
+        view->hide();
+    }
+}
+
 void AdsManager::initView(ViewSlot slot, const std::string& unitId) {
     AdSdk* ads = sdk();
     if (ads == nullptr) {
@@ -161,6 +201,7 @@ void AdsManager::initView(ViewSlot slot, const std::string& unitId) {
         old->destroy();
     }
     viewIn(slot) = view;
+    loadedFlagOf(slot) = false;
     AdRequest request = AdRequestBuilder().build();
 
     // The handlers act on the view now in the field and its flag.
@@ -170,7 +211,11 @@ void AdsManager::initView(ViewSlot slot, const std::string& unitId) {
             log::line("HandleAdLoaded event received");
             m->loadedFlagOf(slot) = true;
             if (auto& v = m->viewIn(slot)) {
-                v->hide();
+                if (m->showStillWanted(slot)) {
+                    v->show();
+                } else {
+                    v->hide();
+                }
             }
         }
     });
@@ -208,41 +253,17 @@ void AdsManager::InitAdmobRect(const std::string& AdmobRectID) { initView(ViewSl
 
 void AdsManager::InitAdmobRect1(const std::string& AdmobRectID) { initView(ViewSlot::Second, AdmobRectID); }
 
-void AdsManager::showBanner() {
-    if (!adsRemoved() && bannerView) {
-        bannerView->show();
-    }
-}
+void AdsManager::showBanner() { requestShow(ViewSlot::Banner); }
 
-void AdsManager::hideBanner() {
-    if (bannerView) {
-        bannerView->hide();
-    }
-}
+void AdsManager::hideBanner() { requestHide(ViewSlot::Banner); }
 
-void AdsManager::ShowAdmobRect() {
-    if (!adsRemoved() && BannerMedium) {
-        BannerMedium->show();
-    }
-}
+void AdsManager::ShowAdmobRect() { requestShow(ViewSlot::First); }
 
-void AdsManager::HideAdmobRect() {
-    if (BannerMedium) {
-        BannerMedium->hide();
-    }
-}
+void AdsManager::HideAdmobRect() { requestHide(ViewSlot::First); }
 
-void AdsManager::ShowAdmobRect1() {
-    if (!adsRemoved() && bannerView1) {
-        bannerView1->show();
-    }
-}
+void AdsManager::ShowAdmobRect1() { requestShow(ViewSlot::Second); }
 
-void AdsManager::HideAdmobRect1() {
-    if (bannerView1) {
-        bannerView1->hide();
-    }
-}
+void AdsManager::HideAdmobRect1() { requestHide(ViewSlot::Second); }
 
 void AdsManager::ChangeRectPosition(std::int32_t Position) {
     if (adsRemoved() || !BannerMedium) {
@@ -252,7 +273,7 @@ void AdsManager::ChangeRectPosition(std::int32_t Position) {
         if (Position >= 0 && Position <= 5) {
             BannerMedium->setPosition(anchorFor(Position));
         }
-        BannerMedium->show();
+        requestShow(ViewSlot::First);
     } catch (const std::exception& e) {
         logException(e);
     }
@@ -397,9 +418,11 @@ void AdsManager::SP_HideAdmobInterstitial() {
     }
 }
 
+// Also for players who removed ads: the network serves the rewarded videos
+// they ask for themselves.
 void AdsManager::InitOrvoadd(const std::string& _orvoid, bool Test_ads) {
     VideoNetwork* network = video();
-    if (adsRemoved() || network == nullptr || network->isInitialized()) {
+    if (network == nullptr || network->isInitialized()) {
         return;
     }
     network->initialize(_orvoid, Test_ads);
@@ -459,9 +482,11 @@ void AdsManager::PauseMediation() {
 
 void AdsManager::ShowRewardedAd() { showRewardedOrvo(); }
 
+// Removing ads takes away the ads the game puts in the player's way, not the
+// videos the player asks for in return for a reward.
 void AdsManager::showRewardedOrvo() {
     VideoNetwork* network = video();
-    if (adsRemoved() || network == nullptr || !network->isReady()) {
+    if (network == nullptr || !network->isReady()) {
         return;
     }
     ShowRewardedOrvoADS();

@@ -116,11 +116,22 @@ protected:
 private:
     enum class ViewSlot { Banner, First, Second };
 
+    // A show asked for by the screen loaded at the time: a view not loaded
+    // yet shows once it is, also when it is built anew meanwhile.
+    struct ShowWish {
+        bool wanted = false;
+        std::uint32_t sceneLoad = 0;
+    };
+
     void InitializeFirebase();
     AdRequest CreateAdRequest() const;
     void initView(ViewSlot slot, const std::string& unitId);
     std::shared_ptr<AdView>& viewIn(ViewSlot slot);
     bool& loadedFlagOf(ViewSlot slot);
+    ShowWish& wishOf(ViewSlot slot);
+    void requestShow(ViewSlot slot);
+    void requestHide(ViewSlot slot);
+    bool showStillWanted(ViewSlot slot);
     void requestInterstitial();
     void SP_requestInterstitial();
     void HideAdmobInterstitial();
@@ -131,6 +142,10 @@ private:
     AdSdk* sdk() const;
     VideoNetwork* video() const;
     Analytics* analytics() const;
+
+    ShowWish bannerWish_;
+    ShowWish rectWish_;
+    ShowWish rect1Wish_;
 };
 
 }  // namespace pillars

@@ -73,15 +73,10 @@ void FireBaseConfig::FireBaseInitilization() {
                 }
                 return;
             }
-            std::map<std::string, std::string> defaults{
-                {"Store", "true"},
-                {"GameFail", "true"},
-                {"Admobbanner", "true"},
-                {"APPID", ids->AppID},
-                {"Admobebanner", ids->BannerId},
-                {"Interstitial", ids->InterstitialId},
-                {"orvo", ids->orvoid},
-            };
+            std::map<std::string, std::string> defaults;
+            for (TextKey key : remoteMirroredKeys) {
+                defaults.emplace(std::string(key.name), ids->remoteDefault(key));
+            }
             me->client().setDefaults(defaults);
             log::line("Remote config ready!");
             me->FetchDataAsync();

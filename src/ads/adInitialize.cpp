@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "ads/AdsManager.h"
+#include "ads/RemoteValues.h"
 #include "platform/Engine.h"
 #include "platform/RemoteConfigClient.h"
 #include "prefs/Prefs.h"
@@ -116,6 +117,22 @@ void adInitialize::update() {
     }
 }
 
+std::string adInitialize::remoteDefault(TextKey key) const {
+    if (key.name == keys::APPID.name) {
+        return AppID;
+    }
+    if (key.name == keys::Admobebanner.name) {
+        return BannerId;
+    }
+    if (key.name == keys::Interstitial.name) {
+        return InterstitialId;
+    }
+    if (key.name == keys::orvo.name) {
+        return orvoid;
+    }
+    return "true";
+}
+
 void adInitialize::UpdateSavebook() {
     auto* client = engine().service<RemoteConfigClient>();
     // Without a client there is nothing to read: the copy waits for one,
@@ -123,19 +140,23 @@ void adInitialize::UpdateSavebook() {
     if (client == nullptr) {
         return;
     }
-    // Nor is there before the client has its defaults or a kept copy: an
-    // empty read would blank the ad settings the first start has just
-    // seeded, and a game killed then, or never online, would keep them so.
-    bool anyValue = false;
-    for (TextKey key : remoteMirroredKeys) {
-        anyValue = anyValue || client->hasValue(std::string(key.name));
-    }
-    if (!anyValue) {
-        return;
-    }
     Prefs prefs(engine().preferences());
     for (TextKey key : remoteMirroredKeys) {
-        prefs.writeText(key, client->getValue(std::string(key.name)));
+        // Test mode keeps the player's own identifiers out of its session
+        // and its session's out of the store.
+        if (Test_ads && remoteValueKind(key) == RemoteValueKind::Identifier) {
+            continue;
+        }
+        // A parameter the client knows nothing of yet (its defaults come
+        // with the remote configuration's first answer, after this frame)
+        // or the document leaves out keeps its default, never a blank.
+        std::string name(key.name);
+        std::string value = client->hasValue(name) ? client->getValue(name) : remoteDefault(key);
+        if (!isAcceptedRemoteValue(key, value)) {
+            logRefusedRemoteValue(key, value);
+            continue;
+        }
+        prefs.writeText(key, value);
     }
     prefs.save();
     Status.store(false);
@@ -147,17 +168,22 @@ void adInitialize::UpdateSavebook() {
 void adInitialize::InitializeIDs() {
     Engine& e = engine();
     Prefs prefs(e.preferences());
+    // In test mode the test identifiers stand for the whole session,
+    // whatever the store or the remote configuration hold.
+    auto id = [&](TextKey key) {
+        return Test_ads ? remoteDefault(key) : prefs.readText(key);
+    };
     if (AdSdk* sdk = e.service<AdSdk>()) {
-        sdk->initialize(prefs.readText(keys::APPID));
+        sdk->initialize(id(keys::APPID));
     }
     if (AdsManager* ads = AdsManager::Instance(e)) {
-        ads->initAdmobBanner(prefs.readText(keys::Admobebanner));
+        ads->initAdmobBanner(id(keys::Admobebanner));
     }
     if (AdsManager* ads = AdsManager::Instance(e)) {
-        ads->initAdmobInterstitial(prefs.readText(keys::Interstitial));
+        ads->initAdmobInterstitial(id(keys::Interstitial));
     }
     if (AdsManager* ads = AdsManager::Instance(e)) {
-        ads->InitOrvoadd(prefs.readText(keys::orvo), Test_ads);
+        ads->InitOrvoadd(id(keys::orvo), Test_ads);
     }
 }
 

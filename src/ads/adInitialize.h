@@ -5,6 +5,7 @@
 
 #include "platform/Component.h"
 #include "platform/Ref.h"
+#include "prefs/PrefKeys.h"
 
 namespace pillars {
 
@@ -55,6 +56,11 @@ public:
 
     void UpdateSavebook();
     void InitializeIDs();
+
+    // The value a remote ad parameter has when the document says nothing of
+    // it: "true" for the three flags, this component's identifiers for the
+    // four others. The remote configuration hands these to its client.
+    std::string remoteDefault(TextKey key) const;
 
 private:
     void unpublish();

@@ -2,7 +2,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <random>
 
 #include <CLI/CLI.hpp>
 
@@ -11,8 +14,10 @@
 #include "platform/JsonLinesAnalytics.h"
 #include "platform/LinkOpener.h"
 #include "platform/PreferenceStore.h"
+#include "platform/Random.h"
 #include "platform/RemoteConfigClient.h"
 #include "prefs/PrefKeys.h"
+#include "prefs/Prefs.h"
 
 #ifndef PILLARS_CONFIG_DIR
 #define PILLARS_CONFIG_DIR "config"
@@ -49,6 +54,48 @@ std::optional<SystemTime> keptRetryAt(const PreferenceStore& store) {
         return std::nullopt;
     }
     return SystemTime(std::chrono::seconds(seconds));
+}
+
+// 128 bits as 32 lower-case hex digits.
+bool isInstallId(const std::string& id) {
+    return id.size() == 32 && id.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+template <typename Draw>
+std::string drawInstallId(Draw draw) {
+    std::string id;
+    for (int i = 0; i < 4; ++i) {
+        char part[9];
+        std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(draw()));
+        id += part;
+    }
+    return id;
+}
+
+// Analytics tells launches and players apart: each launch is one more
+// session of the installation, and the installation keeps the random id it
+// drew at its first start. Returns this launch's session number.
+std::uint64_t countLaunch(PreferenceStore& store, bool deterministic, std::uint64_t seed) {
+    Prefs prefs(store);
+    std::int32_t last = prefs.readInt(keys::SessionCount);
+    std::int32_t session = last < 1 ? 1 : last == std::numeric_limits<std::int32_t>::max() ? last : last + 1;
+    prefs.writeInt(keys::SessionCount, session);
+    if (!isInstallId(prefs.readText(keys::InstallID))) {
+        // A session that must repeat exactly draws from its seed, on a stream
+        // of its own so the game's draws stay as they were.
+        std::string id;
+        if (deterministic) {
+            Random ids(seed ^ 0x6a09e667f3bcc908ULL);
+            id = drawInstallId([&ids] { return ids.nextBits(); });
+        } else {
+            std::random_device device;
+            id = drawInstallId([&device] { return device(); });
+        }
+        prefs.writeText(keys::InstallID, id);
+    }
+    // Kept at once: a game killed later must not count this launch again.
+    prefs.save();
+    return static_cast<std::uint64_t>(session);
 }
 
 }  // namespace
@@ -172,6 +219,7 @@ GameServices::GameServices(Engine& engine, PreferenceStore& store, const Service
     std::filesystem::path analyticsFile =
         settings_.analyticsFile.empty() ? JsonLinesAnalytics::defaultPath() : settings_.analyticsFile;
     analytics_ = std::make_unique<JsonLinesAnalytics>(analyticsFile);
+    analytics_->setFirstSession(countLaunch(store, settings_.deterministic, engine.random().seed()));
     std::string source = settings_.remoteConfig.empty() ? shippedRemoteConfig() : settings_.remoteConfig;
     remote_ = std::make_unique<RemoteConfigClient>(source, &store);
     // A server that asked us to wait is not asked again before its time,

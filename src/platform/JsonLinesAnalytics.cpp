@@ -160,7 +160,7 @@ void JsonLinesAnalytics::logEvent(const std::string& name) {
     }
     lastEventAt_ = now;
     std::string line = "{\"time\":\"" + isoTime(now) + "\",\"event\":\"" + escape(name) +
-                       "\",\"user_id\":\"" + escape(userId_) + "\",\"session\":" + std::to_string(session_);
+                       "\",\"user_id\":\"" + escape(userId_) + "\",\"session\":" + std::to_string(session());
     for (const auto& [n, v] : properties_) {
         line += ",\"" + escape(n) + "\":\"" + escape(v) + "\"";
     }

@@ -60,8 +60,13 @@ public:
     // Waits until every line so far is on disk (tests, and quitting).
     void flush();
 
+    // The number of this launch's first session, counted over every launch
+    // (the app keeps the count); the sessions of a launch count on from it.
+    void setFirstSession(std::uint64_t first) { firstSession_ = first == 0 ? 1 : first; }
+
     const std::filesystem::path& path() const { return file_; }
-    std::uint64_t session() const { return session_; }
+    // The number of the session events are written under.
+    std::uint64_t session() const { return firstSession_ - 1 + session_; }
 
 private:
     void writerLoop();
@@ -81,6 +86,7 @@ private:
     double minimumSession_ = 10.0;
     double sessionTimeout_ = 30.0 * 60.0;
     std::uint64_t session_ = 0;
+    std::uint64_t firstSession_ = 1;
     double lastEventAt_ = -1.0;
     std::vector<std::function<void(DependencyStatus)>> pendingChecks_;
 

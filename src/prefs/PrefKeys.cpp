@@ -12,7 +12,7 @@ std::optional<PreferenceKind> gameKindOf(std::string_view name) {
         return PreferenceKind::Integer;
     }
     if (std::ranges::any_of(adFlagKeys, named) || std::ranges::any_of(adIdentifierKeys, named) ||
-        named(keys::remoteConfigRetryAt)) {
+        named(keys::remoteConfigRetryAt) || std::ranges::any_of(analyticsTextKeys, named)) {
         return PreferenceKind::Text;
     }
     return std::nullopt;

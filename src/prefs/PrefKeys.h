@@ -47,6 +47,8 @@ inline constexpr IntKey Stick3{"Stick3"};
 inline constexpr IntKey Stick4{"Stick4"};
 inline constexpr IntKey Stick5{"Stick5"};
 inline constexpr IntKey SelectedStick{"SelectedStick"};
+// Analytics: the launches of the game so far, this one included.
+inline constexpr IntKey SessionCount{"SessionCount"};
 
 // Ad flags, one per screen.
 inline constexpr FlagKey Admobbanner{"Admobbanner"};
@@ -81,13 +83,16 @@ inline constexpr TextKey orvo{"orvo"};                  // the video network's g
 // Whole seconds since 1970 (UTC) before which the remote configuration is
 // not asked again, as its server last asked with Retry-After.
 inline constexpr TextKey remoteConfigRetryAt{"remote-config.retry-at"};
+// Analytics: the random id this installation drew at its first start.
+inline constexpr TextKey InstallID{"InstallID"};
 
 }  // namespace keys
 
-inline constexpr std::array<IntKey, 16> integerKeys{
-    keys::best,   keys::cherry,  keys::sound,         keys::Player,        keys::First,  keys::firsttime,
-    keys::Coins,  keys::Diamond, keys::MY_REWARD_KEY, keys::Removeads,     keys::Stick1, keys::Stick2,
-    keys::Stick3, keys::Stick4,  keys::Stick5,        keys::SelectedStick,
+inline constexpr std::array<IntKey, 17> integerKeys{
+    keys::best,          keys::cherry,       keys::sound,   keys::Player,        keys::First,
+    keys::firsttime,     keys::Coins,        keys::Diamond, keys::MY_REWARD_KEY, keys::Removeads,
+    keys::Stick1,        keys::Stick2,       keys::Stick3,  keys::Stick4,        keys::Stick5,
+    keys::SelectedStick, keys::SessionCount,
 };
 
 // The owned-stick key of each store stick, stick 1 first.
@@ -110,6 +115,8 @@ inline constexpr std::array<TextKey, 4> adIdentifierKeys{
     keys::Interstitial,
     keys::orvo,
 };
+
+inline constexpr std::array<TextKey, 1> analyticsTextKeys{keys::InstallID};
 
 // The values the remote configuration refreshes at every start, each stored
 // under the name of the remote parameter that feeds it.

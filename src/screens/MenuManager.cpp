@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "ads/ADCalling.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/TextLabel.h"
@@ -65,6 +66,9 @@ void MenuManager::update() {
 void MenuManager::StartBtn() {
     MainPanel->setActive(false);
     ModePanel->setActive(true);
+    if (ADCalling* calling = ADCalling::Instance(engine())) {
+        calling->MapPanel();
+    }
 }
 
 void MenuManager::ModeBack() {

@@ -40,6 +40,7 @@ void mainpanelscritp::awake() { Instance = Ref<mainpanelscritp>(this); }
 void mainpanelscritp::start() {
     if (ADCalling* calling = ADCalling::Instance(engine())) {
         calling->AdmobBanner();
+        calling->MainPanel();
     }
     RewardReady = false;
     RewardPanel = Ref<DailyRewardsPanel>(engine().findFirst<DailyRewardsPanel>());
@@ -107,6 +108,9 @@ void mainpanelscritp::Exitbtn() {
     mainpanel->setActive(false);
     soundobj->setActive(false);
     exitpanel->setActive(true);
+    if (ADCalling* calling = ADCalling::Instance(engine())) {
+        calling->ExitPanel();
+    }
 }
 
 void mainpanelscritp::yesbuttonclick() {

@@ -1,5 +1,6 @@
 #include "screens/playpanel.h"
 
+#include "ads/ADCalling.h"
 #include "platform/Engine.h"
 #include "platform/SoundSource.h"
 #include "run/Gamemanager1.h"
@@ -23,6 +24,9 @@ void playpanel::pausebutton() {
     }
     engine().time().setTimeScale(0.0f);
     silenceLoops();
+    if (ADCalling* calling = ADCalling::Instance(engine())) {
+        calling->GamePausePanel();
+    }
 }
 
 void playpanel::nobuttonclick() {

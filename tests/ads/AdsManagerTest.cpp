@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "AdsFixture.h"
 
 namespace pillars::test {
@@ -29,15 +31,65 @@ TEST_F(AdsTest, TwoShowRequestsWhileLoadingGiveOneShowAtTheNextLoad) {
     EXPECT_FALSE(ads().showAdmobInsterstitial) << "a loaded one shows at once";
 }
 
-TEST_F(AdsTest, BannerShownBeforeItLoadedIsHiddenByTheLoad) {
-    ads().initAdmobBanner("b");
-    ads().showBanner();
-    EXPECT_TRUE(ads().bannerView->visible());
-    seconds(0.6);
-    EXPECT_FALSE(ads().bannerView->visible());
-    EXPECT_TRUE(logs.contains("HandleAdLoaded event received"));
-    ads().showBanner();
-    EXPECT_TRUE(ads().bannerView->visible());
+// A view shows only once it has loaded; a show asked for before that waits
+// for the load, also across a rebuild of the view (the identifiers applied
+// on the first frame), but not into another screen.
+TEST_F(AdsTest, ViewAskedForBeforeItLoadedShowsOnceLoaded) {
+    struct Case {
+        const char* name;
+        std::function<void(AdsManager&)> build;
+        std::function<void(AdsManager&)> show;
+        std::function<void(AdsManager&)> hide;
+        std::function<std::shared_ptr<AdView>&(AdsManager&)> view;
+    };
+    const Case cases[] = {
+        {"banner", [](AdsManager& m) { m.initAdmobBanner("b"); }, [](AdsManager& m) { m.showBanner(); },
+         [](AdsManager& m) { m.hideBanner(); },
+         [](AdsManager& m) -> std::shared_ptr<AdView>& {
+             return m.bannerView;
+         }},
+        {"first rectangle", [](AdsManager& m) { m.InitAdmobRect("r"); },
+         [](AdsManager& m) { m.ShowAdmobRect(); }, [](AdsManager& m) { m.HideAdmobRect(); },
+         [](AdsManager& m) -> std::shared_ptr<AdView>& {
+             return m.BannerMedium;
+         }},
+        {"first rectangle moved", [](AdsManager& m) { m.InitAdmobRect("r"); },
+         [](AdsManager& m) { m.ChangeRectPosition(0); }, [](AdsManager& m) { m.HideAdmobRect(); },
+         [](AdsManager& m) -> std::shared_ptr<AdView>& {
+             return m.BannerMedium;
+         }},
+        {"second rectangle", [](AdsManager& m) { m.InitAdmobRect1("r1"); },
+         [](AdsManager& m) { m.ShowAdmobRect1(); }, [](AdsManager& m) { m.HideAdmobRect1(); },
+         [](AdsManager& m) -> std::shared_ptr<AdView>& {
+             return m.bannerView1;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        logs.clear();
+        c.build(ads());
+        c.show(ads());
+        EXPECT_FALSE(c.view(ads())->visible()) << "nothing to show yet";
+        c.build(ads());  // built anew before it loaded
+        seconds(0.6);
+        EXPECT_TRUE(logs.contains("HandleAdLoaded event received"));
+        EXPECT_TRUE(c.view(ads())->visible()) << "shown at its load";
+        c.hide(ads());
+        EXPECT_FALSE(c.view(ads())->visible());
+        c.build(ads());
+        seconds(0.6);
+        EXPECT_FALSE(c.view(ads())->visible()) << "a hidden view stays hidden when built again";
+
+        // Asked for on one screen, loaded on the next: not shown there.
+        c.build(ads());
+        c.show(ads());
+        engine.loadScene("ads");
+        seconds(0.6);
+        EXPECT_FALSE(c.view(ads())->visible()) << "the screen that asked is gone";
+        c.show(ads());
+        EXPECT_TRUE(c.view(ads())->visible()) << "a loaded view shows at once";
+        c.hide(ads());
+    }
 }
 
 TEST_F(AdsTest, FailedLoadDestroysTheViewAndLogsTheMessage) {
@@ -65,17 +117,31 @@ TEST_F(AdsTest, RemoveadsStopsEveryShowButNotBuildingLoadingOrHiding) {
     ads().Mediation();
     ads().PauseMediation();
     ads().ShowOrvoAD();
-    ads().Option = 1;
-    ads().ShowRewardedAd();
-    ads().InitOrvoadd("game", true);
     frames(2);
     EXPECT_TRUE(sim.visibleViews().empty());
     EXPECT_EQ(sim.covering().kind, AdSimulation::Covering::Kind::None);
     EXPECT_FALSE(ads().showAdmobInsterstitial);
-    EXPECT_FALSE(sim.videoNetwork().isInitialized());
     ads().bannerView->show();
     ads().hideBanner();
     EXPECT_FALSE(ads().bannerView->visible()) << "hiding still works";
+}
+
+// Removing ads takes away what the game puts in the player's way; a video
+// the player asks for, for a reward, still plays and pays.
+TEST_F(AdsTest, RemoveadsLeavesTheRewardedVideosThePlayerAsksFor) {
+    prefs().writeInt(keys::Removeads, 1);
+    ads().InitOrvoadd("game", false);
+    EXPECT_TRUE(sim.videoNetwork().isInitialized()) << "the network serves those videos";
+    ads().Option = 1;
+    ads().ShowRewardedAd();
+    frames(1);
+    EXPECT_EQ(sim.covering().kind, AdSimulation::Covering::Kind::Video);
+    seconds(3.2);
+    EXPECT_TRUE(logs.contains("in Case")) << "the revive is granted";
+    EXPECT_EQ(ads().Option, 0);
+    ads().ShowOrvoAD();
+    frames(1);
+    EXPECT_EQ(sim.covering().kind, AdSimulation::Covering::Kind::None) << "an unasked-for video is not";
 }
 
 TEST_F(AdsTest, VideoNetworkIsInitialisedOnce) {

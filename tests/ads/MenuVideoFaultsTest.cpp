@@ -56,5 +56,28 @@ TEST_F(MenuVideoFaultsTest, BonesArePaidOncePerWatchedVideo) {
     }
 }
 
+// Players who removed ads see no banner and no interstitial, but the video
+// they ask for still pays its bones.
+TEST_F(MenuVideoFaultsTest, PlayersWhoRemovedAdsStillGetTheirBonesForAVideo) {
+    prefs().writeInt(keys::Removeads, 1);
+    prefs().writeInt(keys::cherry, 2);
+    AdsManager& ads = *AdsManager::Instance(engine);
+    ads.initAdmobBanner("b");
+    ads.initAdmobInterstitial("i");
+    seconds(0.6f);
+    reload();  // the menu asks for its banner, loaded by now
+    seconds(1.0f);
+    EXPECT_TRUE(sim.visibleViews().empty()) << "no banner";
+    click("Storebtn");
+    frames(2);
+    EXPECT_EQ(sim.covering().kind, AdSimulation::Covering::Kind::None) << "no interstitial";
+    click("Storeback");
+    click("WatchVideo");
+    frames(1);
+    EXPECT_EQ(sim.covering().kind, AdSimulation::Covering::Kind::Video);
+    seconds(3.1f);
+    EXPECT_EQ(prefs().readInt(keys::cherry), 7);
+}
+
 }  // namespace
 }  // namespace pillars::test

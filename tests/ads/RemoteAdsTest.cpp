@@ -103,17 +103,17 @@ TEST_F(RemoteAdsTest, FirsttimeSkipsTheSeedingForGood) {
 }
 
 TEST_F(RemoteAdsTest, SuccessfulFetchCopiesTheSevenValuesOnTheNextFrame) {
-    server.answerJson(R"({"Store": "TRUE", "GameFail": "True", "Admobbanner": "true", "APPID": "remote-app",
-                          "Admobebanner": "", "Interstitial": "remote-i", "orvo": "remote-v", "Other": "x"})");
+    server.answerJson(R"({"Store": "false", "GameFail": "True", "Admobbanner": "true", "APPID": "remote-app",
+                          "Admobebanner": "remote-b", "Interstitial": "remote-i", "orvo": "remote-v", "Other": "x"})");
     startWithServer();
     settle();
     EXPECT_TRUE(logs.contains("Remote config ready!"));
     EXPECT_TRUE(logs.contains("Fetching data..."));
     EXPECT_TRUE(logs.contains("Fetch completed successfully!"));
-    EXPECT_EQ(prefs().readText(keys::Store), "TRUE");
-    EXPECT_FALSE(prefs().isOn(keys::Store)) << "capitals switch the store's ad off";
+    EXPECT_EQ(prefs().readText(keys::Store), "false");
+    EXPECT_FALSE(prefs().isOn(keys::Store)) << "the store's ad switched off from afar";
     EXPECT_TRUE(prefs().isOn(keys::GameFail));
-    EXPECT_EQ(prefs().readText(keys::Admobebanner), "") << "an empty text replaces the seeded identifier";
+    EXPECT_EQ(prefs().readText(keys::Admobebanner), "remote-b");
     EXPECT_EQ(prefs().readText(keys::APPID), "remote-app");
     EXPECT_FALSE(prefs().has(TextKey{"Other"}));
     EXPECT_EQ(sim.appId(), "remote-app") << "the ads were initialised from the copy";

@@ -43,6 +43,19 @@ TEST_F(ReviveByVideoTest, WatchedVideoRevivesTheHeroAndTheRunGoesOn) {
     EXPECT_TRUE(stick().large) << "ready for the next turn";
 }
 
+TEST_F(ReviveByVideoTest, PlayersWhoRemovedAdsStillReviveByVideo) {
+    prefs().writeInt(keys::Removeads, 1);
+    missAndWaitForThePanel();
+    Button* video = engine.findButton("ReviveWithad");
+    ASSERT_TRUE(video->interactable());
+    video->click();
+    frames(1);
+    EXPECT_EQ(sim.covering().kind, AdSimulation::Covering::Kind::Video) << "the video asked for plays";
+    seconds(3.5f);
+    EXPECT_TRUE(logs.contains("in Revive Function"));
+    EXPECT_FALSE(hero().RevivePanel->activeSelf());
+}
+
 TEST_F(ReviveByVideoTest, SkippedVideoLeavesThePanelUp) {
     sim.settings().videoResult = ShowResult::Skipped;
     missAndWaitForThePanel();

@@ -107,5 +107,99 @@ TEST_F(WindowGameTest, ASignalToEndClosesTheGameSavedWithTheShellsStatus) {
     unsetenv("PILLARS_TRACE_UI");
 }
 
+// The pixels of a PNG the game wrote: its rows sit in stored deflate blocks.
+struct Picture {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::string rgba;
+};
+
+Picture readPicture(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string png((std::istreambuf_iterator<char>(in)), {});
+    Picture p;
+    std::string z;
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        std::uint32_t n = big32(png, at);
+        std::string type = png.substr(at + 4, 4);
+        if (type == "IHDR") {
+            p.width = big32(png, at + 8);
+            p.height = big32(png, at + 12);
+        } else if (type == "IDAT") {
+            z += png.substr(at + 8, n);
+        }
+        at += 12 + n;
+    }
+    std::string rows;
+    for (std::size_t at = 2; at + 5 <= z.size();) {
+        bool last = (static_cast<unsigned char>(z[at]) & 1) != 0;
+        std::size_t len = static_cast<unsigned char>(z[at + 1]) | static_cast<unsigned char>(z[at + 2]) << 8;
+        rows += z.substr(at + 5, len);
+        at += 5 + len;
+        if (last) {
+            break;
+        }
+    }
+    std::size_t stride = std::size_t{p.width} * 4 + 1;
+    for (std::size_t y = 0; y < p.height && (y + 1) * stride <= rows.size(); ++y) {
+        p.rgba += rows.substr(y * stride + 1, stride - 1);
+    }
+    return p;
+}
+
+// The share of the banner's place at the top of the screen (320 x 50 points
+// of 360 x 640, centred) painted in the test ad's yellow to orange.
+double bannerYellow(const Picture& p) {
+    auto x0 = static_cast<std::uint32_t>(p.width * (20.0 / 360.0));
+    auto x1 = static_cast<std::uint32_t>(p.width * (340.0 / 360.0));
+    auto y1 = static_cast<std::uint32_t>(p.height * (50.0 / 640.0));
+    std::size_t yellow = 0;
+    std::size_t all = 0;
+    for (std::uint32_t y = 0; y < y1; ++y) {
+        for (std::uint32_t x = x0; x < x1; ++x) {
+            std::size_t at = (std::size_t{y} * p.width + x) * 4;
+            if (at + 2 >= p.rgba.size()) {
+                return 0.0;
+            }
+            int r = static_cast<unsigned char>(p.rgba[at]);
+            int g = static_cast<unsigned char>(p.rgba[at + 1]);
+            int b = static_cast<unsigned char>(p.rgba[at + 2]);
+            yellow += r >= 230 && g >= 155 && g <= 235 && b >= 40 && b <= 120 ? 1 : 0;
+            ++all;
+        }
+    }
+    return all == 0 ? 0.0 : static_cast<double>(yellow) / static_cast<double>(all);
+}
+
+// The main menu asks for its banner before the first frame, which builds the
+// banner anew from the stored identifiers; the banner is drawn once it has
+// loaded (half a second), unless the player removed ads.
+TEST_F(WindowGameTest, MainMenuBannerIsDrawnOnceLoadedUnlessAdsAreRemoved) {
+    struct Case {
+        const char* name;
+        bool adsRemoved;
+    };
+    for (const Case& c : {Case{"ads on", false}, Case{"ads removed", true}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        if (c.adsRemoved) {
+            PreferenceStore store(*options_.prefsPath);
+            store.writeInt("Removeads", 1);
+        }
+        options_.frames = 90;
+        options_.screenshot = dir_ / "menu.png";
+        options_.services.analyticsFile = dir_ / "analytics.jsonl";
+        ASSERT_EQ(runWindowGame(options_, out_, err_), 0) << err_.str();
+        Picture shot = readPicture(*options_.screenshot);
+        ASSERT_EQ(shot.rgba.size(), std::size_t{shot.width} * shot.height * 4);
+        if (c.adsRemoved) {
+            EXPECT_LT(bannerYellow(shot), 0.2);
+        } else {
+            EXPECT_GT(bannerYellow(shot), 0.6);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pillars::test
