@@ -60,6 +60,7 @@ private:
     std::string kind_;
     std::string value_;
     bool force_ = false;
+    bool setForce_ = false;
 };
 
 }  // namespace pillars

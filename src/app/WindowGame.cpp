@@ -30,6 +30,7 @@
 #include "platform/SdlRenderer.h"
 #include "platform/SdlText.h"
 #include "platform/SdlWindow.h"
+#include "prefs/Prefs.h"
 #include "run/Gamemanager1.h"
 #include "scenes/BuildList.h"
 #include "screens/playpanel.h"
@@ -169,6 +170,7 @@ int runWindowGame(const WindowGameOptions& options, std::ostream& /*out*/, std::
         PrefsCommand::explainRefusal(e, "pillars", options.prefsPath, err);
         return kFailed;
     }
+    addMergeRules(*store);
 
     // The pictures and the font are made while the window opens.
     const float guessedHeight = static_cast<float>(letterbox(options.width, options.height, kAspect).h);

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/Log.h"
+#include "platform/PreferencePath.h"
 
 namespace pillars {
 
@@ -64,14 +65,13 @@ JsonLinesAnalytics::~JsonLinesAnalytics() {
     writer_.join();
 }
 
-std::filesystem::path JsonLinesAnalytics::defaultPath() {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (state != nullptr && state[0] == '/') {
-        return std::filesystem::path(state) / "pillars" / "analytics.jsonl";
-    }
-    const char* home = std::getenv("HOME");
-    std::filesystem::path base = home != nullptr && home[0] != '\0' ? home : ".";
-    return base / ".local" / "state" / "pillars" / "analytics.jsonl";
+std::filesystem::path JsonLinesAnalytics::defaultPath() { return defaultPath(processEnvironment); }
+
+std::filesystem::path JsonLinesAnalytics::defaultPath(const EnvironmentLookup& lookup) {
+    // The same rule as the store's; with no home folder there is nowhere to
+    // write, and the client says it is unavailable.
+    std::optional<std::filesystem::path> folder = gameFolder(GameFolder::State, lookup);
+    return folder ? *folder / "analytics.jsonl" : std::filesystem::path();
 }
 
 void JsonLinesAnalytics::checkDependencies(std::function<void(DependencyStatus)> done) {
@@ -174,8 +174,7 @@ void JsonLinesAnalytics::writerLoop() {
         batch.swap(queue_);
         writing_ = true;
         lock.unlock();
-        std::error_code ec;
-        std::filesystem::create_directories(file_.parent_path(), ec);
+        makePrivateFolders(file_.parent_path());
         std::ofstream out(file_, std::ios::app | std::ios::binary);
         for (const std::string& line : batch) {
             out << line;

@@ -453,15 +453,33 @@ TEST_F(PreferenceStoreTest, RowsNotWrittenByTheGameReadAsMissingAndStayAsTheyAre
                 EXPECT_NE(line.find("\"" + key + "\""), std::string::npos) << line;
             }
         }
+        // Whatever wrote those rows may need them: a write is refused, and said.
+        LogCapture capture;
         store.writeInt("huge", 7);
+        store.writeText("odd kind", "x");
+        store.writeInt("huge", 8);
         store.writeInt("good", 2);
+        std::vector<std::string> lines = capture.texts();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_NE(lines[0].find("\"huge\" holds a row this game cannot read"), std::string::npos) << lines[0];
+        EXPECT_NE(lines[1].find("\"odd kind\""), std::string::npos) << lines[1];
+        EXPECT_EQ(store.readInt("huge", 3), 3);
     }
 
-    PreferenceStore reopened(storePath());
-    EXPECT_EQ(reopened.readInt("huge"), 7);
-    EXPECT_EQ(reopened.readInt("good"), 2);
-    EXPECT_EQ(reopened.entry("odd kind")->kind, PreferenceKind::Unreadable);
-    EXPECT_EQ(reopened.entry("text as null")->kind, PreferenceKind::Unreadable);
+    {
+        PreferenceStore reopened(storePath());
+        EXPECT_EQ(reopened.readInt("good"), 2);
+        for (const std::string key : {"huge", "odd kind", "int as words", "text as null"}) {
+            EXPECT_EQ(reopened.entry(key)->kind, PreferenceKind::Unreadable) << key;
+        }
+        EXPECT_NE(reopened.entry("huge")->problem.find("5000000000"), std::string::npos);
+        // Only a deliberate replacement overwrites one.
+        reopened.replaceUnreadable("huge");
+        reopened.writeInt("huge", 7);
+    }
+    PreferenceStore replaced(storePath());
+    EXPECT_EQ(replaced.readInt("huge"), 7);
+    EXPECT_EQ(replaced.entry("odd kind")->kind, PreferenceKind::Unreadable);
 }
 
 TEST_F(PreferenceStoreTest, OpeningForReadingCreatesNothingAndRefusesWrites) {
