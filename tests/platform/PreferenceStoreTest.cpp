@@ -221,6 +221,16 @@ TEST_F(PreferenceStoreTest, EntriesAreSortedByKeyBytes) {
     EXPECT_EQ(entries[1].intValue, -3);
 }
 
+TEST_F(PreferenceStoreTest, MakesItsMissingFoldersPrivate) {
+    const fs::path path = dir_ / "share" / "pillars" / "prefs.sqlite3";
+    { PreferenceStore store(path); }
+    for (const fs::path& made : {dir_ / "share", dir_ / "share" / "pillars"}) {
+        EXPECT_EQ(fs::status(made).permissions(), fs::perms::owner_all) << made;
+    }
+    // Closed cleanly, it leaves no lock file behind.
+    EXPECT_FALSE(fs::exists(dir_ / "share" / "pillars" / "prefs.sqlite3.lock"));
+}
+
 TEST_F(PreferenceStoreTest, CreatesMissingFoldersAndTakesOverAnEmptyFile) {
     const fs::path nested = dir_ / "a" / "b" / "prefs.sqlite3";
     const fs::path empty = dir_ / "empty.sqlite3";
