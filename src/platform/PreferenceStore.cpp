@@ -604,6 +604,30 @@ private:
 
 }  // namespace
 
+std::string unsavedProgressNote(PreferenceStoreFault fault) {
+    const char* why = "the store refused the save";
+    switch (fault) {
+        case PreferenceStoreFault::DiskFull:
+            why = "the disk is full";
+            break;
+        case PreferenceStoreFault::ReadOnly:
+            why = "the store has become read-only";
+            break;
+        case PreferenceStoreFault::InputOutput:
+            why = "the disk reports errors";
+            break;
+        case PreferenceStoreFault::InUse:
+            why = "another process holds the store";
+            break;
+        case PreferenceStoreFault::CannotOpen:
+            why = "the store cannot be opened";
+            break;
+        case PreferenceStoreFault::Refused:
+            break;
+    }
+    return std::string("progress is not being saved: ") + why;
+}
+
 PreferenceStoreError::PreferenceStoreError(std::filesystem::path path, std::string reason,
                                            PreferenceStoreFault fault)
     : std::runtime_error("cannot open the preference store" + (path.empty() ? "" : " " + quoted(path)) +

@@ -31,6 +31,10 @@ enum class PreferenceStoreFault {
     InputOutput,
 };
 
+// A short line for the player while saves fail, e.g. "progress is not being
+// saved: the disk is full".
+std::string unsavedProgressNote(PreferenceStoreFault fault);
+
 // Raised when a store cannot be opened. The file it names has not been
 // touched: the checks that lead here run before anything is written.
 class PreferenceStoreError : public std::runtime_error {

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include "CommandTestKit.h"
+#include "platform/FaultyFileSystem.h"
 #include "platform/PreferenceStore.h"
 #include "prefs/Prefs.h"
 
@@ -202,6 +204,33 @@ TEST_F(StoreOwnershipTest, AReadOnlyFolderOrFileIsNamedAndNotTakenForDamage) {
         ::chmod(store_.c_str(), 0644);
     }
     EXPECT_EQ(stored("best"), "12\n");
+}
+
+// The disk fills up under a game that is playing: it plays on to the end,
+// says once that progress is not being saved, and what was saved before
+// stays. It is not told to move its store aside.
+TEST_F(StoreOwnershipTest, AGameOnAFullDiskPlaysOnAndSaysSoOnce) {
+    ASSERT_EQ(withStore({"prefs", "set", "best", "int", "3"}).code, 0);
+    ASSERT_EQ(withStore({"prefs", "set", "Coins", "int", "70"}).code, 0);
+    Outcome played;
+    {
+        test::FaultyFileSystem disk;
+        disk.failWrites(SQLITE_FULL, ENOSPC);
+        played = withStore({"sim", "--autoplay", "--seconds", "120", "--seed", "3", "--log-saves"});
+    }
+    std::size_t saves = 0;
+    std::size_t told = 0;
+    for (const std::string& line : test::linesOf(played.out)) {
+        saves += line.rfind("store saving:", 0) == 0 ? 1 : 0;
+        told += line.find("progress is not being saved") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_GE(saves, 3u) << played.out;
+    EXPECT_EQ(told, 1u) << played.out;
+    EXPECT_NE(played.err.find("frames=7200 "), std::string::npos) << played.err;
+    EXPECT_EQ(played.code, 1);
+    EXPECT_EQ(played.err.find("move-aside"), std::string::npos) << played.err;
+    EXPECT_EQ(stored("best"), "3\n");
+    EXPECT_EQ(stored("Coins"), "70\n");
 }
 
 }  // namespace

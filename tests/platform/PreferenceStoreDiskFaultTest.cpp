@@ -55,6 +55,7 @@ TEST_F(PreferenceStoreDiskFaultTest, AFullDiskIsSaidOnceRetriedAndLosesNothingSa
         store.writeInt("best", 300);
         EXPECT_FALSE(store.save());
         EXPECT_EQ(store.saveFault(), PreferenceStoreFault::DiskFull);
+        EXPECT_NE(unsavedProgressNote(*store.saveFault()).find("disk is full"), std::string::npos);
         store.writeInt("cherry", 9);
         EXPECT_FALSE(store.save());
         EXPECT_EQ(linesWith(capture, "progress is not being saved"), 1u);
