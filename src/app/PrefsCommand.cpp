@@ -191,7 +191,8 @@ PrefsCommand::PrefsCommand(CLI::App& parent) {
         "A store that cannot be opened (damaged, cut short, not one of ours) is never changed: "
         "`move-aside` renames it out of the way, and the game then starts with a new one.\n"
         "Exit codes: 0 done; 1 the store cannot be opened or saved, `get` finds no such key, or there is "
-        "nothing to move aside; 2 wrong arguments (or `move-aside` of a store that opens, without --force), "
+        "nothing to move aside or a game has it open; 2 wrong arguments (or `move-aside` of a store that "
+        "opens, without --force), "
         "and then no file is opened, created or moved.");
     // Checked in run(): CLI11's own check comes before an unknown word is
     // named, and "A subcommand is required" would hide the typo.
@@ -364,6 +365,12 @@ int PrefsCommand::moveAside(const fs::path& path, std::ostream& out, std::ostrea
     const bool store = occupied(path);
     if (!store && sideFiles.empty()) {
         err << "pillars prefs move-aside: there is nothing at " << path << " to move aside\n";
+        return kFailed;
+    }
+    // A game that has it open would go on saving into the moved file.
+    if (PreferenceStore::inUse(path)) {
+        err << "pillars prefs move-aside: another pillars has the store at " << path
+            << " open, so it stays where it is; close that game first\n";
         return kFailed;
     }
     if (!force_ && !refusedByTheGame(path)) {

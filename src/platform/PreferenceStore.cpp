@@ -812,6 +812,16 @@ PreferenceStore::PreferenceStore(const std::filesystem::path& path, OpenOptions 
     impl_->prepareStatements(path);
 }
 
+bool PreferenceStore::inUse(const std::filesystem::path& path) {
+    int fd = ::open(sibling(path, ".lock").c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        return false;
+    }
+    bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
 PreferenceStore PreferenceStore::openInMemory() {
     auto impl = std::make_unique<Impl>();
     impl->db = openDb(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY);

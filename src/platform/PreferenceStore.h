@@ -97,6 +97,10 @@ public:
     explicit PreferenceStore(const std::filesystem::path& path);
     PreferenceStore(const std::filesystem::path& path, OpenOptions options);
 
+    // True while another store object, in this process or another, has the
+    // store at `path` open for writing. Creates nothing.
+    static bool inUse(const std::filesystem::path& path);
+
     // A store that lives in memory only; for tests.
     static PreferenceStore openInMemory();
 

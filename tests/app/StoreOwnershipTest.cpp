@@ -55,6 +55,10 @@ TEST_F(StoreOwnershipTest, ASecondInstanceIsRefusedAndBestNeverGoesDown) {
     }
     EXPECT_EQ(stored("best"), "15\n");
     EXPECT_EQ(withStore({"prefs", "list"}).code, 0);
+    Outcome moved = withStore({"prefs", "move-aside", "--force"});
+    EXPECT_EQ(moved.code, 1);
+    EXPECT_NE(moved.err.find("close that game first"), std::string::npos) << moved.err;
+    EXPECT_TRUE(fs::exists(store_));
 
     Outcome forced = withStore({"prefs", "set", "best", "int", "100000", "--force"});
     ASSERT_EQ(forced.code, 0) << forced.err;
