@@ -114,14 +114,22 @@ std::string FaultyFileSystem::contents(sqlite3_file* real) {
     return bytes;
 }
 
-void FaultyFileSystem::settleAfterPowerCut(std::mt19937_64& random, double keep) {
+void FaultyFileSystem::settleAfterPowerCut(std::mt19937_64& random, double keep, double tear) {
+    constexpr std::size_t kSector = 512;
     std::bernoulli_distribution kept(keep);
+    std::bernoulli_distribution torn(tear);
     for (auto& [path, state] : files_) {
         std::vector<Change> landed;
         for (Change& change : state.unsynced) {
-            if (kept(random)) {
-                landed.push_back(std::move(change));
+            if (!kept(random)) {
+                continue;
             }
+            const std::size_t sectors = change.bytes.size() / kSector;
+            if (!change.truncation && sectors > 1 && torn(random)) {
+                change.bytes.resize(kSector *
+                                    std::uniform_int_distribution<std::size_t>(1, sectors - 1)(random));
+            }
+            landed.push_back(std::move(change));
         }
         std::shuffle(landed.begin(), landed.end(), random);
         std::string bytes = std::move(state.synced);

@@ -46,8 +46,10 @@ public:
 
     // After the cut and once every connection is closed: puts on the disk,
     // for each file written to, what it synced, then each later write with
-    // the chance `keep`, in an order drawn from `random`.
-    void settleAfterPowerCut(std::mt19937_64& random, double keep);
+    // the chance `keep`, in an order drawn from `random`. A write that lands
+    // is, with the chance `tear`, cut short at a 512-byte sector boundary
+    // (the sectors before it made it, the rest did not).
+    void settleAfterPowerCut(std::mt19937_64& random, double keep, double tear = 0.0);
 
 private:
     struct Change {

@@ -67,7 +67,7 @@ PowerLossSummary runPowerLossTrials(const std::filesystem::path& folder, int tri
                 // Now and then nothing unsynced lands at all; else some of it, in any order.
                 const double keep =
                     random() % 4 == 0 ? 0.0 : std::uniform_real_distribution<double>(0.0, 1.0)(random);
-                disk.settleAfterPowerCut(random, keep);
+                disk.settleAfterPowerCut(random, keep, 0.25);
             }
         }
         summary.cuts += cut ? 1 : 0;

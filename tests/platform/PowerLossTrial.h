@@ -20,7 +20,8 @@ struct PowerLossSummary {
 // Power-loss trials against one store in `folder`: each trial opens the
 // store through FaultyFileSystem, saves a few times (a counter, a text
 // derived from it, and a spread of other keys), has the power go at a
-// random write or sync, settles the disk as it could stand after the cut,
+// random write or sync, settles the disk as it could stand after the cut
+// (some of the unsynced writes in any order, a quarter of them torn),
 // and opens the store again the usual way. It must open, hold the counter
 // of the last save that returned or of a later one that was under way, and
 // the text saved with that counter. Stops at the first failure.
