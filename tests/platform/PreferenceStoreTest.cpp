@@ -492,6 +492,32 @@ TEST_F(PreferenceStoreTest, RowsNotWrittenByTheGameReadAsMissingAndStayAsTheyAre
     EXPECT_EQ(replaced.entry("odd kind")->kind, PreferenceKind::Unreadable);
 }
 
+// Two writers of one store, in any order of saves: a key that keeps the
+// larger value holds the highest value either saved, at every moment; a
+// plain key holds the last one saved.
+TEST_F(PreferenceStoreTest, AKeyThatKeepsTheLargerNeverGoesDown) {
+    std::mt19937 random(14);
+    PreferenceStore first(storePath());
+    PreferenceStore second(storePath(), PreferenceStore::OpenOptions{.ignoreLock = true});
+    PreferenceStore* writers[] = {&first, &second};
+    for (PreferenceStore* w : writers) {
+        w->keepLarger("best");
+    }
+    std::int32_t highest = std::numeric_limits<std::int32_t>::min();
+    for (int step = 0; step < 300; ++step) {
+        PreferenceStore& w = *writers[random() % 2];
+        // As the game does: only a score above what it holds is written.
+        const std::int32_t value = w.readInt("best", -1000) + static_cast<std::int32_t>(random() % 50) + 1;
+        w.writeInt("best", value);
+        w.writeInt("plain", value);
+        ASSERT_TRUE(w.save());
+        highest = std::max(highest, value);
+        EXPECT_EQ(PreferenceStore::openForReading(storePath()).readInt("best"), highest) << step;
+        EXPECT_EQ(PreferenceStore::openForReading(storePath()).readInt("plain"), value) << step;
+        EXPECT_GE(w.readInt("best"), value);
+    }
+}
+
 TEST_F(PreferenceStoreTest, OpeningForReadingCreatesNothingAndRefusesWrites) {
     {
         PreferenceStore missing = PreferenceStore::openForReading(storePath());
