@@ -76,13 +76,14 @@ std::string shellWord(const std::string& text) {
     return out + "'";
 }
 
-// move-aside works on exactly the stores that the game refuses.
+// move-aside works on exactly the stores that the game refuses for what is
+// in them; a full disk or a read-only folder says nothing against the store.
 bool refusedByTheGame(const fs::path& path) {
     try {
         PreferenceStore::openForReading(path);
         return false;
-    } catch (const PreferenceStoreError&) {
-        return true;
+    } catch (const PreferenceStoreError& e) {
+        return e.fault() == PreferenceStoreFault::Refused;
     }
 }
 
@@ -119,6 +120,25 @@ void PrefsCommand::explainRefusal(const PreferenceStoreError& e, std::string_vie
         return;
     }
     err << "Nothing there has been changed. ";
+    switch (e.fault()) {
+        case PreferenceStoreFault::InUse:
+            err << "Close the other game first, or choose another file with --prefs PATH.\n";
+            return;
+        case PreferenceStoreFault::DiskFull:
+            err << "The store itself is not damaged: free some space on the disk and start again.\n";
+            return;
+        case PreferenceStoreFault::ReadOnly:
+            err << "The store itself is not damaged: make it and its folder writable, or choose another "
+                   "file with --prefs PATH.\n";
+            return;
+        case PreferenceStoreFault::CannotOpen:
+        case PreferenceStoreFault::InputOutput:
+            err << "This says nothing against the store itself: check the disk and the path, or choose "
+                   "another file with --prefs PATH.\n";
+            return;
+        case PreferenceStoreFault::Refused:
+            break;
+    }
     if (refusedByTheGame(e.path())) {
         err << "Run `pillars prefs move-aside"
             << (given ? " --prefs " + shellWord(given->string()) : std::string())
@@ -151,7 +171,8 @@ PrefsCommand::PrefsCommand(CLI::App& parent) {
         "A store that cannot be opened (damaged, cut short, not one of ours) is never changed: "
         "`move-aside` renames it out of the way, and the game then starts with a new one.\n"
         "Exit codes: 0 done; 1 the store cannot be opened or saved, `get` finds no such key, or there is "
-        "nothing to move aside; 2 wrong arguments (or `move-aside` of a store that opens, without --force), "
+        "nothing to move aside or a game has it open; 2 wrong arguments (or `move-aside` of a store that "
+        "opens, without --force), "
         "and then no file is opened, created or moved.");
     // Checked in run(): CLI11's own check comes before an unknown word is
     // named, and "A subcommand is required" would hide the typo.
@@ -182,7 +203,12 @@ PrefsCommand::PrefsCommand(CLI::App& parent) {
     set_->footer(
         "An int is a whole number from -2147483648 to 2147483647. A key the game reads itself must be "
         "set with the kind the game reads it as, since the game would take any other kind as missing: "
-        "`set best text 5` is refused with exit code 2. Other keys take either kind.");
+        "`set best text 5` is refused with exit code 2. Other keys take either kind.\n"
+        "A store a game has open is not changed (exit code 1), nor a key holding a row the game cannot "
+        "read, unless --force is given; the game then still keeps the higher best score.");
+    set_->add_flag(
+        "--force", setForce_,
+        "Set it even though a game has the store open or the key holds a row the game cannot read");
     set_->fallthrough();
 
     moveAside_ = command_->add_subcommand(
@@ -242,6 +268,9 @@ int PrefsCommand::run(const std::optional<std::filesystem::path>& path, std::ost
         return set(where, err);
     } catch (const PreferenceStoreError& e) {
         explainRefusal(e, "pillars prefs", path, err);
+        if (set_->parsed() && e.fault() == PreferenceStoreFault::InUse) {
+            err << "`pillars prefs set --force` sets it all the same.\n";
+        }
         return kFailed;
     }
 }
@@ -296,7 +325,16 @@ int PrefsCommand::get(const std::filesystem::path& path, std::ostream& out, std:
 }
 
 int PrefsCommand::set(const std::filesystem::path& path, std::ostream& err) const {
-    PreferenceStore store(path);
+    PreferenceStore store(path, PreferenceStore::OpenOptions{.ignoreLock = setForce_});
+    if (std::optional<PreferenceEntry> old = store.entry(key_);
+        old && old->kind == PreferenceKind::Unreadable) {
+        if (!setForce_) {
+            err << "pillars prefs set: \"" << key_ << "\" holds a row the game cannot read (" << old->problem
+                << "); it is left as it is; give --force to replace it\n";
+            return kFailed;
+        }
+        store.replaceUnreadable(key_);
+    }
     if (kind_ == "int") {
         store.writeInt(key_, *parseInt(value_));
     } else {
@@ -319,6 +357,12 @@ int PrefsCommand::moveAside(const fs::path& path, std::ostream& out, std::ostrea
     const bool store = occupied(path);
     if (!store && sideFiles.empty()) {
         err << "pillars prefs move-aside: there is nothing at " << path << " to move aside\n";
+        return kFailed;
+    }
+    // A game that has it open would go on saving into the moved file.
+    if (PreferenceStore::inUse(path)) {
+        err << "pillars prefs move-aside: another pillars has the store at " << path
+            << " open, so it stays where it is; close that game first\n";
         return kFailed;
     }
     if (!force_ && !refusedByTheGame(path)) {

@@ -17,8 +17,9 @@ class PreferenceStoreError;
 // `pillars prefs list | get KEY | set KEY int|text VALUE | move-aside
 // [--force]`: looks at and edits the preference store from the shell.
 //
-// Exit codes: 0 done; 1 the store cannot be opened or saved, `get` finds no
-// such key, or there is nothing to move aside; 2 the arguments are wrong (or
+// Exit codes: 0 done; 1 the store cannot be opened or saved (a game has it
+// open, for `set` without --force), `get` finds no such key, or there is
+// nothing to move aside or a game has it open; 2 the arguments are wrong (or
 // `move-aside` without --force of a store that opens), and then nothing is
 // opened, created or moved.
 class PrefsCommand {
@@ -60,6 +61,7 @@ private:
     std::string kind_;
     std::string value_;
     bool force_ = false;
+    bool setForce_ = false;
 };
 
 }  // namespace pillars

@@ -391,6 +391,7 @@ int runSession(const Session& session, const std::optional<fs::path>& prefsPath,
         PrefsCommand::explainRefusal(e, "pillars sim", prefsPath, err);
         return kFailed;
     }
+    addMergeRules(*store);
 
     if (session.logSaves) {
         store->setSaveListener([](const std::vector<PreferenceEntry>& changed) {

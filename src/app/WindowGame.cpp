@@ -31,6 +31,7 @@
 #include "platform/SdlRenderer.h"
 #include "platform/SdlText.h"
 #include "platform/SdlWindow.h"
+#include "prefs/Prefs.h"
 #include "run/Gamemanager1.h"
 #include "scenes/BuildList.h"
 #include "screens/playpanel.h"
@@ -176,6 +177,7 @@ int runWindowGame(const WindowGameOptions& options, std::ostream& /*out*/, std::
         PrefsCommand::explainRefusal(e, "pillars", options.prefsPath, err);
         return kFailed;
     }
+    addMergeRules(*store);
 
     // The pictures and the font are made while the window opens.
     const float guessedHeight = static_cast<float>(letterbox(options.width, options.height, kAspect).h);
@@ -267,6 +269,7 @@ int runWindowGame(const WindowGameOptions& options, std::ostream& /*out*/, std::
         // Frame statistics, over half a second at a time.
         auto statsFrom = std::chrono::steady_clock::now();
         int statsFrames = 0;
+        bool unsavedShown = false;
         auto noteFrame = [&] {
             ++statsFrames;
             auto now = std::chrono::steady_clock::now();
@@ -276,7 +279,19 @@ int runWindowGame(const WindowGameOptions& options, std::ostream& /*out*/, std::
                 std::snprintf(line, sizeof line, "%.2f ms  %.0f fps  %zu objects  %s",
                               seconds * 1000.0 / statsFrames, statsFrames / seconds, engine.objects().size(),
                               window->rendererName().c_str());
-                renderer.setStatsText(line);
+                // Saves that fail (a full disk) show in the corner line,
+                // brought up once; F3 hides it again.
+                std::string text = line;
+                if (std::optional<PreferenceStoreFault> fault = store->saveFault()) {
+                    text = unsavedProgressNote(*fault) + "  |  " + text;
+                    if (!unsavedShown) {
+                        renderer.setStatsVisible(true);
+                        unsavedShown = true;
+                    }
+                } else {
+                    unsavedShown = false;
+                }
+                renderer.setStatsText(text);
                 statsFrom = now;
                 statsFrames = 0;
             }

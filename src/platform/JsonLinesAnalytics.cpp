@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/Log.h"
+#include "platform/PreferencePath.h"
 
 namespace pillars {
 
@@ -78,14 +79,13 @@ JsonLinesAnalytics::~JsonLinesAnalytics() {
     closeFile();
 }
 
-std::filesystem::path JsonLinesAnalytics::defaultPath() {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (state != nullptr && state[0] == '/') {
-        return std::filesystem::path(state) / "pillars" / "analytics.jsonl";
-    }
-    const char* home = std::getenv("HOME");
-    std::filesystem::path base = home != nullptr && home[0] != '\0' ? home : ".";
-    return base / ".local" / "state" / "pillars" / "analytics.jsonl";
+std::filesystem::path JsonLinesAnalytics::defaultPath() { return defaultPath(processEnvironment); }
+
+std::filesystem::path JsonLinesAnalytics::defaultPath(const EnvironmentLookup& lookup) {
+    // The same rule as the store's; with no home folder there is nowhere to
+    // write, and the client says it is unavailable.
+    std::optional<std::filesystem::path> folder = gameFolder(GameFolder::State, lookup);
+    return folder ? *folder / "analytics.jsonl" : std::filesystem::path();
 }
 
 void JsonLinesAnalytics::checkDependencies(std::function<void(DependencyStatus)> done) {
@@ -178,8 +178,8 @@ void JsonLinesAnalytics::flush() {
 }
 
 std::string JsonLinesAnalytics::openFile() {
-    std::error_code ec;
-    std::filesystem::create_directories(file_.parent_path(), ec);
+    // The game's own folders are the player's alone.
+    makePrivateFolders(file_.parent_path());
     // Not blocking, so that a pipe with no reader cannot hold the game up;
     // not following a link, so that no other file gets our lines.
     int fd = ::open(file_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);

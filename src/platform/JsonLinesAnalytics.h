@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Analytics.h"
+#include "platform/PreferencePath.h"
 
 namespace pillars {
 
@@ -42,8 +43,10 @@ public:
     JsonLinesAnalytics(const JsonLinesAnalytics&) = delete;
     JsonLinesAnalytics& operator=(const JsonLinesAnalytics&) = delete;
 
-    // $XDG_STATE_HOME/pillars/analytics.jsonl, else ~/.local/state/pillars/.
+    // gameFolder(State)/analytics.jsonl: $XDG_STATE_HOME/pillars/, else
+    // ~/.local/state/pillars/; empty when there is no home folder.
     static std::filesystem::path defaultPath();
+    static std::filesystem::path defaultPath(const EnvironmentLookup& lookup);
 
     void checkDependencies(std::function<void(DependencyStatus)> done) override;
     std::string defaultApp() override { return "pillars"; }

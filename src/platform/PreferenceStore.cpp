@@ -6,14 +6,18 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <set>
 #include <system_error>
 #include <utility>
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/Log.h"
+#include "platform/PreferencePath.h"
 
 namespace pillars {
 namespace {
@@ -66,6 +70,87 @@ fs::path sibling(const fs::path& path, std::string_view suffix) {
     return out;
 }
 
+PreferenceStoreFault faultOfErrno(int error) {
+    switch (error) {
+        case ENOSPC:
+        case EDQUOT:
+            return PreferenceStoreFault::DiskFull;
+        case EROFS:
+        case EACCES:
+        case EPERM:
+            return PreferenceStoreFault::ReadOnly;
+        case EIO:
+            return PreferenceStoreFault::InputOutput;
+        default:
+            return PreferenceStoreFault::CannotOpen;
+    }
+}
+
+// What the disk or another process did, when that is what failed; Refused
+// when SQLite found fault with the file itself. The system's error number is
+// looked at only where SQLite says it came from the system, since it may
+// otherwise be left over from an earlier, harmless failure.
+PreferenceStoreFault faultOf(sqlite3* db) {
+    const int code = sqlite3_extended_errcode(db) & 0xff;
+    const int sys = sqlite3_system_errno(db);
+    switch (code) {
+        case SQLITE_FULL:
+            return PreferenceStoreFault::DiskFull;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            return PreferenceStoreFault::ReadOnly;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return PreferenceStoreFault::InUse;
+        case SQLITE_CANTOPEN:
+        case SQLITE_IOERR:
+            if (sys == ENOSPC || sys == EDQUOT) {
+                return PreferenceStoreFault::DiskFull;
+            }
+            if (sys == EROFS || sys == EACCES || sys == EPERM) {
+                return PreferenceStoreFault::ReadOnly;
+            }
+            return code == SQLITE_CANTOPEN ? PreferenceStoreFault::CannotOpen
+                                           : PreferenceStoreFault::InputOutput;
+        default:
+            return PreferenceStoreFault::Refused;
+    }
+}
+
+// The start of a reason for each fault that is not the file's own.
+std::string faultWords(PreferenceStoreFault fault) {
+    switch (fault) {
+        case PreferenceStoreFault::DiskFull:
+            return "the disk is full";
+        case PreferenceStoreFault::ReadOnly:
+            return "it cannot be written: the file, its folder or the disk is read-only";
+        case PreferenceStoreFault::CannotOpen:
+            return "it cannot be opened";
+        case PreferenceStoreFault::InputOutput:
+            return "the disk reported an error reading or writing it";
+        case PreferenceStoreFault::InUse:
+            return "another process is using it";
+        case PreferenceStoreFault::Refused:
+            break;
+    }
+    return "it cannot be used";
+}
+
+PreferenceStoreError systemError(const fs::path& path, std::string_view what, int error) {
+    PreferenceStoreFault fault = faultOfErrno(error);
+    return PreferenceStoreError(
+        path, faultWords(fault) + " (" + std::string(what) + ": " + std::strerror(error) + ")", fault);
+}
+
+PreferenceStoreError dbError(const fs::path& path, std::string_view what, sqlite3* db,
+                             std::string_view damagedWords) {
+    PreferenceStoreFault fault = faultOf(db);
+    std::string words =
+        fault == PreferenceStoreFault::Refused ? std::string(damagedWords) : faultWords(fault);
+    return PreferenceStoreError(path, words + " (" + std::string(what) + ": " + describe(db) + ")", fault);
+}
+
 bool nonEmptyFile(const fs::path& path) {
     std::error_code ec;
     return fs::is_regular_file(path, ec) && fs::file_size(path, ec) > 0 && !ec;
@@ -76,8 +161,16 @@ Db openDb(const fs::path& path, int flags) {
     int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
     Db db(raw);
     if (rc != SQLITE_OK) {
-        std::string why = raw != nullptr ? describe(raw) : sqlite3_errstr(rc);
-        throw PreferenceStoreError(path, "SQLite cannot open it: " + why);
+        if (raw == nullptr) {
+            throw PreferenceStoreError(path, std::string("SQLite cannot open it: ") + sqlite3_errstr(rc),
+                                       PreferenceStoreFault::CannotOpen);
+        }
+        PreferenceStoreFault fault = faultOf(raw);
+        if (fault == PreferenceStoreFault::Refused) {
+            fault = PreferenceStoreFault::CannotOpen;
+        }
+        throw PreferenceStoreError(
+            path, faultWords(fault) + " (SQLite cannot open it: " + describe(raw) + ")", fault);
     }
     sqlite3_extended_result_codes(raw, 1);
     sqlite3_busy_timeout(raw, kBusyTimeoutMs);
@@ -141,14 +234,6 @@ void removeQuietly(const fs::path& path) {
 // first start cannot leave a half-made file that the next start would refuse.
 void createStoreFile(const fs::path& path) {
     fs::path parent = path.parent_path();
-    if (!parent.empty()) {
-        std::error_code ec;
-        fs::create_directories(parent, ec);
-        if (ec) {
-            throw PreferenceStoreError(path,
-                                       "cannot create the folder " + quoted(parent) + ": " + ec.message());
-        }
-    }
 
     fs::path temp = sibling(path, ".new-" + std::to_string(::getpid()));
     auto cleanUp = [&temp] {
@@ -162,16 +247,16 @@ void createStoreFile(const fs::path& path) {
         try {
             db = openDb(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         } catch (const PreferenceStoreError& e) {
-            throw PreferenceStoreError(path, "cannot create a file in its folder: " + e.reason());
+            throw PreferenceStoreError(path, "cannot create a file in its folder: " + e.reason(), e.fault());
         }
         if (!exec(db.get(), "PRAGMA synchronous = FULL") || !createSchema(db.get())) {
-            throw PreferenceStoreError(path, "cannot create a new store: " + describe(db.get()));
+            throw dbError(path, "cannot create a new store", db.get(), "cannot create a new store");
         }
         // The journal mode lives in the file header; setting it here means the
         // store is in WAL mode from its first commit on.
         std::optional<std::string> mode = queryText(db.get(), "PRAGMA journal_mode = WAL");
         if (!mode) {
-            throw PreferenceStoreError(path, "cannot create a new store: " + describe(db.get()));
+            throw dbError(path, "cannot create a new store", db.get(), "cannot create a new store");
         }
     } catch (...) {
         cleanUp();
@@ -183,7 +268,7 @@ void createStoreFile(const fs::path& path) {
     fs::rename(temp, path, ec);
     if (ec) {
         cleanUp();
-        throw PreferenceStoreError(path, "cannot put the new store in place: " + ec.message());
+        throw systemError(path, "cannot put the new store in place", ec.value());
     }
     syncPath(parent.empty() ? fs::path(".") : parent, O_RDONLY | O_DIRECTORY);
 }
@@ -193,7 +278,13 @@ void createStoreFile(const fs::path& path) {
 void checkHeader(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        throw PreferenceStoreError(path, std::string("cannot read it: ") + std::strerror(errno));
+        int error = errno;
+        PreferenceStoreFault fault = faultOfErrno(error);
+        // Not being allowed to read it is no sign of it being read-only.
+        if (fault == PreferenceStoreFault::ReadOnly) {
+            fault = PreferenceStoreFault::CannotOpen;
+        }
+        throw PreferenceStoreError(path, std::string("cannot read it: ") + std::strerror(error), fault);
     }
     std::array<unsigned char, 100> header{};
     in.read(reinterpret_cast<char*>(header.data()), header.size());
@@ -233,7 +324,7 @@ void checkHeader(const fs::path& path) {
     std::error_code ec;
     std::uintmax_t size = fs::file_size(path, ec);
     if (ec) {
-        throw PreferenceStoreError(path, "cannot look at it: " + ec.message());
+        throw PreferenceStoreError(path, "cannot look at it: " + ec.message(), faultOfErrno(ec.value()));
     }
     if (size % pageSize != 0) {
         throw PreferenceStoreError(path, "it is cut short (" + std::to_string(size) +
@@ -254,6 +345,8 @@ struct Slot {
     std::string textValue;
     std::string problem;
     bool dirty = false;
+    // A write to an unreadable row has been refused and said so.
+    bool writeRefused = false;
 };
 
 using SlotMap = std::map<std::string, Slot, std::less<>>;
@@ -295,9 +388,9 @@ Slot classifyRow(sqlite3_stmt* row) {
 SlotMap validateAndLoad(const fs::path& path) {
     Db db = openDb(path, SQLITE_OPEN_READONLY);
     sqlite3* raw = db.get();
+    // A full or failing disk makes reads fail too; that is not the file's fault.
     auto damaged = [&](std::string_view what) {
-        return PreferenceStoreError(
-            path, "it is damaged or cut short (" + std::string(what) + ": " + describe(raw) + ")");
+        return dbError(path, what, raw, "it is damaged or cut short");
     };
 
     std::optional<std::int64_t> appId = queryInt(raw, "PRAGMA application_id");
@@ -380,7 +473,8 @@ bool needsNewStore(const fs::path& path) {
     std::error_code ec;
     fs::file_status status = fs::status(path, ec);
     if (ec && status.type() != fs::file_type::not_found) {
-        throw PreferenceStoreError(path, "cannot look at it: " + ec.message());
+        throw PreferenceStoreError(path, "cannot look at it: " + ec.message(),
+                                   PreferenceStoreFault::CannotOpen);
     }
     if (status.type() == fs::file_type::directory) {
         throw PreferenceStoreError(path, "it is a folder, not a file");
@@ -425,18 +519,132 @@ private:
     bool hadShm_ = false;
 };
 
+// The process number written into a lock file by its holder, when it can be read.
+std::optional<long> lockHolder(int fd) {
+    char buffer[32] = {};
+    ssize_t got = ::pread(fd, buffer, sizeof buffer - 1, 0);
+    if (got <= 0) {
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    long pid = std::strtol(buffer, &end, 10);
+    return pid > 0 && end != buffer ? std::optional<long>(pid) : std::nullopt;
+}
+
+// An exclusive flock on PATH.lock, for as long as the store is open. The
+// kernel drops it when the process ends in any way, so a killed game never
+// leaves its store locked. The file is removed again on a clean close; a
+// newcomer that locked a file just removed sees so and tries again, which
+// keeps two holders from ever locking two different files.
+class StoreLock {
+public:
+    StoreLock() = default;
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+    ~StoreLock() { release(); }
+
+    // Throws InUse when another process holds it, unless `ignoreHolder`.
+    void acquire(const fs::path& store, bool ignoreHolder) {
+        const fs::path lockPath = sibling(store, ".lock");
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (fd < 0) {
+                throw systemError(store, "cannot make its lock file " + quoted(lockPath), errno);
+            }
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                int error = errno;
+                std::optional<long> holder = lockHolder(fd);
+                ::close(fd);
+                if (error != EWOULDBLOCK) {
+                    throw systemError(store, "cannot lock " + quoted(lockPath), error);
+                }
+                if (ignoreHolder) {
+                    log::line("preference store " + quoted(store) +
+                              " is in use by another pillars; opened all the same");
+                    return;
+                }
+                throw PreferenceStoreError(
+                    store,
+                    "another pillars" +
+                        (holder ? " (process " + std::to_string(*holder) + ")" : std::string()) +
+                        " has it open; one game at a time can use a store",
+                    PreferenceStoreFault::InUse);
+            }
+            struct stat held {};
+            struct stat named {};
+            if (::fstat(fd, &held) == 0 && ::stat(lockPath.c_str(), &named) == 0 &&
+                held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+                fd_ = fd;
+                path_ = lockPath;
+                const std::string pid = std::to_string(::getpid()) + "\n";
+                // Only for the message another process shows; a full disk may refuse it.
+                const bool named = ::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) ==
+                                                                  static_cast<ssize_t>(pid.size());
+                static_cast<void>(named);
+                return;
+            }
+            ::close(fd);
+        }
+        throw PreferenceStoreError(store, "cannot lock " + quoted(lockPath) + ": it keeps being replaced",
+                                   PreferenceStoreFault::InUse);
+    }
+
+    void release() {
+        if (fd_ >= 0) {
+            ::unlink(path_.c_str());
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+
+private:
+    int fd_ = -1;
+    fs::path path_;
+};
+
 }  // namespace
 
-PreferenceStoreError::PreferenceStoreError(std::filesystem::path path, std::string reason)
+std::string unsavedProgressNote(PreferenceStoreFault fault) {
+    const char* why = "the store refused the save";
+    switch (fault) {
+        case PreferenceStoreFault::DiskFull:
+            why = "the disk is full";
+            break;
+        case PreferenceStoreFault::ReadOnly:
+            why = "the store has become read-only";
+            break;
+        case PreferenceStoreFault::InputOutput:
+            why = "the disk reports errors";
+            break;
+        case PreferenceStoreFault::InUse:
+            why = "another process holds the store";
+            break;
+        case PreferenceStoreFault::CannotOpen:
+            why = "the store cannot be opened";
+            break;
+        case PreferenceStoreFault::Refused:
+            break;
+    }
+    return std::string("progress is not being saved: ") + why;
+}
+
+PreferenceStoreError::PreferenceStoreError(std::filesystem::path path, std::string reason,
+                                           PreferenceStoreFault fault)
     : std::runtime_error("cannot open the preference store" + (path.empty() ? "" : " " + quoted(path)) +
                          ": " + reason),
       path_(std::move(path)),
-      reason_(std::move(reason)) {}
+      reason_(std::move(reason)),
+      fault_(fault) {}
 
 struct PreferenceStore::Impl {
+    // First, so that it goes last: the connection is closed before another
+    // process may take the store.
+    StoreLock lock;
     fs::path path;
     bool readOnly = false;
     SlotMap slots;
+    std::set<std::string, std::less<>> keepLarger;
+    std::optional<PreferenceStoreFault> saveFault;
     // Keys are never removed, so iterators into the map stay valid.
     std::vector<SlotMap::iterator> dirty;
     PreferenceStore::SaveListener saveListener;
@@ -462,6 +670,14 @@ struct PreferenceStore::Impl {
         auto it = slots.lower_bound(key);
         if (it == slots.end() || it->first != key) {
             it = slots.emplace_hint(it, std::string(key), Slot{});
+        } else if (it->second.kind == PreferenceKind::Unreadable) {
+            // Whatever put it there may need it; the game has no right to it.
+            if (!it->second.writeRefused) {
+                it->second.writeRefused = true;
+                log::line("preference \"" + std::string(key) + "\" holds a row this game cannot read (" +
+                          it->second.problem + "); it is kept as it is and the game's value is not saved");
+            }
+            return nullptr;
         } else if (it->second.kind == kind && sameValue(it->second)) {
             return nullptr;
         }
@@ -478,10 +694,17 @@ struct PreferenceStore::Impl {
     void prepareStatements(const fs::path& where) {
         sqlite3* raw = db.get();
         begin = prepare(raw, "BEGIN IMMEDIATE");
+        // ?5 keeps the larger of two integers: a value another writer put
+        // on disk since this store was read is never lowered.
         upsert = prepare(raw,
                          "INSERT INTO prefs(key, kind, int_value, text_value) VALUES(?1, ?2, ?3, ?4) "
                          "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, "
-                         "int_value = excluded.int_value, text_value = excluded.text_value");
+                         "int_value = CASE WHEN ?5 AND prefs.kind = 1 AND excluded.kind = 1 "
+                         "AND typeof(prefs.int_value) = 'integer' AND prefs.int_value > excluded.int_value "
+                         "AND prefs.int_value <= 2147483647 THEN prefs.int_value "
+                         "ELSE excluded.int_value END, "
+                         "text_value = excluded.text_value "
+                         "RETURNING int_value");
         commit = prepare(raw, "COMMIT");
         rollback = prepare(raw, "ROLLBACK");
         if (!begin || !upsert || !commit || !rollback) {
@@ -495,7 +718,12 @@ struct PreferenceStore::Impl {
         return rc == SQLITE_DONE || rc == SQLITE_ROW;
     }
 
+    // The integers as they stand on disk after the upserts, for the keys
+    // that keep the larger value.
+    std::vector<std::pair<SlotMap::iterator, std::int64_t>> kept;
+
     bool writeDirty() {
+        kept.clear();
         if (!step(begin.get())) {
             return false;
         }
@@ -514,9 +742,16 @@ struct PreferenceStore::Impl {
                 sqlite3_bind_text64(up, 4, slot.textValue.data(), slot.textValue.size(), SQLITE_STATIC,
                                     SQLITE_UTF8);
             }
-            bool ok = step(up);
+            const bool larger = slot.kind == PreferenceKind::Integer && keepLarger.contains(key);
+            sqlite3_bind_int(up, 5, larger ? 1 : 0);
+            // The whole upsert is done by the first step; its row is the stored value.
+            int rc = sqlite3_step(up);
+            if (rc == SQLITE_ROW && larger) {
+                kept.emplace_back(it, sqlite3_column_int64(up, 0));
+            }
+            sqlite3_reset(up);
             sqlite3_clear_bindings(up);
-            if (!ok) {
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
                 return false;
             }
         }
@@ -533,9 +768,21 @@ PreferenceStore::PreferenceStore(std::unique_ptr<Impl> impl) : impl_(std::move(i
 // FULL also keeps the last save across a power cut, and the game saves only a
 // handful of times per run (at its end, on a reward claim, at the first start),
 // so the extra sync is not felt.
-PreferenceStore::PreferenceStore(const std::filesystem::path& path) : impl_(std::make_unique<Impl>()) {
+PreferenceStore::PreferenceStore(const std::filesystem::path& path) : PreferenceStore(path, OpenOptions{}) {}
+
+PreferenceStore::PreferenceStore(const std::filesystem::path& path, OpenOptions options)
+    : impl_(std::make_unique<Impl>()) {
     impl_->path = path;
-    if (needsNewStore(path)) {
+    // What is there is looked at before anything is made beside it.
+    bool fresh = needsNewStore(path);
+    if (fresh && !path.parent_path().empty()) {
+        if (std::error_code ec = makePrivateFolders(path.parent_path())) {
+            throw systemError(path, "cannot create the folder " + quoted(path.parent_path()), ec.value());
+        }
+    }
+    impl_->lock.acquire(path, options.ignoreLock);
+    // Another process may have made it in the meantime.
+    if (fresh && needsNewStore(path)) {
         createStoreFile(path);
     }
 
@@ -550,11 +797,12 @@ PreferenceStore::PreferenceStore(const std::filesystem::path& path) : impl_(std:
     impl_->db = openDb(path, SQLITE_OPEN_READWRITE);
     sqlite3* raw = impl_->db.get();
     if (sqlite3_db_readonly(raw, "main") == 1) {
-        throw PreferenceStoreError(path, "it cannot be written (read-only file or folder)");
+        throw PreferenceStoreError(path, faultWords(PreferenceStoreFault::ReadOnly),
+                                   PreferenceStoreFault::ReadOnly);
     }
     std::optional<std::string> mode = queryText(raw, "PRAGMA journal_mode = WAL");
     if (!mode || !exec(raw, "PRAGMA synchronous = FULL")) {
-        throw PreferenceStoreError(path, "cannot set it up for writing: " + describe(raw));
+        throw dbError(path, "cannot set it up for writing", raw, "cannot set it up for writing");
     }
     if (*mode != "wal") {
         // A file system without shared memory; the rollback journal with
@@ -562,6 +810,16 @@ PreferenceStore::PreferenceStore(const std::filesystem::path& path) : impl_(std:
         log::line("preference store " + quoted(path) + " runs with journal mode " + *mode);
     }
     impl_->prepareStatements(path);
+}
+
+bool PreferenceStore::inUse(const std::filesystem::path& path) {
+    int fd = ::open(sibling(path, ".lock").c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        return false;
+    }
+    bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
 }
 
 PreferenceStore PreferenceStore::openInMemory() {
@@ -675,6 +933,18 @@ void PreferenceStore::writeText(std::string_view key, std::string_view value) {
 
 bool PreferenceStore::has(std::string_view key) const { return impl_->find(key) != nullptr; }
 
+void PreferenceStore::replaceUnreadable(std::string_view key) {
+    // Such a slot is never among the unsaved ones, so no iterator points at it.
+    auto it = impl_->slots.find(key);
+    if (it != impl_->slots.end() && it->second.kind == PreferenceKind::Unreadable) {
+        impl_->slots.erase(it);
+    }
+}
+
+void PreferenceStore::keepLarger(std::string_view key) { impl_->keepLarger.emplace(key); }
+
+std::optional<PreferenceStoreFault> PreferenceStore::saveFault() const { return impl_->saveFault; }
+
 bool PreferenceStore::save() {
     Impl& impl = *impl_;
     if (impl.dirty.empty() || impl.readOnly) {
@@ -692,16 +962,36 @@ bool PreferenceStore::save() {
     }
     if (!impl.writeDirty()) {
         std::string why = describe(impl.db.get());
+        PreferenceStoreFault fault = faultOf(impl.db.get());
         if (sqlite3_get_autocommit(impl.db.get()) == 0) {
             impl.step(impl.rollback.get());
         }
-        log::error("cannot save the preference store " + quoted(impl.path) + ": " + why);
+        // Said once: a game on a full disk would otherwise say it at every
+        // save. What was saved before stays on disk as it was.
+        if (!impl.saveFault) {
+            std::string words = fault == PreferenceStoreFault::Refused ? std::string("it refused the save")
+                                                                       : faultWords(fault);
+            log::error("cannot save the preference store " + quoted(impl.path) + ": " + words + " (" + why +
+                       "); progress is not being saved; the game tries again at its next save");
+        }
+        impl.saveFault = fault;
         return false;
     }
+    for (auto& [it, stored] : impl.kept) {
+        if (stored >= std::numeric_limits<std::int32_t>::min() &&
+            stored <= std::numeric_limits<std::int32_t>::max()) {
+            it->second.intValue = static_cast<std::int32_t>(stored);
+        }
+    }
+    impl.kept.clear();
     for (auto it : impl.dirty) {
         it->second.dirty = false;
     }
     impl.dirty.clear();
+    if (impl.saveFault) {
+        impl.saveFault.reset();
+        log::line("preference store " + quoted(impl.path) + " saved again; progress is being kept");
+    }
     return true;
 }
 

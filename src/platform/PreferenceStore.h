@@ -12,18 +12,44 @@
 
 namespace pillars {
 
+// Why a store could not be opened or saved. Only Refused says anything about
+// the file itself; the others are the disk's or another process's doing, and
+// the store behind them may well be healthy.
+enum class PreferenceStoreFault {
+    // The file is not a store this game can use: damaged, cut short, another
+    // program's, a newer format, a folder.
+    Refused,
+    // Another pillars has it open for writing.
+    InUse,
+    // No space left on the file system (or the quota is used up).
+    DiskFull,
+    // The file or its folder cannot be written, or the file system is read-only.
+    ReadOnly,
+    // The file cannot be opened at all (a missing folder, no permission to read).
+    CannotOpen,
+    // The disk reported a read or write error.
+    InputOutput,
+};
+
+// A short line for the player while saves fail, e.g. "progress is not being
+// saved: the disk is full".
+std::string unsavedProgressNote(PreferenceStoreFault fault);
+
 // Raised when a store cannot be opened. The file it names has not been
 // touched: the checks that lead here run before anything is written.
 class PreferenceStoreError : public std::runtime_error {
 public:
-    PreferenceStoreError(std::filesystem::path path, std::string reason);
+    PreferenceStoreError(std::filesystem::path path, std::string reason,
+                         PreferenceStoreFault fault = PreferenceStoreFault::Refused);
 
     const std::filesystem::path& path() const { return path_; }
     const std::string& reason() const { return reason_; }
+    PreferenceStoreFault fault() const { return fault_; }
 
 private:
     std::filesystem::path path_;
     std::string reason_;
+    PreferenceStoreFault fault_;
 };
 
 enum class PreferenceKind {
@@ -51,13 +77,29 @@ struct PreferenceEntry {
 // values are on disk and survive the process being killed, and a crash at any
 // moment leaves a file that opens with everything saved before it.
 //
+// A store opened for writing belongs to one process at a time: it holds an
+// exclusive lock on PATH.lock for as long as it is open, and the kernel lets
+// go of it when the process ends, however it ends.
+//
 // Not thread-safe: the game uses it from its main thread only.
 class PreferenceStore {
 public:
-    // Opens the store at `path`, creating it (and its folders) when the file
-    // is missing or empty. Throws PreferenceStoreError when the path cannot
-    // hold a store or the file there is not one of ours.
+    struct OpenOptions {
+        // Opens even when another process holds the lock (for a deliberate
+        // change from the command line while the game runs).
+        bool ignoreLock = false;
+    };
+
+    // Opens the store at `path`, creating it (and its folders, private to
+    // the user) when the file is missing or empty. Throws PreferenceStoreError
+    // when the path cannot hold a store, the file there is not one of ours,
+    // or another process has it open.
     explicit PreferenceStore(const std::filesystem::path& path);
+    PreferenceStore(const std::filesystem::path& path, OpenOptions options);
+
+    // True while another store object, in this process or another, has the
+    // store at `path` open for writing. Creates nothing.
+    static bool inUse(const std::filesystem::path& path);
 
     // A store that lives in memory only; for tests.
     static PreferenceStore openInMemory();
@@ -84,10 +126,25 @@ public:
     // True when the key holds anything, of either kind.
     bool has(std::string_view key) const;
 
+    // A row this game cannot read (see Unreadable) is never overwritten: a
+    // write to its key is refused, said in the log, and the row stays on
+    // disk as it is. This lifts that for one key, so that the next write
+    // replaces the row; for a deliberate change from the command line.
+    void replaceUnreadable(std::string_view key);
+
+    // From now on a save of this integer key keeps whichever is larger, the
+    // value on disk or the one saved, so that another writer's higher value
+    // is never lowered; the larger one is then also what reads give.
+    void keepLarger(std::string_view key);
+
     // Writes every change since the last save in one transaction. Returns
-    // false, logs why and keeps the changes for the next try when the disk
-    // refuses them.
+    // false and keeps the changes for the next try when the disk refuses
+    // them; the first failure of a run of them is logged, and so is the
+    // save that works again.
     bool save();
+
+    // Why the last save failed; empty when it did not.
+    std::optional<PreferenceStoreFault> saveFault() const;
 
     // Called by every save() that has changes, with the changed entries,
     // before they go to disk; a process killed during the save has either

@@ -39,6 +39,11 @@ private:
     PreferenceStore& store_;
 };
 
+// Tells a store the game writes how to merge its saves with what another
+// writer put on disk meanwhile: "best" keeps the larger value, so that it
+// never goes down whatever the order of the saves.
+void addMergeRules(PreferenceStore& store);
+
 // The ad flag convention applied to a text.
 bool isAdFlagOn(std::string_view text);
 

@@ -221,6 +221,16 @@ TEST_F(PreferenceStoreTest, EntriesAreSortedByKeyBytes) {
     EXPECT_EQ(entries[1].intValue, -3);
 }
 
+TEST_F(PreferenceStoreTest, MakesItsMissingFoldersPrivate) {
+    const fs::path path = dir_ / "share" / "pillars" / "prefs.sqlite3";
+    { PreferenceStore store(path); }
+    for (const fs::path& made : {dir_ / "share", dir_ / "share" / "pillars"}) {
+        EXPECT_EQ(fs::status(made).permissions(), fs::perms::owner_all) << made;
+    }
+    // Closed cleanly, it leaves no lock file behind.
+    EXPECT_FALSE(fs::exists(dir_ / "share" / "pillars" / "prefs.sqlite3.lock"));
+}
+
 TEST_F(PreferenceStoreTest, CreatesMissingFoldersAndTakesOverAnEmptyFile) {
     const fs::path nested = dir_ / "a" / "b" / "prefs.sqlite3";
     const fs::path empty = dir_ / "empty.sqlite3";
@@ -453,15 +463,59 @@ TEST_F(PreferenceStoreTest, RowsNotWrittenByTheGameReadAsMissingAndStayAsTheyAre
                 EXPECT_NE(line.find("\"" + key + "\""), std::string::npos) << line;
             }
         }
+        // Whatever wrote those rows may need them: a write is refused, and said.
+        LogCapture capture;
         store.writeInt("huge", 7);
+        store.writeText("odd kind", "x");
+        store.writeInt("huge", 8);
         store.writeInt("good", 2);
+        std::vector<std::string> lines = capture.texts();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_NE(lines[0].find("\"huge\" holds a row this game cannot read"), std::string::npos) << lines[0];
+        EXPECT_NE(lines[1].find("\"odd kind\""), std::string::npos) << lines[1];
+        EXPECT_EQ(store.readInt("huge", 3), 3);
     }
 
-    PreferenceStore reopened(storePath());
-    EXPECT_EQ(reopened.readInt("huge"), 7);
-    EXPECT_EQ(reopened.readInt("good"), 2);
-    EXPECT_EQ(reopened.entry("odd kind")->kind, PreferenceKind::Unreadable);
-    EXPECT_EQ(reopened.entry("text as null")->kind, PreferenceKind::Unreadable);
+    {
+        PreferenceStore reopened(storePath());
+        EXPECT_EQ(reopened.readInt("good"), 2);
+        for (const std::string key : {"huge", "odd kind", "int as words", "text as null"}) {
+            EXPECT_EQ(reopened.entry(key)->kind, PreferenceKind::Unreadable) << key;
+        }
+        EXPECT_NE(reopened.entry("huge")->problem.find("5000000000"), std::string::npos);
+        // Only a deliberate replacement overwrites one.
+        reopened.replaceUnreadable("huge");
+        reopened.writeInt("huge", 7);
+    }
+    PreferenceStore replaced(storePath());
+    EXPECT_EQ(replaced.readInt("huge"), 7);
+    EXPECT_EQ(replaced.entry("odd kind")->kind, PreferenceKind::Unreadable);
+}
+
+// Two writers of one store, in any order of saves: a key that keeps the
+// larger value holds the highest value either saved, at every moment; a
+// plain key holds the last one saved.
+TEST_F(PreferenceStoreTest, AKeyThatKeepsTheLargerNeverGoesDown) {
+    std::mt19937 random(14);
+    PreferenceStore first(storePath());
+    PreferenceStore second(storePath(), PreferenceStore::OpenOptions{.ignoreLock = true});
+    PreferenceStore* writers[] = {&first, &second};
+    for (PreferenceStore* w : writers) {
+        w->keepLarger("best");
+    }
+    std::int32_t highest = std::numeric_limits<std::int32_t>::min();
+    for (int step = 0; step < 300; ++step) {
+        PreferenceStore& w = *writers[random() % 2];
+        // As the game does: only a score above what it holds is written.
+        const std::int32_t value = w.readInt("best", -1000) + static_cast<std::int32_t>(random() % 50) + 1;
+        w.writeInt("best", value);
+        w.writeInt("plain", value);
+        ASSERT_TRUE(w.save());
+        highest = std::max(highest, value);
+        EXPECT_EQ(PreferenceStore::openForReading(storePath()).readInt("best"), highest) << step;
+        EXPECT_EQ(PreferenceStore::openForReading(storePath()).readInt("plain"), value) << step;
+        EXPECT_GE(w.readInt("best"), value);
+    }
 }
 
 TEST_F(PreferenceStoreTest, OpeningForReadingCreatesNothingAndRefusesWrites) {
