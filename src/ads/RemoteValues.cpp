@@ -1,7 +1,7 @@
 #include "ads/RemoteValues.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
 
 #include "platform/Log.h"
 
@@ -30,30 +30,16 @@ bool isAcceptedRemoteValue(TextKey key, std::string_view value) {
            std::ranges::all_of(value, identifierChar);
 }
 
-std::string escapeForLog(std::string_view text, std::size_t shown) {
-    std::string out;
-    std::size_t n = std::min(text.size(), shown);
-    for (std::size_t i = 0; i < n; ++i) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (c == '\\' || c == '"') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c >= 0x20 && c < 0x7f) {
-            out += static_cast<char>(c);
-        } else {
-            char buf[5];
-            std::snprintf(buf, sizeof buf, "\\x%02x", c);
-            out += buf;
-        }
-    }
-    if (n < text.size()) {
+std::string shortenForLog(std::string_view text, std::size_t shown) {
+    std::string out(text.substr(0, shown));
+    if (shown < text.size()) {
         out += "... (" + std::to_string(text.size()) + " bytes)";
     }
     return out;
 }
 
 void logRefusedRemoteValue(TextKey key, std::string_view value) {
-    log::line("remote config: refused " + std::string(key.name) + " \"" + escapeForLog(value) +
+    log::line("remote config: refused " + std::string(key.name) + " \"" + shortenForLog(value) +
               "\"; the stored value stays");
 }
 

@@ -27,11 +27,10 @@ inline constexpr std::size_t kLongestRemoteIdentifier = 256;
 // digits and ~ / . _ : -.
 bool isAcceptedRemoteValue(TextKey key, std::string_view value);
 
-// Text from outside made safe for one log line: printable ASCII stays (a
-// backslash or a quote with a backslash before it), every other byte becomes
-// \xNN, and only the first `shown` bytes appear, followed by how long the
-// whole was.
-std::string escapeForLog(std::string_view text, std::size_t shown = 64);
+// Text from outside cut to its first `shown` bytes for one log line,
+// followed by how long the whole was. The log escapes whatever would steer
+// a terminal, so nothing else is done to it here.
+std::string shortenForLog(std::string_view text, std::size_t shown = 64);
 
 // Logs a refused value, escaped, and that the stored one stays.
 void logRefusedRemoteValue(TextKey key, std::string_view value);

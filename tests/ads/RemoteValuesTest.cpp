@@ -1,52 +1,40 @@
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "ads/RemoteValues.h"
+#include "platform/Log.h"
 #include "platform/Random.h"
 
 namespace pillars::test {
 namespace {
 
-// Reads an escaped text back: \\ \" and \xNN.
-std::string unescape(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\') {
-            out += text[i];
-        } else if (text[i + 1] == 'x') {
-            out += static_cast<char>(std::stoi(text.substr(i + 2, 2), nullptr, 16));
-            i += 3;
-        } else {
-            out += text[++i];
-        }
-    }
-    return out;
-}
-
-// Any bytes at all come out as printable ASCII without a bare quote, and say
-// exactly what they were.
-TEST(RemoteValuesEscapeTest, AnyBytesBecomePrintableAndReadBackTheSame) {
+// Whatever bytes a document holds, the refusal is one line of the log with
+// no control byte in it: a config server cannot steer the terminal of
+// whoever reads the log.
+TEST(RemoteValuesRefusalTest, AnyBytesMakeOneLineWithNoControlByte) {
     Random random(11);
     for (int round = 0; round < 2000; ++round) {
-        std::string bytes(static_cast<std::size_t>(random.range(0, 40)), '\0');
+        std::string bytes(static_cast<std::size_t>(random.range(0, 80)), '\0');
         for (char& c : bytes) {
             c = static_cast<char>(random.range(0, 256));
         }
-        std::string escaped = escapeForLog(bytes, 64);
-        for (std::size_t i = 0; i < escaped.size(); ++i) {
-            auto c = static_cast<unsigned char>(escaped[i]);
-            ASSERT_TRUE(c >= 0x20 && c < 0x7f) << escaped;
-            if (c == '"') {
-                ASSERT_GT(i, 0u);
-                ASSERT_EQ(escaped[i - 1], '\\') << escaped;
-            }
+        LogCapture capture;
+        logRefusedRemoteValue(keys::APPID, bytes);
+        std::vector<std::string> lines = capture.texts();
+        ASSERT_EQ(lines.size(), 1u);
+        const std::string& line = lines.front();
+        ASSERT_EQ(line.rfind("remote config: refused APPID \"", 0), 0u) << line;
+        for (unsigned char c : line) {
+            ASSERT_TRUE(c >= 0x20 && c != 0x7f) << "byte " << int{c} << " in: " << line;
         }
-        ASSERT_EQ(unescape(escaped), bytes) << escaped;
     }
 }
 
-TEST(RemoteValuesEscapeTest, LongTextIsCutWithItsLength) {
-    EXPECT_EQ(escapeForLog(std::string(65000, 'x'), 8), "xxxxxxxx... (65000 bytes)");
-    EXPECT_EQ(escapeForLog("abcdefgh", 8), "abcdefgh") << "nothing cut, nothing added";
+TEST(RemoteValuesRefusalTest, LongTextIsCutWithItsLength) {
+    EXPECT_EQ(shortenForLog(std::string(65000, 'x'), 8), "xxxxxxxx... (65000 bytes)");
+    EXPECT_EQ(shortenForLog("abcdefgh", 8), "abcdefgh") << "nothing cut, nothing added";
 }
 
 TEST(RemoteValuesCheckTest, EachKindTakesOnlyItsOwnShape) {

@@ -187,10 +187,10 @@ TEST_F(adInitializeLaunchTest, ValueOfTheWrongShapeKeepsTheStoredOneAndIsLoggedE
         {"flag with a blank", "Store", "true ", "true "},
         {"empty identifier", "APPID", "", ""},
         {"terminal title", "APPID", "\x1b]0;owned\x07", "\\x1b]0;owned\\x07"},
-        {"line break", "Interstitial", "a\r\nb", "a\\x0d\\x0ab"},
+        {"line break", "Interstitial", "a\r\nb", "a\\r\\nb"},
         {"blank in an identifier", "Interstitial", "ca-app-pub/1 2", "ca-app-pub/1 2"},
-        {"bidi override", "orvo", "game\xe2\x80\xaeid", "game\\xe2\\x80\\xaeid"},
-        {"quote and backslash", "orvo", "a\"b\\c", "a\\\"b\\\\c"},
+        {"bidi override", "orvo", "game\xe2\x80\xaeid", "game\\u202eid"},
+        {"quote and backslash", "orvo", "a\"b\\c", "a\"b\\\\c"},
         {"257 characters", "Admobebanner", std::string(257, 'a'), std::string(64, 'a') + "... (257 bytes)"},
     };
     for (const Case& c : cases) {

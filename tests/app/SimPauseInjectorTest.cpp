@@ -40,6 +40,12 @@ TEST_F(SimPauseInjectorTest, PausedSessionLogsTheSameRunsAndReplays) {
     ASSERT_EQ(paused.code, 0) << paused.err;
     std::vector<std::string> plainLines = linesOf(plain.out);
     std::vector<std::string> pausedLines = linesOf(paused.out);
+    // Each pause tells analytics the pause panel was shown; apart from that
+    // the pauses leave no trace.
+    const std::string pauseEvent = "Logging an Event: GamePausePanel";
+    ASSERT_EQ(count(plainLines, pauseEvent), 0u);
+    ASSERT_GE(count(pausedLines, pauseEvent), 10u) << "the session was paused";
+    std::erase(pausedLines, pauseEvent);
     ASSERT_GE(count(pausedLines, "fail function"), 3u);
     ASSERT_LT(pausedLines.size(), plainLines.size()) << "time went on pauses";
     EXPECT_TRUE(std::equal(pausedLines.begin(), pausedLines.end(), plainLines.begin()));
