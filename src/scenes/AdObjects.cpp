@@ -16,7 +16,8 @@ void addAdObjects(Engine& engine) {
     def.name = "AdsManager";
     GameObject& manager = engine.createObject(def);
     auto& ads = manager.addComponent<AdsManager>();
-    ads.Banner = AdsManager::BannerPos::TopCenter;
+    // The top of the menu is the wallet's; the banner takes the bottom.
+    ads.Banner = AdsManager::BannerPos::BottomCenter;
     ads.Native1 = AdsManager::Native1Pose::BottomCenter;
     ads.Native2 = AdsManager::Native2Pose::BottomCenter;
     manager.addComponent<SoundListener>();

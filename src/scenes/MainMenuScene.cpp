@@ -94,31 +94,32 @@ void buildMainMenuScene(Engine& e) {
     GameObject& music = object(e, "soundobj");
     music.addComponent<SoundSource>(SoundClip{"menu-music"}, true, true);
 
-    // The main panel.
+    // The main panel. Its lowest row stands clear of the banner at the
+    // bottom of the screen (the wallet has the top).
     GameObject& mainpanel = object(e, "mainpanel", &canvas);
     label(object(e, "title", &mainpanel), "pillars", {{0.1f, 0.78f}, {0.9f, 0.88f}}, 0.09f);
     GameObject& heroes = object(e, "heroes", &mainpanel);
     auto& shown = heroes.addComponent<PlayerSelection>();
     for (std::size_t i = 0; i < heroLooks.size(); ++i) {
         GameObject& hero = object(e, "hero" + std::to_string(i), &heroes);
-        picture(hero, std::string(heroLooks[i]), {{0.4f, 0.5f}, {0.6f, 0.68f}});
+        picture(hero, std::string(heroLooks[i]), {{0.4f, 0.53f}, {0.6f, 0.71f}});
         shown.Player.push_back(ObjectRef(&hero));
     }
     Ref<PlayerSelection> shownRef(&shown);
-    button(e, mainpanel, "playbuttonclick", {{0.25f, 0.38f}, {0.75f, 0.46f}}, "Play",
+    button(e, mainpanel, "playbuttonclick", {{0.25f, 0.435f}, {0.75f, 0.515f}}, "Play",
            [m] { m->playbuttonclick(); });
-    button(e, mainpanel, "StartBtn", {{0.25f, 0.29f}, {0.75f, 0.36f}}, "Modes", [mm] { mm->StartBtn(); });
+    button(e, mainpanel, "StartBtn", {{0.25f, 0.35f}, {0.75f, 0.42f}}, "Modes", [mm] { mm->StartBtn(); });
     iconButton(
-        e, mainpanel, "Storebtn", {{0.08f, 0.2f}, {0.48f, 0.27f}}, "Store", [m] { m->Storebtn(); },
+        e, mainpanel, "Storebtn", {{0.08f, 0.26f}, {0.48f, 0.33f}}, "Store", [m] { m->Storebtn(); },
         "icon-store");
     iconButton(
-        e, mainpanel, "WatchVideo", {{0.52f, 0.2f}, {0.92f, 0.27f}}, "5 free bones", [m] { m->WatchVideo(); },
-        "icon-video");
-    button(e, mainpanel, "RewardBtn", {{0.08f, 0.11f}, {0.48f, 0.18f}}, "Daily reward",
+        e, mainpanel, "WatchVideo", {{0.52f, 0.26f}, {0.92f, 0.33f}}, "5 free bones",
+        [m] { m->WatchVideo(); }, "icon-video");
+    button(e, mainpanel, "RewardBtn", {{0.08f, 0.17f}, {0.48f, 0.24f}}, "Daily reward",
            [m] { m->RewardBtn(); });
     GameObject& notification = object(e, "Notification", &mainpanel, false);
-    picture(notification, "notification-dot", {{0.43f, 0.16f}, {0.49f, 0.19f}});
-    button(e, mainpanel, "MoreGame", {{0.52f, 0.11f}, {0.92f, 0.18f}}, "More games", [m] { m->MoreGame(); });
+    picture(notification, "notification-dot", {{0.43f, 0.22f}, {0.49f, 0.25f}});
+    button(e, mainpanel, "MoreGame", {{0.52f, 0.17f}, {0.92f, 0.24f}}, "More games", [m] { m->MoreGame(); });
     Button& soundButton = button(
         e, mainpanel, "soundbutton", {{0.84f, 0.84f}, {0.96f, 0.9f}}, "", [m] { m->soundbutton(); },
         "icon-sound-on");
@@ -127,7 +128,7 @@ void buildMainMenuScene(Engine& e) {
     button(
         e, mainpanel, "StoreBtn", {{0.44f, 0.935f}, {0.52f, 0.985f}}, "", [mm] { mm->StoreBtn(); },
         "icon-store");
-    button(e, mainpanel, "Exitbtn", {{0.04f, 0.02f}, {0.3f, 0.08f}}, "Exit", [m] { m->Exitbtn(); });
+    button(e, mainpanel, "Exitbtn", {{0.04f, 0.095f}, {0.3f, 0.155f}}, "Exit", [m] { m->Exitbtn(); });
 
     // Mode selection.
     GameObject& modePanel = object(e, "ModePanel", &canvas, false);

@@ -147,15 +147,15 @@ Picture readPicture(const fs::path& path) {
     return p;
 }
 
-// The share of the banner's place at the top of the screen (320 x 50 points
-// of 360 x 640, centred) painted in the test ad's yellow to orange.
+// The share of the banner's place at the bottom of the screen (320 x 50
+// points of 360 x 640, centred) painted in the test ad's yellow to orange.
 double bannerYellow(const Picture& p) {
     auto x0 = static_cast<std::uint32_t>(p.width * (20.0 / 360.0));
     auto x1 = static_cast<std::uint32_t>(p.width * (340.0 / 360.0));
-    auto y1 = static_cast<std::uint32_t>(p.height * (50.0 / 640.0));
+    auto y0 = static_cast<std::uint32_t>(p.height * (590.0 / 640.0));
     std::size_t yellow = 0;
     std::size_t all = 0;
-    for (std::uint32_t y = 0; y < y1; ++y) {
+    for (std::uint32_t y = y0; y < p.height; ++y) {
         for (std::uint32_t x = x0; x < x1; ++x) {
             std::size_t at = (std::size_t{y} * p.width + x) * 4;
             if (at + 2 >= p.rgba.size()) {

@@ -1,6 +1,8 @@
 #include <string>
 
 #include "../screens/MenuFixture.h"
+#include "ads/AdsManager.h"
+#include "platform/AdOverlay.h"
 #include "platform/TextLabel.h"
 
 namespace pillars::test {
@@ -30,6 +32,33 @@ TEST_F(MainMenuSceneTest, IconButtonCaptionsLeaveTheIconFree) {
         EXPECT_LE(text.max.y, r.max.y) << o->name();
     }
     EXPECT_GE(captioned, 2) << "the store button and the video for bones";
+}
+
+// The banner sits over the menu once it has loaded: at its anchor it must
+// cover no button and no figure the player has to see or press.
+TEST_F(MainMenuSceneTest, BannerCoversNothingOfTheMainMenu) {
+    auto* ads = engine.findFirst<AdsManager>();
+    ASSERT_NE(ads, nullptr);
+    Bounds banner = AdOverlay::viewRect(false, static_cast<int>(ads->Banner));
+    auto overlaps = [&banner](Bounds r) {
+        return r.min.x < banner.max.x && banner.min.x < r.max.x && r.min.y < banner.max.y &&
+               banner.min.y < r.max.y;
+    };
+    int seen = 0;
+    for (GameObject* o : engine.objects()) {
+        if (!o->activeInHierarchy()) {
+            continue;
+        }
+        if (auto* b = o->getComponent<Button>()) {
+            ++seen;
+            EXPECT_FALSE(overlaps(b->rect())) << o->name();
+        }
+        if (auto* l = o->getComponent<TextLabel>(); l != nullptr && !l->text().empty()) {
+            ++seen;
+            EXPECT_FALSE(overlaps(l->rect())) << o->name();
+        }
+    }
+    EXPECT_GE(seen, 10) << "the main panel and the wallet are up";
 }
 
 }  // namespace
