@@ -22,6 +22,7 @@
 #include "run/offsetscript.h"
 #include "run/pilarscript.h"
 #include "scenes/AdObjects.h"
+#include "scenes/RunPanels.h"
 #include "scenes/SceneKit.h"
 #include "screens/Looks.h"
 #include "screens/playpanel.h"
@@ -77,13 +78,6 @@ using kit::label;
 using kit::picture;
 using kit::world::button;
 using kit::world::object;
-
-// A panel's backdrop: the world dimmed, then the panel's card. On the
-// panel itself, before its texts, so that it lies under them.
-void panelBackdrop(GameObject& panel, Bounds card) {
-    picture(panel, "plain", {{0, 0}, {1, 1}}, {0.02f, 0.02f, 0.08f, 0.55f});
-    picture(panel, "panel", card);
-}
 
 // Children in this order: the standing point, the next stick's foot at the
 // right edge, and the centre mark (last, since the run manager detaches and
@@ -210,36 +204,8 @@ void buildClassicScene(Engine& e) {
 
     // The run screen panel: pause (its button or the back key), the leave
     // question, restart and home, as in the run.
-    auto& screen = canvas.addComponent<playpanel>();
-    Ref<playpanel> screenRef(&screen);
-    button(e, hud, "pausebutton", {{0.85f, 0.925f}, {0.97f, 0.9925f}}, "", [screenRef] {
-        screenRef->pausebutton();
-    }).setImage("icon-pause");
-    GameObject& exitpanel = object(e, "exitpanel", &canvas, {}, false);
-    panelBackdrop(exitpanel, {{0.08f, 0.37f}, {0.92f, 0.75f}});
-    label(exitpanel, "Paused", {{0.2f, 0.62f}, {0.8f, 0.7f}}, 0.07f);
-    label(exitpanel, "Leave this run?", {{0.15f, 0.55f}, {0.85f, 0.6f}}, 0.035f);
-    button(e, exitpanel, "yesbuttonclick", {{0.15f, 0.42f}, {0.47f, 0.5f}}, "Leave",
-           [screenRef] { screenRef->yesbuttonclick(); });
-    button(e, exitpanel, "nobuttonclick", {{0.53f, 0.42f}, {0.85f, 0.5f}}, "Resume",
-           [screenRef] { screenRef->nobuttonclick(); });
-
-    GameObject& failpanel = object(e, "failpanel", &canvas, {}, false);
-    panelBackdrop(failpanel, {{0.08f, 0.29f}, {0.92f, 0.8f}});
-    label(failpanel, "Game over", {{0.2f, 0.7f}, {0.8f, 0.77f}}, 0.07f);
-    button(e, failpanel, "restartbutton", {{0.15f, 0.34f}, {0.47f, 0.42f}}, "Again", [screenRef] {
-        screenRef->restartbutton();
-    }).setImage("icon-restart");
-    button(e, failpanel, "mainmenubutton", {{0.53f, 0.34f}, {0.85f, 0.42f}}, "Home", [screenRef] {
-        screenRef->mainmenubutton();
-    }).setImage("icon-home");
-    // Each figure under its caption.
-    label(object(e, "scorecaption", &failpanel), "Score", {{0.3f, 0.645f}, {0.7f, 0.685f}}, 0.03f);
-    GameObject& finalScore = object(e, "currentscore", &failpanel);
-    auto& finalScoreLabel = label(finalScore, "0", {{0.3f, 0.575f}, {0.7f, 0.645f}}, 0.06f);
-    label(object(e, "bestcaption", &failpanel), "Best", {{0.3f, 0.52f}, {0.7f, 0.555f}}, 0.03f);
-    GameObject& bestObject = object(e, "highestscore", &failpanel);
-    auto& bestLabel = label(bestObject, "0", {{0.3f, 0.46f}, {0.7f, 0.52f}}, 0.04f);
+    kit::RunScreenPanel panels = kit::addRunScreenPanel(e, canvas, hud);
+    playpanel& screen = panels.screen;
 
     GameObject& managerObject = object(e, "GameManager");
     auto& manager = managerObject.addComponent<Gamemanager1>();
@@ -296,7 +262,7 @@ void buildClassicScene(Engine& e) {
     manager.Stick = Ref<genratestick>(&stick);
     manager.cmmove = Ref<CamerMove>(&follow);
     manager.scoretext = Ref<TextLabel>(&scoreLabel);
-    manager.currentscore = Ref<TextLabel>(&finalScoreLabel);
+    manager.currentscore = Ref<TextLabel>(&panels.finalScore);
     manager.nextcube = ObjectRef(&next);
     manager.cubetogenerate = ObjectRef(&pillar);
     manager.previous = ObjectRef(&first);
@@ -317,14 +283,14 @@ void buildClassicScene(Engine& e) {
     hero.speed = 3.0f;
     hero.fallingspeed = 10.0f;
     hero.helptext = Ref<TextLabel>(&hint);
-    hero.highestscore = Ref<TextLabel>(&bestLabel);
+    hero.highestscore = Ref<TextLabel>(&panels.best);
     hero.ofsetscript = Ref<offsetscript>(&scroll);
     hero.playpanel = ObjectRef(&hud);
-    hero.failpanel = ObjectRef(&failpanel);
+    hero.failpanel = ObjectRef(&panels.failpanel);
     hero.anim = Ref<Animator>(&heroAnim);
 
     screen.mainpanel = ObjectRef(&hud);
-    screen.exitpanel = ObjectRef(&exitpanel);
+    screen.exitpanel = ObjectRef(&panels.exitpanel);
     screen.stickscript = Ref<NEWSTICK>(&judge);
 }
 

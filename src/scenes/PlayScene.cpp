@@ -24,6 +24,7 @@
 #include "run/pilarscript.h"
 #include "run/soundmanager.h"
 #include "scenes/AdObjects.h"
+#include "scenes/RunPanels.h"
 #include "scenes/SceneKit.h"
 #include "screens/Looks.h"
 #include "screens/playpanel.h"
@@ -39,35 +40,12 @@ constexpr float kPillarHeightScale = 0.7124999f;
 constexpr float kCameraHalfHeight = 8.0f;
 constexpr float kCameraY = 3.0f;
 constexpr float kCameraLead = 2.2f;
-// Screen height over width: a rect's height in widths.
-constexpr float kScreenAspectInverse = 16.0f / 9.0f;
 
 using kit::label;
 using kit::world::button;
 using kit::world::object;
 
-// An icon button with a caption: the icon keeps the left, square end of the
-// button and the caption takes the rest.
-Button& iconButton(Engine& e, GameObject& panel, const char* name, Bounds rect, const char* icon,
-                   const std::string& caption, std::function<void()> onClick) {
-    GameObject& o = object(e, name, &panel);
-    auto& b = o.addComponent<Button>(rect, std::move(onClick));
-    b.setImage(icon);
-    float iconWidth = (rect.max.y - rect.min.y) * kScreenAspectInverse;
-    label(o, caption, {{rect.min.x + iconWidth * 0.8f, rect.min.y}, {rect.max.x - 0.01f, rect.max.y}}, 0.03f);
-    return b;
-}
-
 using kit::picture;
-
-// A panel's backdrop: the world dimmed, then the panel's card. On the
-// panel itself, before its texts, so that it lies under them. It takes the
-// touches that miss the panel's buttons, so none reaches the run under it.
-void panelBackdrop(GameObject& panel, Bounds card) {
-    picture(panel, "plain", {{0, 0}, {1, 1}}, {0.02f, 0.02f, 0.08f, 0.55f});
-    picture(panel, "panel", card);
-    panel.addComponent<Button>(Bounds{{0, 0}, {1, 1}}, [] {}).setImage("");
-}
 
 GameObject& pillarTemplate(Engine& e, float width) {
     GameObjectDef def;
@@ -251,7 +229,7 @@ RunScene buildRunScene(Engine& e, const PlaySettings& settings) {
 
     // Revive and fail panels.
     GameObject& revivePanel = object(e, "RevivePanel", &canvas, {}, false);
-    panelBackdrop(revivePanel, {{0.08f, 0.22f}, {0.92f, 0.73f}});
+    kit::panelBackdrop(revivePanel, {{0.08f, 0.22f}, {0.92f, 0.73f}});
     label(revivePanel, "Revive?", {{0.2f, 0.6f}, {0.8f, 0.68f}}, 0.06f);
     Ref<NEWPLAYER> heroRef(&hero);
     button(e, revivePanel, "ReviveWithBones", {{0.15f, 0.46f}, {0.85f, 0.54f}}, "Revive for 3 bones",
@@ -262,38 +240,15 @@ RunScene buildRunScene(Engine& e, const PlaySettings& settings) {
            [heroRef] { heroRef->failfunction(); });
 
     // The run screen panel: pause, the leave question, restart and home.
-    auto& screen = canvas.addComponent<playpanel>();
-    Ref<playpanel> screenRef(&screen);
-    Button& pauseButton = button(e, hud, "pausebutton", {{0.85f, 0.925f}, {0.97f, 0.9925f}}, "",
-                                 [screenRef] { screenRef->pausebutton(); });
-    pauseButton.setImage("icon-pause");
-    GameObject& exitpanel = object(e, "exitpanel", &canvas, {}, false);
-    panelBackdrop(exitpanel, {{0.08f, 0.37f}, {0.92f, 0.75f}});
-    label(exitpanel, "Paused", {{0.2f, 0.62f}, {0.8f, 0.7f}}, 0.07f);
-    label(exitpanel, "Leave this run?", {{0.15f, 0.55f}, {0.85f, 0.6f}}, 0.035f);
-    button(e, exitpanel, "yesbuttonclick", {{0.15f, 0.42f}, {0.47f, 0.5f}}, "Leave",
-           [screenRef] { screenRef->yesbuttonclick(); });
-    button(e, exitpanel, "nobuttonclick", {{0.53f, 0.42f}, {0.85f, 0.5f}}, "Resume",
-           [screenRef] { screenRef->nobuttonclick(); });
-
-    GameObject& failpanel = object(e, "failpanel", &canvas, {}, false);
-    panelBackdrop(failpanel, {{0.08f, 0.29f}, {0.92f, 0.8f}});
-    label(failpanel, "Game over", {{0.2f, 0.68f}, {0.8f, 0.76f}}, 0.07f);
-    iconButton(e, failpanel, "restartbutton", {{0.15f, 0.34f}, {0.47f, 0.42f}}, "icon-restart", "Again",
-               [screenRef] { screenRef->restartbutton(); });
-    iconButton(e, failpanel, "mainmenubutton", {{0.53f, 0.34f}, {0.85f, 0.42f}}, "icon-home", "Home",
-               [screenRef] { screenRef->mainmenubutton(); });
-    GameObject& finalScore = object(e, "currentscore", &failpanel);
-    auto& finalScoreLabel = label(finalScore, "0", {{0.3f, 0.56f}, {0.7f, 0.64f}}, 0.06f);
-    GameObject& bestObject = object(e, "highestscore", &failpanel);
-    auto& bestLabel = label(bestObject, "0", {{0.3f, 0.48f}, {0.7f, 0.54f}}, 0.04f);
+    kit::RunScreenPanel panels = kit::addRunScreenPanel(e, canvas, hud);
+    playpanel& screen = panels.screen;
 
     // Scene values.
     manager.newstick = Ref<NEWSTICK>(&stick);
     manager.socre = 0;
     manager.cmmove = Ref<CamerMove>(&follow);
     manager.scoretext = Ref<TextLabel>(&scoreLabel);
-    manager.currentscore = Ref<TextLabel>(&finalScoreLabel);
+    manager.currentscore = Ref<TextLabel>(&panels.finalScore);
     manager.nextcube = ObjectRef(&next);
     manager.cubetogenerate = ObjectRef(&pillar);
     manager.previous = ObjectRef(&first);
@@ -321,17 +276,17 @@ RunScene buildRunScene(Engine& e, const PlaySettings& settings) {
     hero.flipupsound = SoundClip{"flip"};
     hero.Message = Ref<TextLabel>(&message);
     hero.helptext = Ref<TextLabel>(&hint);
-    hero.highestscore = Ref<TextLabel>(&bestLabel);
+    hero.highestscore = Ref<TextLabel>(&panels.best);
     hero.playpanel = ObjectRef(&hud);
-    hero.failpanel = ObjectRef(&failpanel);
+    hero.failpanel = ObjectRef(&panels.failpanel);
     hero.RevivePanel = ObjectRef(&revivePanel);
     hero.ReviveButton = ObjectRef(&videoButton.gameObject());
     hero.canflip = true;
 
     screen.mainpanel = ObjectRef(&hud);
-    screen.exitpanel = ObjectRef(&exitpanel);
+    screen.exitpanel = ObjectRef(&panels.exitpanel);
     screen.stickscript = Ref<NEWSTICK>(&stick);
-    return {manager, hero, stick, growSource, screen, canvas, first, pauseButton.gameObject(), hintObject};
+    return {manager, hero, stick, growSource, screen, canvas, first, panels.pauseButton, hintObject};
 }
 
 }  // namespace pillars

@@ -93,6 +93,15 @@ TEST_F(genratestickTest, HandOutCountsAMoveAfterTheHeroIsGone) {
     hero().transform().setPosition({-5.0f, kLine, 0.0f});  // over nothing
     seconds(2.1f);
     ASSERT_EQ(engine.findFirst<player>(), nullptr);
+    // The fail panel takes every touch while it is up; a stick that still
+    // gets one (the panel put away by hand) must cope without its hero.
+    GameObject* failpanel = engine.findObject("failpanel");
+    ASSERT_NE(failpanel, nullptr);
+    ASSERT_TRUE(failpanel->activeSelf());
+    holdFrames(10);
+    seconds(0.8f);
+    EXPECT_EQ(manager().playermoves, 0) << "a hold under the fail panel reached the stick";
+    failpanel->setActive(false);
     holdFrames(10);
     seconds(0.8f);
     EXPECT_EQ(manager().playermoves, 1);

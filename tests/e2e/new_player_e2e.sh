@@ -20,7 +20,7 @@ find_window
 
 # Play, from the menu: the tutorial, since it was never finished.
 mark=$(log_lines)
-click 0.5 0.42
+click 0.5 0.475
 wait_for_log "^ui: buttons .*Home" 10 "$mark" || fail "play did not lead to the tutorial"
 grep -q "LetsStart" <(tail -n "+$((mark + 1))" "$work/game.log" | grep '^ui: buttons' | head -n 1) &&
     fail "the tutorial's start button shows before the stick"
@@ -49,7 +49,7 @@ wait_for_log "^ui: buttons .*playbuttonclick" 10 "$mark" || fail "leaving the ru
 
 # Play again: now straight into the run.
 mark=$(log_lines)
-click 0.5 0.42
+click 0.5 0.475
 wait_for_log "^ui: buttons pausebutton$" 10 "$mark" || fail "play did not start the run directly"
 if tail -n "+$((mark + 1))" "$work/game.log" | grep -q "LetsStart"; then
     fail "the tutorial came back"

@@ -1,0 +1,68 @@
+#include "scenes/RunPanels.h"
+
+#include <functional>
+#include <string>
+
+#include "platform/Button.h"
+#include "scenes/SceneKit.h"
+
+namespace pillars::kit {
+namespace {
+
+// Screen height over width: a rect's height in widths.
+constexpr float kScreenAspectInverse = 16.0f / 9.0f;
+
+// An icon button with a caption: the icon keeps the left, square end of the
+// button and the caption takes the rest.
+Button& iconButton(Engine& e, GameObject& panel, const char* name, Bounds rect, const char* icon,
+                   const std::string& caption, std::function<void()> onClick) {
+    GameObject& o = world::object(e, name, &panel);
+    auto& b = o.addComponent<Button>(rect, std::move(onClick));
+    b.setImage(icon);
+    float iconWidth = (rect.max.y - rect.min.y) * kScreenAspectInverse;
+    label(o, caption, {{rect.min.x + iconWidth * 0.8f, rect.min.y}, {rect.max.x - 0.01f, rect.max.y}}, 0.03f);
+    return b;
+}
+
+}  // namespace
+
+void panelBackdrop(GameObject& panel, Bounds card) {
+    picture(panel, "plain", {{0, 0}, {1, 1}}, {0.02f, 0.02f, 0.08f, 0.55f});
+    picture(panel, "panel", card);
+    panel.addComponent<Button>(Bounds{{0, 0}, {1, 1}}, [] {}).setImage("");
+}
+
+RunScreenPanel addRunScreenPanel(Engine& e, GameObject& canvas, GameObject& hud) {
+    auto& screen = canvas.addComponent<playpanel>();
+    Ref<playpanel> screenRef(&screen);
+    Button& pauseButton = world::button(e, hud, "pausebutton", {{0.85f, 0.925f}, {0.97f, 0.9925f}}, "",
+                                        [screenRef] { screenRef->pausebutton(); });
+    pauseButton.setImage("icon-pause");
+
+    GameObject& exitpanel = world::object(e, "exitpanel", &canvas, {}, false);
+    panelBackdrop(exitpanel, {{0.08f, 0.37f}, {0.92f, 0.75f}});
+    label(exitpanel, "Paused", {{0.2f, 0.62f}, {0.8f, 0.7f}}, 0.07f);
+    label(exitpanel, "Leave this run?", {{0.15f, 0.55f}, {0.85f, 0.6f}}, 0.035f);
+    world::button(e, exitpanel, "yesbuttonclick", {{0.15f, 0.42f}, {0.47f, 0.5f}}, "Leave",
+                  [screenRef] { screenRef->yesbuttonclick(); });
+    world::button(e, exitpanel, "nobuttonclick", {{0.53f, 0.42f}, {0.85f, 0.5f}}, "Resume",
+                  [screenRef] { screenRef->nobuttonclick(); });
+
+    GameObject& failpanel = world::object(e, "failpanel", &canvas, {}, false);
+    panelBackdrop(failpanel, {{0.08f, 0.29f}, {0.92f, 0.8f}});
+    label(failpanel, "Game over", {{0.2f, 0.7f}, {0.8f, 0.77f}}, 0.07f);
+    iconButton(e, failpanel, "restartbutton", {{0.15f, 0.34f}, {0.47f, 0.42f}}, "icon-restart", "Again",
+               [screenRef] { screenRef->restartbutton(); });
+    iconButton(e, failpanel, "mainmenubutton", {{0.53f, 0.34f}, {0.85f, 0.42f}}, "icon-home", "Home",
+               [screenRef] { screenRef->mainmenubutton(); });
+    // Each figure under its caption.
+    label(world::object(e, "scorecaption", &failpanel), "Score", {{0.3f, 0.645f}, {0.7f, 0.685f}}, 0.03f);
+    auto& finalScore =
+        label(world::object(e, "currentscore", &failpanel), "0", {{0.3f, 0.575f}, {0.7f, 0.645f}}, 0.06f);
+    label(world::object(e, "bestcaption", &failpanel), "Best", {{0.3f, 0.52f}, {0.7f, 0.555f}}, 0.03f);
+    auto& best =
+        label(world::object(e, "highestscore", &failpanel), "0", {{0.3f, 0.46f}, {0.7f, 0.52f}}, 0.04f);
+    return RunScreenPanel{screen, pauseButton.gameObject(), exitpanel, failpanel, finalScore, best};
+}
+
+}  // namespace pillars::kit
