@@ -52,7 +52,7 @@ void MenuManager::update() {
         if (prefs.readInt(stickOwnedKeys[i]) != 1) {
             caption->setText(name + std::to_string(kSticks[i].price) + " coins");
         } else {
-            caption->setText(name + (chosenStick == number ? "chosen" : "owned, tap to use"));
+            caption->setText(name + (chosenStick == number ? "chosen" : "owned, use it"));
         }
     }
     std::int32_t chosenHero = prefs.readInt(keys::Player);

@@ -186,7 +186,7 @@ TEST_F(MenuManagerTest, OwnedStickIsNotSoldAgainAndATapChoosesIt) {
     ASSERT_EQ(prefs().readInt(keys::Coins), 120);
     ASSERT_EQ(prefs().readInt(keys::SelectedStick), 1);
     EXPECT_EQ(captions(),
-              (std::vector<std::string>{"Stick 1: chosen", "Stick 2: owned, tap to use", "Stick 3: 80 coins",
+              (std::vector<std::string>{"Stick 1: chosen", "Stick 2: owned, use it", "Stick 3: 80 coins",
                                         "Stick 4: 100 coins", "Stick 5: 150 coins"}));
     SaveRecorder saves(store);
     tap("PurchaseStick(2)");
@@ -194,7 +194,7 @@ TEST_F(MenuManagerTest, OwnedStickIsNotSoldAgainAndATapChoosesIt) {
     EXPECT_EQ(prefs().readInt(keys::SelectedStick), 2);
     EXPECT_TRUE(saves.has("SelectedStick=2"));
     EXPECT_EQ(messageShown(), "Stick 2 is in use");
-    EXPECT_EQ(captions()[0], "Stick 1: owned, tap to use");
+    EXPECT_EQ(captions()[0], "Stick 1: owned, use it");
     EXPECT_EQ(captions()[1], "Stick 2: chosen");
     // The run draws the one in use.
     prefs().writeInt(keys::First, 1);
