@@ -55,8 +55,8 @@ void BM_LongRunFrame(benchmark::State& state) {
     state.counters["bodies"] = frames > 0 ? static_cast<double>(bodies) / static_cast<double>(frames) : 0.0;
     log::setStderrEnabled(true);
 }
-// About a tenth of the run's frames, the same ones every time.
-BENCHMARK(BM_LongRunFrame)->Arg(0)->Arg(1000 - kTenth)->Iterations(6'000);
+// Nearly all of a tenth of the run's frames, the same ones every time.
+BENCHMARK(BM_LongRunFrame)->Arg(0)->Arg(1000 - kTenth)->Iterations(7'500);
 
 }  // namespace
 }  // namespace pillars
