@@ -24,20 +24,19 @@ T& required(const GameObject& object, const char* what) {
 
 void genratestick::update() {
     Engine& e = engine();
+    // A touch that began on a button is the button's: the engine hides it.
     const Input& input = e.input();
-    if (input.primaryPressed()) {
-        touchOnButton_ = e.buttonAt(input.primaryPosition()) != nullptr;
-    }
     const Gamemanager1* manager = e.findFirst<Gamemanager1>();
     bool paused = manager != nullptr && manager->gamepaused;
-    bool touchIsOurs = !touchOnButton_ && !paused;
-    if (input.primaryHeld() && large && touchIsOurs) {
+    bool ready = large && !dropped_ && !paused;
+    if (input.primaryHeld() && ready) {
         Vec3 scale = transform().localScale();
         scale.y += e.time().deltaTime() * sclaingspeed;
         transform().setLocalScale(scale);
         anim->setBool("scaling", true);
     }
-    if (input.primaryReleased() && large && touchIsOurs) {
+    if (input.primaryReleased() && ready) {
+        dropped_ = true;
         anim->setTrigger("kick");
         startSequence(changepressedstate());
     }
@@ -72,6 +71,7 @@ Task genratestick::changepressedstate() {
 
 void genratestick::resetstick(Vec2 position) {
     large = true;
+    dropped_ = false;
     transform().setEulerAngles({0, 0, 0});
     transform().setLocalScale({0.03f, 0.0f, 1.0f});
     transform().setPosition({position.x, position.y, 4.0f});

@@ -31,9 +31,9 @@ public:
     void resetstick(Vec2 position);
 
 private:
-    // The touch now down began on a button (pause, resume, a panel's): it
-    // is the button's, and neither grows nor drops the stick.
-    bool touchOnButton_ = false;
+    // Let go since the last reset: one release, one drop and one hand-out,
+    // however soon the next touch comes.
+    bool dropped_ = false;
 };
 
 }  // namespace pillars

@@ -66,15 +66,15 @@ TEST_F(genratestickTest, TouchesWhileFallingDoNothing) {
     EXPECT_EQ(manager().playermoves, 1);
 }
 
-TEST_F(genratestickTest, QuickSecondTapLengthensAndHandsOutTwice) {
+// One release, one drop: a second touch within 0.2 s of the release
+// neither lengthens the falling stick nor hands out a second move.
+TEST_F(genratestickTest, QuickSecondTapNeitherLengthensNorHandsOutAgain) {
     holdFrames(30);
     holdFrames(5);  // within 0.2 s of the first release
-    EXPECT_NEAR(stick().transform().localScale().y, 35 * kStep * 2.0f, 1e-4f);
-    EXPECT_EQ(stick().anim->pendingTriggers("kick"), 2);
-    seconds(0.75f);
+    EXPECT_NEAR(stick().transform().localScale().y, 30 * kStep * 2.0f, 1e-4f);
+    EXPECT_EQ(stick().anim->pendingTriggers("kick"), 1);
+    seconds(2.0f);
     EXPECT_EQ(manager().playermoves, 1);
-    seconds(0.15f);
-    EXPECT_EQ(manager().playermoves, 2);
 }
 
 TEST_F(genratestickTest, ResetStandsAFreshStickAndKeepsTheFallAngle) {
