@@ -26,7 +26,10 @@ void genratestick::update() {
     Engine& e = engine();
     // A touch that began on a button is the button's: the engine hides it.
     const Input& input = e.input();
-    const Gamemanager1* manager = e.findFirst<Gamemanager1>();
+    if (!manager_) {
+        manager_ = e.findFirst<Gamemanager1>();
+    }
+    const Gamemanager1* manager = manager_.get();
     bool paused = manager != nullptr && manager->gamepaused;
     bool ready = large && !dropped_ && !paused;
     if (input.primaryHeld() && ready) {

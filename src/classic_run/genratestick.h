@@ -9,6 +9,7 @@
 namespace pillars {
 
 class Animator;
+class Gamemanager1;
 
 // The classic stick: grows while the screen is held, falls when released,
 // and 0.8 s after the release hands out the walk targets: the main run's
@@ -34,6 +35,9 @@ private:
     // Let go since the last reset: one release, one drop and one hand-out,
     // however soon the next touch comes.
     bool dropped_ = false;
+    // The run manager whose pause stops the stick, found once: a search of
+    // the scene every frame would cost more than the stick itself.
+    Ref<Gamemanager1> manager_;
 };
 
 }  // namespace pillars

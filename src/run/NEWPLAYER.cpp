@@ -15,6 +15,7 @@
 #include "platform/TextLabel.h"
 #include "platform/VideoNetwork.h"
 #include "prefs/Prefs.h"
+#include "prefs/SoundSetting.h"
 #include "run/CamerMove.h"
 #include "run/Gamemanager1.h"
 #include "run/NEWSTICK.h"
@@ -34,7 +35,7 @@ void NEWPLAYER::start() {
     audio = Ref<SoundSource>(gameObject().getComponent<SoundSource>());
     Prefs prefs(engine().preferences());
     cherrycount = prefs.readInt(keys::cherry);
-    engine().audio().setMasterVolume(prefs.readInt(keys::sound, 1) == 1 ? 1.0f : 0.0f);
+    engine().audio().setMasterVolume(soundIsOn(prefs) ? 1.0f : 0.0f);
 }
 
 void NEWPLAYER::update() {

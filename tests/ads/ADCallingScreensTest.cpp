@@ -1,7 +1,6 @@
-#include "../run/RunFixture.h"
 #include "../screens/MenuFixture.h"
+#include "RunWithAdsFixture.h"
 #include "ads/AdsManager.h"
-#include "platform/AdSimulation.h"
 
 namespace pillars::test {
 namespace {
@@ -54,17 +53,7 @@ TEST_F(ADCallingRunScreensTest, PausingSendsItsEventOncePerPause) {
 }
 
 // With its flag on, the pause panel's ad comes with the pause.
-class ADCallingPauseAdTest : public RunTest {
-protected:
-    void SetUp() override {
-        engine.setService<AdSdk>(&sim.adSdk());
-        engine.setService<VideoNetwork>(&sim.videoNetwork());
-        engine.addFrameStart([this] { sim.pump(engine.time().unscaledTime()); });
-        RunTest::SetUp();
-    }
-    AdSimulationDef def;
-    AdSimulation sim{def, engine.random()};
-};
+using ADCallingPauseAdTest = RunWithAdsTest;
 
 TEST_F(ADCallingPauseAdTest, PauseWithItsFlagOnShowsTheMediatedAd) {
     AdsManager::Instance(engine)->initAdmobInterstitial("i");

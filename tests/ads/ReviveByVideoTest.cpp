@@ -1,18 +1,11 @@
-#include "../run/RunFixture.h"
-#include "platform/AdSimulation.h"
+#include "RunWithAdsFixture.h"
 
 namespace pillars::test {
 namespace {
 
 // The run scene on the simulated networks: the revive panel's video button.
-class ReviveByVideoTest : public RunTest {
+class ReviveByVideoTest : public RunWithAdsTest {
 protected:
-    void SetUp() override {
-        engine.setService<AdSdk>(&sim.adSdk());
-        engine.setService<VideoNetwork>(&sim.videoNetwork());
-        engine.addFrameStart([this] { sim.pump(engine.time().unscaledTime()); });
-        RunTest::SetUp();
-    }
     void missAndWaitForThePanel() {
         hero().onpilar = false;
         hero().targetx = hero().transform().position().x + 1.0f;
@@ -24,9 +17,6 @@ protected:
         auto texts = logs.texts();
         return static_cast<std::size_t>(std::find(texts.begin(), texts.end(), line) - texts.begin());
     }
-
-    AdSimulationDef def;
-    AdSimulation sim{def, engine.random()};
 };
 
 TEST_F(ReviveByVideoTest, WatchedVideoRevivesTheHeroAndTheRunGoesOn) {

@@ -18,30 +18,51 @@
 
 namespace pillars::test {
 
+// A certificate over `key` named CN=`commonName`, good from an hour ago for a
+// day; the caller names its issuer, adds its extensions and signs it.
+inline X509* newCertificate(EVP_PKEY* key, long serial, const char* commonName) {
+    X509* cert = X509_new();
+    if (cert == nullptr) {
+        throw std::runtime_error("cannot make a test certificate");
+    }
+    X509_set_version(cert, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), serial);
+    X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
+    X509_set_pubkey(cert, key);
+    X509_NAME_add_entry_by_txt(X509_get_subject_name(cert), "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0);
+    return cert;
+}
+
+// Adds an extension to `cert`, with `issuer` for the key identifiers.
+inline void addCertificateExtension(X509* cert, X509* issuer, int nid, const char* value) {
+    X509V3_CTX ctx;
+    X509V3_set_ctx_nodb(&ctx);
+    X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
+    X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+    if (ext == nullptr) {
+        throw std::runtime_error("cannot make a certificate extension");
+    }
+    X509_add_ext(cert, ext, -1);
+    X509_EXTENSION_free(ext);
+}
+
 // A certificate authority made fresh for a test: servers it signs are
 // trusted by a client pointed at its certificate, and by nobody else.
 class TestCertificateAuthority {
 public:
     TestCertificateAuthority() {
         key_.reset(EVP_EC_gen("P-256"));
-        cert_.reset(X509_new());
-        if (!key_ || !cert_) {
+        if (!key_) {
             throw std::runtime_error("cannot make a test certificate authority");
         }
+        cert_.reset(newCertificate(key_.get(), 1, "pillars test authority"));
         X509* cert = cert_.get();
-        X509_set_version(cert, 2);
-        ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
-        X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
-        X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
-        X509_set_pubkey(cert, key_.get());
-        X509_NAME* name = X509_get_subject_name(cert);
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                                   reinterpret_cast<const unsigned char*>("pillars test authority"), -1, -1,
-                                   0);
-        X509_set_issuer_name(cert, name);
-        addExtension(cert, cert, NID_basic_constraints, "critical,CA:TRUE");
-        addExtension(cert, cert, NID_key_usage, "critical,keyCertSign,cRLSign");
-        addExtension(cert, cert, NID_subject_key_identifier, "hash");
+        X509_set_issuer_name(cert, X509_get_subject_name(cert));
+        addCertificateExtension(cert, cert, NID_basic_constraints, "critical,CA:TRUE");
+        addCertificateExtension(cert, cert, NID_key_usage, "critical,keyCertSign,cRLSign");
+        addCertificateExtension(cert, cert, NID_subject_key_identifier, "hash");
         if (X509_sign(cert, key_.get(), EVP_sha256()) == 0) {
             throw std::runtime_error("cannot sign the test authority");
         }
@@ -51,22 +72,11 @@ public:
 
     // A certificate for 127.0.0.1 over `key`, signed by this authority.
     X509* sign(EVP_PKEY* key, long serial) const {
-        X509* cert = X509_new();
-        if (cert == nullptr) {
-            throw std::runtime_error("cannot make a test certificate");
-        }
-        X509_set_version(cert, 2);
-        ASN1_INTEGER_set(X509_get_serialNumber(cert), serial);
-        X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
-        X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
-        X509_set_pubkey(cert, key);
-        X509_NAME* name = X509_get_subject_name(cert);
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                                   reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+        X509* cert = newCertificate(key, serial, "127.0.0.1");
         X509_set_issuer_name(cert, X509_get_subject_name(cert_.get()));
-        addExtension(cert, cert_.get(), NID_basic_constraints, "critical,CA:FALSE");
-        addExtension(cert, cert_.get(), NID_ext_key_usage, "serverAuth");
-        addExtension(cert, cert_.get(), NID_subject_alt_name, "IP:127.0.0.1");
+        addCertificateExtension(cert, cert_.get(), NID_basic_constraints, "critical,CA:FALSE");
+        addCertificateExtension(cert, cert_.get(), NID_ext_key_usage, "serverAuth");
+        addCertificateExtension(cert, cert_.get(), NID_subject_alt_name, "IP:127.0.0.1");
         if (X509_sign(cert, key_.get(), EVP_sha256()) == 0) {
             X509_free(cert);
             throw std::runtime_error("cannot sign the test certificate");
@@ -84,18 +94,6 @@ public:
     }
 
 private:
-    static void addExtension(X509* cert, X509* issuer, int nid, const char* value) {
-        X509V3_CTX ctx;
-        X509V3_set_ctx_nodb(&ctx);
-        X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
-        X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
-        if (ext == nullptr) {
-            throw std::runtime_error("cannot make a certificate extension");
-        }
-        X509_add_ext(cert, ext, -1);
-        X509_EXTENSION_free(ext);
-    }
-
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key_{nullptr, EVP_PKEY_free};
     std::unique_ptr<X509, decltype(&X509_free)> cert_{nullptr, X509_free};
 };
@@ -230,26 +228,13 @@ private:
     // made fresh for every server so that none is ever kept or trusted.
     void makeCertificate() {
         key_.reset(EVP_EC_gen("P-256"));
-        cert_.reset(X509_new());
-        if (!key_ || !cert_) {
+        if (!key_) {
             throw std::runtime_error("cannot make a test certificate");
         }
+        cert_.reset(newCertificate(key_.get(), 1, "127.0.0.1"));
         X509* cert = cert_.get();
-        X509_set_version(cert, 2);
-        ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
-        X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
-        X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
-        X509_set_pubkey(cert, key_.get());
-        X509_NAME* name = X509_get_subject_name(cert);
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                                   reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
-        X509_set_issuer_name(cert, name);
-        X509V3_CTX ctx;
-        X509V3_set_ctx_nodb(&ctx);
-        X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
-        X509_EXTENSION* altName = X509V3_EXT_conf_nid(nullptr, &ctx, NID_subject_alt_name, "IP:127.0.0.1");
-        X509_add_ext(cert, altName, -1);
-        X509_EXTENSION_free(altName);
+        X509_set_issuer_name(cert, X509_get_subject_name(cert));
+        addCertificateExtension(cert, cert, NID_subject_alt_name, "IP:127.0.0.1");
         if (X509_sign(cert, key_.get(), EVP_sha256()) == 0) {
             throw std::runtime_error("cannot sign the test certificate");
         }
