@@ -2,8 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/SoundBank.h"
-#include "platform/AudioMixer.h"
+#include "audio/AudioMixer.h"
+#include "content/SoundBank.h"
 
 namespace pillars {
 namespace {

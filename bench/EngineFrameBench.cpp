@@ -1,9 +1,9 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
-#include "platform/Collider2D.h"
-#include "platform/Engine.h"
-#include "platform/Sprite.h"
+#include "engine/Collider2D.h"
+#include "engine/Engine.h"
+#include "engine/Sprite.h"
 
 namespace pillars {
 namespace {

@@ -13,12 +13,12 @@
 #include "TempFolder.h"
 #include "TrickleServer.h"
 #include "app/GameServices.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/PreferenceStore.h"
-#include "platform/RemoteConfigClient.h"
-#include "run/Autoplayer.h"
+#include "core/Log.h"
+#include "engine/Engine.h"
+#include "replay/Autoplayer.h"
 #include "scenes/BuildList.h"
+#include "services/RemoteConfigClient.h"
+#include "storage/PreferenceStore.h"
 
 namespace pillars {
 namespace {

@@ -1,13 +1,13 @@
 #include <benchmark/benchmark.h>
 
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Physics2D.h"
-#include "platform/PreferenceStore.h"
+#include "core/Log.h"
+#include "engine/Engine.h"
+#include "engine/Physics2D.h"
 #include "prefs/Prefs.h"
-#include "run/Autoplayer.h"
+#include "replay/Autoplayer.h"
 #include "run/Gamemanager1.h"
 #include "scenes/BuildList.h"
+#include "storage/PreferenceStore.h"
 
 namespace pillars {
 namespace {

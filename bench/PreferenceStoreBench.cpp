@@ -5,8 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include "TempFolder.h"
-#include "platform/PreferenceStore.h"
 #include "prefs/PrefKeys.h"
+#include "storage/PreferenceStore.h"
 
 namespace {
 

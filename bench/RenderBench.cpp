@@ -5,15 +5,15 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include "app/Art.h"
 #include "app/WindowGame.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/PreferenceStore.h"
-#include "platform/SdlRenderer.h"
-#include "platform/SdlText.h"
-#include "run/Autoplayer.h"
+#include "content/Art.h"
+#include "core/Log.h"
+#include "engine/Engine.h"
+#include "replay/Autoplayer.h"
 #include "scenes/BuildList.h"
+#include "sdl/SdlRenderer.h"
+#include "sdl/SdlText.h"
+#include "storage/PreferenceStore.h"
 
 namespace pillars {
 namespace {

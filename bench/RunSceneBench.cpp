@@ -1,12 +1,12 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Physics2D.h"
-#include "platform/PreferenceStore.h"
-#include "run/Autoplayer.h"
+#include "core/Log.h"
+#include "engine/Engine.h"
+#include "engine/Physics2D.h"
+#include "replay/Autoplayer.h"
 #include "scenes/BuildList.h"
+#include "storage/PreferenceStore.h"
 
 namespace pillars {
 namespace {

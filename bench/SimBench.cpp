@@ -4,12 +4,12 @@
 
 #include "TempFolder.h"
 #include "app/GameServices.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/PreferenceStore.h"
-#include "platform/SceneRegistry.h"
-#include "run/Autoplayer.h"
+#include "core/Log.h"
+#include "engine/Engine.h"
+#include "engine/SceneRegistry.h"
+#include "replay/Autoplayer.h"
 #include "scenes/BuildList.h"
+#include "storage/PreferenceStore.h"
 
 namespace pillars {
 namespace {

@@ -15,7 +15,7 @@
 
 #include <unistd.h>
 
-#include "platform/PowerLossTrial.h"
+#include "support/PowerLossTrial.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "ads/ADCalling.h"
 
 #include "ads/AdsManager.h"
-#include "platform/Engine.h"
-#include "platform/SharedInstance.h"
+#include "engine/Engine.h"
+#include "engine/SharedInstance.h"
 #include "prefs/Prefs.h"
 
 namespace pillars {

@@ -2,10 +2,10 @@
 
 #include <exception>
 
-#include "platform/Engine.h"
-#include "platform/Errors.h"
-#include "platform/Log.h"
-#include "platform/SharedInstance.h"
+#include "core/Log.h"
+#include "engine/Engine.h"
+#include "engine/Errors.h"
+#include "engine/SharedInstance.h"
 #include "prefs/Prefs.h"
 #include "run/NEWPLAYER.h"
 #include "screens/mainpanelscritp.h"

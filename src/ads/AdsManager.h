@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/AdSdk.h"
-#include "platform/Analytics.h"
-#include "platform/Component.h"
-#include "platform/VideoNetwork.h"
+#include "engine/Component.h"
+#include "services/AdSdk.h"
+#include "services/Analytics.h"
+#include "services/VideoNetwork.h"
 
 namespace pillars {
 

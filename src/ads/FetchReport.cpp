@@ -1,8 +1,8 @@
 #include "ads/FetchReport.h"
 
-#include "platform/AsyncTask.h"
-#include "platform/Log.h"
-#include "platform/RemoteConfigClient.h"
+#include "core/AsyncTask.h"
+#include "core/Log.h"
+#include "services/RemoteConfigClient.h"
 
 namespace pillars {
 

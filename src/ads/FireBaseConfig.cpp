@@ -5,10 +5,10 @@
 
 #include "ads/FetchReport.h"
 #include "ads/adInitialize.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/RemoteConfigClient.h"
-#include "platform/SharedInstance.h"
+#include "core/Log.h"
+#include "engine/Engine.h"
+#include "engine/SharedInstance.h"
+#include "services/RemoteConfigClient.h"
 
 namespace pillars {
 

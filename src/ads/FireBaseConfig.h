@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "platform/Analytics.h"
-#include "platform/AsyncTask.h"
-#include "platform/Component.h"
+#include "core/AsyncTask.h"
+#include "engine/Component.h"
+#include "services/Analytics.h"
 
 namespace pillars {
 

@@ -1,9 +1,9 @@
 #include "ads/MyFireBaseRemoteConfig.h"
 
 #include "ads/FetchReport.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/RemoteConfigClient.h"
+#include "core/Log.h"
+#include "engine/Engine.h"
+#include "services/RemoteConfigClient.h"
 
 namespace pillars {
 

@@ -4,9 +4,9 @@
 
 #include "ads/AdsManager.h"
 #include "ads/RemoteValues.h"
-#include "platform/Engine.h"
-#include "platform/RemoteConfigClient.h"
+#include "engine/Engine.h"
 #include "prefs/Prefs.h"
+#include "services/RemoteConfigClient.h"
 
 namespace pillars {
 namespace {

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Ref.h"
+#include "engine/Component.h"
+#include "engine/Ref.h"
 #include "prefs/PrefKeys.h"
 
 namespace pillars {

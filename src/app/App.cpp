@@ -17,11 +17,11 @@
 #include "app/PrefsCommand.h"
 #include "app/SimCommand.h"
 #include "app/WindowGame.h"
-#include "platform/InputScript.h"
-#include "platform/PreferencePath.h"
-#include "platform/PreferenceStore.h"
-#include "platform/SceneRegistry.h"
+#include "engine/SceneRegistry.h"
+#include "replay/InputScript.h"
 #include "scenes/BuildList.h"
+#include "storage/PreferencePath.h"
+#include "storage/PreferenceStore.h"
 
 namespace pillars {
 namespace {

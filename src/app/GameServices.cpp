@@ -9,15 +9,15 @@
 
 #include <CLI/CLI.hpp>
 
-#include "platform/AdOverlay.h"
-#include "platform/Engine.h"
-#include "platform/JsonLinesAnalytics.h"
-#include "platform/LinkOpener.h"
-#include "platform/PreferenceStore.h"
-#include "platform/Random.h"
-#include "platform/RemoteConfigClient.h"
+#include "core/Random.h"
+#include "engine/Engine.h"
 #include "prefs/PrefKeys.h"
 #include "prefs/Prefs.h"
+#include "services/AdOverlay.h"
+#include "services/JsonLinesAnalytics.h"
+#include "services/LinkOpener.h"
+#include "services/RemoteConfigClient.h"
+#include "storage/PreferenceStore.h"
 
 #ifndef PILLARS_CONFIG_DIR
 #define PILLARS_CONFIG_DIR "config"

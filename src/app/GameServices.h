@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/AdSimulation.h"
 #include "scenes/LaunchOptions.h"
+#include "services/AdSimulation.h"
 
 namespace CLI {
 class App;

@@ -13,10 +13,10 @@
 #include <CLI/CLI.hpp>
 #include <fcntl.h>
 
-#include "platform/Log.h"
-#include "platform/PreferencePath.h"
-#include "platform/PreferenceStore.h"
+#include "core/Log.h"
 #include "prefs/PrefKeys.h"
+#include "storage/PreferencePath.h"
+#include "storage/PreferenceStore.h"
 
 namespace pillars {
 namespace {

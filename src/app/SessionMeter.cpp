@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/ProcessMemory.h"
+#include "core/ProcessMemory.h"
 
 namespace pillars {
 namespace {

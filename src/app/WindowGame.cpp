@@ -11,30 +11,28 @@
 #include <sstream>
 #include <thread>
 
-#include <SDL.h>
-
-#include "app/Art.h"
 #include "app/PrefsCommand.h"
-#include "app/SoundBank.h"
-#include "platform/Button.h"
-#include "platform/Clock.h"
-#include "platform/DeferredAudio.h"
-#include "platform/Engine.h"
-#include "platform/InputScript.h"
-#include "platform/Log.h"
-#include "platform/Png.h"
-#include "platform/PreferencePath.h"
-#include "platform/PreferenceStore.h"
-#include "platform/QuitSignals.h"
-#include "platform/ScriptEventPlayer.h"
-#include "platform/SdlAudio.h"
-#include "platform/SdlRenderer.h"
-#include "platform/SdlText.h"
-#include "platform/SdlWindow.h"
+#include "audio/DeferredAudio.h"
+#include "content/Art.h"
+#include "content/SoundBank.h"
+#include "core/Clock.h"
+#include "core/Log.h"
+#include "core/QuitSignals.h"
+#include "engine/Button.h"
+#include "engine/Engine.h"
 #include "prefs/Prefs.h"
+#include "render/Png.h"
+#include "replay/InputScript.h"
+#include "replay/ScriptEventPlayer.h"
 #include "run/Gamemanager1.h"
 #include "scenes/BuildList.h"
 #include "screens/playpanel.h"
+#include "sdl/SdlAudio.h"
+#include "sdl/SdlRenderer.h"
+#include "sdl/SdlText.h"
+#include "sdl/SdlWindow.h"
+#include "storage/PreferencePath.h"
+#include "storage/PreferenceStore.h"
 
 namespace pillars {
 namespace {
@@ -167,7 +165,7 @@ int runWindowGame(const WindowGameOptions& options, std::ostream& /*out*/, std::
     // Ours, not SDL's: SDL's would only see TERM and INT, and a hang-up
     // would still kill the game unsaved.
     QuitSignals quit;
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    leaveQuitSignalsToTheGame();
 
     // A store that cannot be opened ends the game before anything is painted.
     std::optional<PreferenceStore> store;
@@ -355,7 +353,7 @@ int runWindowGame(const WindowGameOptions& options, std::ostream& /*out*/, std::
                 owed = std::min(owed + clock.tick(), static_cast<double>(kMostStepsPerPicture * kStep));
                 int steps = static_cast<int>(owed / kStep);
                 if (steps == 0) {
-                    SDL_Delay(1);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
                     continue;
                 }
                 for (int s = 0; s < steps; ++s) {

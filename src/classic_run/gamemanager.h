@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/ObjectRef.h"
+#include "engine/Component.h"
+#include "engine/ObjectRef.h"
 
 namespace pillars {
 

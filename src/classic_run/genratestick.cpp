@@ -1,9 +1,9 @@
 #include "classic_run/genratestick.h"
 
 #include "classic_run/player.h"
-#include "platform/Animator.h"
-#include "platform/Engine.h"
-#include "platform/MathUtil.h"
+#include "core/MathUtil.h"
+#include "engine/Animator.h"
+#include "engine/Engine.h"
 #include "run/Gamemanager1.h"
 #include "run/NEWPLAYER.h"
 #include "run/NEWSTICK.h"

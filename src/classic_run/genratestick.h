@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/ObjectRef.h"
-#include "platform/Ref.h"
-#include "platform/Task.h"
-#include "platform/Vec.h"
+#include "core/Task.h"
+#include "core/Vec.h"
+#include "engine/Component.h"
+#include "engine/ObjectRef.h"
+#include "engine/Ref.h"
 
 namespace pillars {
 

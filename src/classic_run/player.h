@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/ObjectRef.h"
-#include "platform/Physics2D.h"
-#include "platform/Ref.h"
-#include "platform/Task.h"
+#include "core/Task.h"
+#include "engine/Component.h"
+#include "engine/ObjectRef.h"
+#include "engine/Physics2D.h"
+#include "engine/Ref.h"
 
 namespace pillars {
 

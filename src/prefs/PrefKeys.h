@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/PreferenceStore.h"
+#include "storage/PreferenceStore.h"
 
 namespace pillars {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/PreferenceStore.h"
 #include "prefs/PrefKeys.h"
+#include "storage/PreferenceStore.h"
 
 namespace pillars {
 

@@ -1,7 +1,7 @@
 #include "run/CamerMove.h"
 
-#include "platform/Engine.h"
-#include "platform/MathUtil.h"
+#include "core/MathUtil.h"
+#include "engine/Engine.h"
 
 namespace pillars {
 

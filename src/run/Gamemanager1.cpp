@@ -3,10 +3,10 @@
 #include <cmath>
 #include <string>
 
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/SoundSource.h"
-#include "platform/TextLabel.h"
+#include "core/Log.h"
+#include "engine/Engine.h"
+#include "engine/SoundSource.h"
+#include "engine/TextLabel.h"
 #include "run/NEWSTICK.h"
 
 namespace pillars {

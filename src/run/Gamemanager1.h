@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/ObjectRef.h"
-#include "platform/Ref.h"
-#include "platform/Vec.h"
+#include "core/Vec.h"
+#include "engine/Component.h"
+#include "engine/ObjectRef.h"
+#include "engine/Ref.h"
 
 namespace pillars {
 

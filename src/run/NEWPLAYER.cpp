@@ -5,15 +5,14 @@
 
 #include "ads/ADCalling.h"
 #include "ads/AdsManager.h"
-#include "platform/Animator.h"
-#include "platform/Button.h"
-#include "platform/Camera.h"
-#include "platform/Collider2D.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/MathUtil.h"
-#include "platform/TextLabel.h"
-#include "platform/VideoNetwork.h"
+#include "core/Log.h"
+#include "core/MathUtil.h"
+#include "engine/Animator.h"
+#include "engine/Button.h"
+#include "engine/Camera.h"
+#include "engine/Collider2D.h"
+#include "engine/Engine.h"
+#include "engine/TextLabel.h"
 #include "prefs/Prefs.h"
 #include "prefs/SoundSetting.h"
 #include "run/CamerMove.h"
@@ -23,6 +22,7 @@
 #include "run/destroycoin.h"
 #include "run/fadeoutscript.h"
 #include "run/offsetscript.h"
+#include "services/VideoNetwork.h"
 
 namespace pillars {
 

@@ -1,9 +1,9 @@
 #include "run/NEWSTICK.h"
 
-#include "platform/Animator.h"
-#include "platform/Engine.h"
-#include "platform/MathUtil.h"
-#include "platform/Sprite.h"
+#include "core/MathUtil.h"
+#include "engine/Animator.h"
+#include "engine/Engine.h"
+#include "engine/Sprite.h"
 #include "run/Gamemanager1.h"
 #include "run/NEWPLAYER.h"
 #include "run/StickRules.h"

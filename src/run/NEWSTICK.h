@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/ObjectRef.h"
-#include "platform/Ref.h"
-#include "platform/SoundSource.h"
-#include "platform/Task.h"
+#include "core/Task.h"
+#include "engine/Component.h"
+#include "engine/ObjectRef.h"
+#include "engine/Ref.h"
+#include "engine/SoundSource.h"
 
 namespace pillars {
 

@@ -1,10 +1,10 @@
 #include "run/StickRules.h"
 
-#include "platform/Engine.h"
-#include "platform/Errors.h"
-#include "platform/GameObject.h"
-#include "platform/Sprite.h"
-#include "platform/Transform.h"
+#include "engine/Engine.h"
+#include "engine/Errors.h"
+#include "engine/GameObject.h"
+#include "engine/Sprite.h"
+#include "engine/Transform.h"
 #include "run/Gamemanager1.h"
 #include "run/NEWPLAYER.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Bounds.h"
+#include "core/Bounds.h"
 
 namespace pillars {
 

@@ -1,8 +1,8 @@
 #include "run/backgroundimagemove.h"
 
-#include "platform/Engine.h"
-#include "platform/Image.h"
-#include "platform/Log.h"
+#include "core/Log.h"
+#include "engine/Engine.h"
+#include "engine/Image.h"
 #include "run/offsetscript.h"
 
 namespace pillars {

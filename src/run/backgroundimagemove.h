@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Ref.h"
+#include "engine/Component.h"
+#include "engine/Ref.h"
 
 namespace pillars {
 

@@ -1,6 +1,6 @@
 #include "run/destroycoin.h"
 
-#include "platform/Engine.h"
+#include "engine/Engine.h"
 
 namespace pillars {
 

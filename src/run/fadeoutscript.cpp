@@ -1,8 +1,8 @@
 #include "run/fadeoutscript.h"
 
-#include "platform/Engine.h"
-#include "platform/MathUtil.h"
-#include "platform/TextLabel.h"
+#include "core/MathUtil.h"
+#include "engine/Engine.h"
+#include "engine/TextLabel.h"
 
 namespace pillars {
 

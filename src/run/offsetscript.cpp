@@ -1,7 +1,7 @@
 #include "run/offsetscript.h"
 
-#include "platform/Engine.h"
-#include "platform/MeshRenderer.h"
+#include "engine/Engine.h"
+#include "engine/MeshRenderer.h"
 
 namespace pillars {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Ref.h"
+#include "engine/Component.h"
+#include "engine/Ref.h"
 
 namespace pillars {
 

@@ -1,6 +1,6 @@
 #include "run/perfectpopuooff.h"
 
-#include "platform/GameObject.h"
+#include "engine/GameObject.h"
 
 namespace pillars {
 

@@ -1,7 +1,7 @@
 #include "run/pilarscript.h"
 
-#include "platform/GameObject.h"
-#include "platform/MathUtil.h"
+#include "core/MathUtil.h"
+#include "engine/GameObject.h"
 
 namespace pillars {
 

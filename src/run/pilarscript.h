@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Vec.h"
+#include "core/Vec.h"
+#include "engine/Component.h"
 
 namespace pillars {
 

@@ -1,6 +1,6 @@
 #include "run/soundmanager.h"
 
-#include "platform/SoundSource.h"
+#include "engine/SoundSource.h"
 #include "run/NEWPLAYER.h"
 
 namespace pillars {

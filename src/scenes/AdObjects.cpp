@@ -5,8 +5,8 @@
 #include "ads/AdsManager.h"
 #include "ads/FireBaseConfig.h"
 #include "ads/adInitialize.h"
-#include "platform/Engine.h"
-#include "platform/SoundListener.h"
+#include "engine/Engine.h"
+#include "engine/SoundListener.h"
 #include "scenes/LaunchOptions.h"
 
 namespace pillars {

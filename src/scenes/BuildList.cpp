@@ -1,6 +1,6 @@
 #include "scenes/BuildList.h"
 
-#include "platform/SceneRegistry.h"
+#include "engine/SceneRegistry.h"
 #include "scenes/ClassicScene.h"
 #include "scenes/MainMenuScene.h"
 #include "scenes/NarrowRunScene.h"

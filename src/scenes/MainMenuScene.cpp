@@ -3,8 +3,7 @@
 #include <array>
 #include <string>
 
-#include "platform/DailyRewards.h"
-#include "platform/SoundSource.h"
+#include "engine/SoundSource.h"
 #include "scenes/AdObjects.h"
 #include "scenes/LaunchOptions.h"
 #include "scenes/SceneKit.h"
@@ -14,6 +13,7 @@
 #include "screens/MenuManager.h"
 #include "screens/PlayerSelection.h"
 #include "screens/mainpanelscritp.h"
+#include "services/DailyRewards.h"
 
 namespace pillars {
 namespace {

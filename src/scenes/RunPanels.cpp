@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/Button.h"
+#include "engine/Button.h"
 #include "scenes/SceneKit.h"
 
 namespace pillars::kit {

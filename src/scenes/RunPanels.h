@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Bounds.h"
-#include "platform/Engine.h"
-#include "platform/TextLabel.h"
+#include "core/Bounds.h"
+#include "engine/Engine.h"
+#include "engine/TextLabel.h"
 #include "screens/playpanel.h"
 
 // The panels the run scenes share, so that pausing, leaving and the end of a

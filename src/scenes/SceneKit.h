@@ -3,10 +3,10 @@
 #include <functional>
 #include <string>
 
-#include "platform/Button.h"
-#include "platform/Engine.h"
-#include "platform/Image.h"
-#include "platform/TextLabel.h"
+#include "engine/Button.h"
+#include "engine/Engine.h"
+#include "engine/Image.h"
+#include "engine/TextLabel.h"
 
 // Small makers of scene objects and interface elements for the scene
 // builders: every interface rect is in screen space, (0, 0) bottom left.

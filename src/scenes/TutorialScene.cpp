@@ -1,8 +1,8 @@
 #include "scenes/TutorialScene.h"
 
-#include "platform/Animator.h"
-#include "platform/SoundSource.h"
-#include "platform/Sprite.h"
+#include "engine/Animator.h"
+#include "engine/SoundSource.h"
+#include "engine/Sprite.h"
 #include "run/Gamemanager1.h"
 #include "run/NEWPLAYER.h"
 #include "run/NEWSTICK.h"

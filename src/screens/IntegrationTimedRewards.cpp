@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/DailyRewards.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "core/Log.h"
+#include "engine/Engine.h"
 #include "prefs/Prefs.h"
+#include "services/DailyRewards.h"
 
 namespace pillars {
 

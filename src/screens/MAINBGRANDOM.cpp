@@ -1,8 +1,8 @@
 #include "screens/MAINBGRANDOM.h"
 
-#include "platform/Engine.h"
-#include "platform/Image.h"
-#include "platform/Log.h"
+#include "core/Log.h"
+#include "engine/Engine.h"
+#include "engine/Image.h"
 
 namespace pillars {
 

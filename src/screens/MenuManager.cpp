@@ -4,9 +4,9 @@
 #include <string>
 
 #include "ads/ADCalling.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/TextLabel.h"
+#include "core/Log.h"
+#include "engine/Engine.h"
+#include "engine/TextLabel.h"
 #include "prefs/Prefs.h"
 #include "screens/mainpanelscritp.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/ObjectRef.h"
-#include "platform/Ref.h"
+#include "engine/Component.h"
+#include "engine/ObjectRef.h"
+#include "engine/Ref.h"
 #include "prefs/PrefKeys.h"
 
 namespace pillars {

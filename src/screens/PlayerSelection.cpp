@@ -1,6 +1,6 @@
 #include "screens/PlayerSelection.h"
 
-#include "platform/Engine.h"
+#include "engine/Engine.h"
 #include "prefs/Prefs.h"
 
 namespace pillars {

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/ObjectRef.h"
+#include "engine/Component.h"
+#include "engine/ObjectRef.h"
 
 namespace pillars {
 

@@ -2,16 +2,16 @@
 
 #include "ads/ADCalling.h"
 #include "ads/AdsManager.h"
-#include "platform/Button.h"
-#include "platform/DailyRewards.h"
-#include "platform/Engine.h"
-#include "platform/LinkOpener.h"
-#include "platform/Log.h"
-#include "platform/SoundListener.h"
-#include "platform/SoundSource.h"
-#include "platform/TextLabel.h"
+#include "core/Log.h"
+#include "engine/Button.h"
+#include "engine/Engine.h"
+#include "engine/SoundListener.h"
+#include "engine/SoundSource.h"
+#include "engine/TextLabel.h"
 #include "prefs/Prefs.h"
 #include "prefs/SoundSetting.h"
+#include "services/DailyRewards.h"
+#include "services/LinkOpener.h"
 
 namespace pillars {
 namespace {

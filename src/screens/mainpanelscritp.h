@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/ObjectRef.h"
-#include "platform/Ref.h"
-#include "platform/Task.h"
+#include "core/Task.h"
+#include "engine/Component.h"
+#include "engine/ObjectRef.h"
+#include "engine/Ref.h"
 
 namespace pillars {
 

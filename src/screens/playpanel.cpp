@@ -1,8 +1,8 @@
 #include "screens/playpanel.h"
 
 #include "ads/ADCalling.h"
-#include "platform/Engine.h"
-#include "platform/SoundSource.h"
+#include "engine/Engine.h"
+#include "engine/SoundSource.h"
 #include "run/Gamemanager1.h"
 #include "run/NEWSTICK.h"
 

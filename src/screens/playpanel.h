@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/ObjectRef.h"
-#include "platform/Ref.h"
-#include "platform/SoundSource.h"
+#include "engine/Component.h"
+#include "engine/ObjectRef.h"
+#include "engine/Ref.h"
+#include "engine/SoundSource.h"
 
 namespace pillars {
 

@@ -1,6 +1,6 @@
-#include "../screens/MenuFixture.h"
-#include "RunWithAdsFixture.h"
 #include "ads/AdsManager.h"
+#include "support/MenuFixture.h"
+#include "support/RunWithAdsFixture.h"
 
 namespace pillars::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "AdsFixture.h"
+#include "support/AdsFixture.h"
 
 namespace pillars::test {
 namespace {

@@ -1,7 +1,7 @@
 #include <functional>
 #include <ostream>
 
-#include "AdsFixture.h"
+#include "support/AdsFixture.h"
 
 namespace pillars::test {
 namespace {

@@ -1,6 +1,6 @@
 #include <functional>
 
-#include "AdsFixture.h"
+#include "support/AdsFixture.h"
 
 namespace pillars::test {
 namespace {

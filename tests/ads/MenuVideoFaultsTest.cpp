@@ -1,6 +1,6 @@
-#include "../screens/MenuFixture.h"
 #include "ads/AdsManager.h"
-#include "platform/AdSimulation.h"
+#include "services/AdSimulation.h"
+#include "support/MenuFixture.h"
 
 namespace pillars::test {
 namespace {

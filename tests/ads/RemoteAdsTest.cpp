@@ -1,10 +1,10 @@
-#include "../platform/LocalHttpServer.h"
-#include "AdsFixture.h"
 #include "ads/FireBaseConfig.h"
 #include "ads/MyFireBaseRemoteConfig.h"
 #include "ads/adInitialize.h"
-#include "platform/RemoteConfigClient.h"
-#include "platform/SaveRecorder.h"
+#include "services/RemoteConfigClient.h"
+#include "support/AdsFixture.h"
+#include "support/LocalHttpServer.h"
+#include "support/SaveRecorder.h"
 
 namespace pillars::test {
 namespace {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "ads/RemoteValues.h"
-#include "platform/Log.h"
-#include "platform/Random.h"
+#include "core/Log.h"
+#include "core/Random.h"
 
 namespace pillars::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "RunWithAdsFixture.h"
+#include "support/RunWithAdsFixture.h"
 
 namespace pillars::test {
 namespace {

@@ -15,10 +15,10 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include "CommandTestKit.h"
 #include "app/App.h"
 #include "app/PrefsCommand.h"
-#include "platform/PreferenceStore.h"
+#include "storage/PreferenceStore.h"
+#include "support/CommandTestKit.h"
 
 namespace pillars {
 namespace {

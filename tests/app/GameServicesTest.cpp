@@ -10,15 +10,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "CommandTestKit.h"
 #include "app/GameServices.h"
-#include "platform/Engine.h"
-#include "platform/LocalHttpServer.h"
-#include "platform/Log.h"
-#include "platform/PreferenceStore.h"
-#include "platform/RemoteConfigClient.h"
-#include "platform/SaveRecorder.h"
+#include "core/Log.h"
+#include "engine/Engine.h"
 #include "prefs/PrefKeys.h"
+#include "services/RemoteConfigClient.h"
+#include "storage/PreferenceStore.h"
+#include "support/CommandTestKit.h"
+#include "support/LocalHttpServer.h"
+#include "support/SaveRecorder.h"
 
 namespace pillars {
 namespace {

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "CommandTestKit.h"
 #include "app/App.h"
-#include "platform/PreferenceStore.h"
+#include "storage/PreferenceStore.h"
+#include "support/CommandTestKit.h"
 
 namespace pillars {
 namespace {

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "CommandTestKit.h"
-#include "platform/SignalKit.h"
+#include "support/CommandTestKit.h"
+#include "support/SignalKit.h"
 
 namespace pillars {
 namespace {

@@ -14,9 +14,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "CommandTestKit.h"
 #include "app/App.h"
-#include "platform/Log.h"
+#include "core/Log.h"
+#include "support/CommandTestKit.h"
 
 namespace pillars {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CommandTestKit.h"
+#include "support/CommandTestKit.h"
 
 namespace pillars {
 namespace {

@@ -10,10 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "CommandTestKit.h"
-#include "platform/FaultyFileSystem.h"
-#include "platform/PreferenceStore.h"
 #include "prefs/Prefs.h"
+#include "storage/PreferenceStore.h"
+#include "support/CommandTestKit.h"
+#include "support/FaultyFileSystem.h"
 
 namespace pillars {
 namespace {

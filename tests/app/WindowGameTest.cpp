@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "app/WindowGame.h"
-#include "platform/Log.h"
-#include "platform/PreferenceStore.h"
-#include "platform/SignalKit.h"
+#include "core/Log.h"
+#include "storage/PreferenceStore.h"
+#include "support/SignalKit.h"
 
 namespace pillars::test {
 namespace {

@@ -1,8 +1,8 @@
 #include <vector>
 
-#include "../ads/AdsFixture.h"
-#include "ClassicFixture.h"
-#include "run/Autoplayer.h"
+#include "replay/Autoplayer.h"
+#include "support/AdsFixture.h"
+#include "support/ClassicFixture.h"
 
 namespace pillars::test {
 namespace {

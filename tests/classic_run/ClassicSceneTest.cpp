@@ -1,11 +1,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "ClassicFixture.h"
 #include "classic_run/gamemanager.h"
-#include "platform/Button.h"
-#include "platform/MeshRenderer.h"
+#include "engine/Button.h"
+#include "engine/MeshRenderer.h"
 #include "screens/Looks.h"
+#include "support/ClassicFixture.h"
 
 namespace pillars::test {
 namespace {

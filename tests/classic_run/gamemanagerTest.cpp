@@ -1,9 +1,9 @@
 #include <string>
 #include <vector>
 
-#include "ClassicFixture.h"
 #include "classic_run/gamemanager.h"
-#include "platform/EngineFixture.h"
+#include "support/ClassicFixture.h"
+#include "support/EngineFixture.h"
 
 namespace pillars::test {
 namespace {

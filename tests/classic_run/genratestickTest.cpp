@@ -1,4 +1,4 @@
-#include "ClassicFixture.h"
+#include "support/ClassicFixture.h"
 
 namespace pillars::test {
 namespace {

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "ClassicFixture.h"
-#include "platform/SaveRecorder.h"
+#include "support/ClassicFixture.h"
+#include "support/SaveRecorder.h"
 
 namespace pillars::test {
 namespace {

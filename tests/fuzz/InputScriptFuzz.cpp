@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/InputScript.h"
+#include "replay/InputScript.h"
 
 namespace {
 

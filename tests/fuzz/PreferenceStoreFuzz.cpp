@@ -17,8 +17,8 @@
 
 #include <unistd.h>
 
-#include "platform/Log.h"
-#include "platform/PreferenceStore.h"
+#include "core/Log.h"
+#include "storage/PreferenceStore.h"
 
 namespace fs = std::filesystem;
 

@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/RemoteDocument.h"
+#include "services/RemoteDocument.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/PreferenceStore.h"
 #include "prefs/PrefKeys.h"
 #include "prefs/Prefs.h"
+#include "storage/PreferenceStore.h"
 
 namespace pillars {
 namespace {

@@ -1,7 +1,7 @@
-#include "RunFixture.h"
-#include "platform/Physics2D.h"
-#include "run/Autoplayer.h"
+#include "engine/Physics2D.h"
+#include "replay/Autoplayer.h"
 #include "run/destroycoin.h"
+#include "support/RunFixture.h"
 
 namespace pillars::test {
 namespace {

@@ -2,13 +2,13 @@
 #include <string_view>
 #include <vector>
 
-#include "../ads/AdsFixture.h"
-#include "RunFixture.h"
-#include "platform/AdSimulation.h"
-#include "platform/InputScript.h"
-#include "platform/SaveRecorder.h"
-#include "platform/ScriptEventPlayer.h"
+#include "replay/InputScript.h"
+#include "replay/ScriptEventPlayer.h"
 #include "run/destroycoin.h"
+#include "services/AdSimulation.h"
+#include "support/AdsFixture.h"
+#include "support/RunFixture.h"
+#include "support/SaveRecorder.h"
 
 namespace pillars::test {
 namespace {

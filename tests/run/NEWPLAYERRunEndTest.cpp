@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "../ads/AdsFixture.h"
-#include "RunFixture.h"
-#include "platform/AdSimulation.h"
-#include "run/Autoplayer.h"
+#include "replay/Autoplayer.h"
+#include "services/AdSimulation.h"
+#include "support/AdsFixture.h"
+#include "support/RunFixture.h"
 
 namespace pillars::test {
 namespace {

@@ -1,7 +1,7 @@
-#include "RunFixture.h"
-#include "platform/Collider2D.h"
-#include "platform/SaveRecorder.h"
+#include "engine/Collider2D.h"
 #include "run/destroycoin.h"
+#include "support/RunFixture.h"
+#include "support/SaveRecorder.h"
 
 namespace pillars::test {
 namespace {

@@ -1,5 +1,5 @@
-#include "RunFixture.h"
-#include "ScriptRun.h"
+#include "support/RunFixture.h"
+#include "support/ScriptRun.h"
 
 namespace pillars::test {
 namespace {

@@ -1,10 +1,10 @@
-#include "RunFixture.h"
-#include "platform/Image.h"
-#include "platform/MeshRenderer.h"
+#include "engine/Image.h"
+#include "engine/MeshRenderer.h"
 #include "run/backgroundimagemove.h"
 #include "run/fadeoutscript.h"
 #include "run/offsetscript.h"
 #include "run/pilarscript.h"
+#include "support/RunFixture.h"
 
 namespace pillars::test {
 namespace {

@@ -1,7 +1,7 @@
-#include "RunFixture.h"
-#include "ScriptRun.h"
 #include "run/TutorialManager.h"
 #include "screens/mainpanelscritp.h"
+#include "support/RunFixture.h"
+#include "support/ScriptRun.h"
 
 namespace pillars::test {
 namespace {

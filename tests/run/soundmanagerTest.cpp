@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ScriptRun.h"
+#include "support/ScriptRun.h"
 
 namespace pillars::test {
 namespace {

@@ -2,14 +2,14 @@
 
 #include "ads/AdsManager.h"
 #include "classic_run/genratestick.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/PreferenceStore.h"
-#include "platform/SceneRegistry.h"
+#include "core/Log.h"
+#include "engine/Engine.h"
+#include "engine/SceneRegistry.h"
 #include "run/NEWSTICK.h"
 #include "run/TutorialManager.h"
 #include "scenes/BuildList.h"
 #include "screens/mainpanelscritp.h"
+#include "storage/PreferenceStore.h"
 
 namespace pillars::test {
 namespace {

@@ -1,9 +1,9 @@
 #include <string>
 
-#include "../screens/MenuFixture.h"
 #include "ads/AdsManager.h"
-#include "platform/AdOverlay.h"
-#include "platform/TextLabel.h"
+#include "engine/TextLabel.h"
+#include "services/AdOverlay.h"
+#include "support/MenuFixture.h"
 
 namespace pillars::test {
 namespace {

@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Engine.h"
-#include "platform/Image.h"
-#include "platform/Log.h"
-#include "platform/PreferenceStore.h"
-#include "platform/Sprite.h"
+#include "core/Log.h"
+#include "engine/Engine.h"
+#include "engine/Image.h"
+#include "engine/Sprite.h"
 #include "prefs/Prefs.h"
 #include "run/CamerMove.h"
 #include "run/Gamemanager1.h"
@@ -14,6 +13,7 @@
 #include "run/NEWSTICK.h"
 #include "run/backgroundimagemove.h"
 #include "scenes/BuildList.h"
+#include "storage/PreferenceStore.h"
 
 namespace pillars::test {
 namespace {

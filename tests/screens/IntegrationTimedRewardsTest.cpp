@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/DailyRewards.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/PreferenceStore.h"
+#include "core/Log.h"
+#include "engine/Engine.h"
 #include "prefs/Prefs.h"
 #include "screens/IntegrationTimedRewards.h"
+#include "services/DailyRewards.h"
+#include "storage/PreferenceStore.h"
 
 namespace pillars::test {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Engine.h"
-#include "platform/Image.h"
-#include "platform/Log.h"
+#include "core/Log.h"
+#include "engine/Engine.h"
+#include "engine/Image.h"
 #include "screens/MAINBGRANDOM.h"
 
 namespace pillars::test {

@@ -1,9 +1,9 @@
 #include <optional>
 
-#include "MenuFixture.h"
-#include "platform/SaveRecorder.h"
-#include "platform/Sprite.h"
-#include "platform/TextLabel.h"
+#include "engine/Sprite.h"
+#include "engine/TextLabel.h"
+#include "support/MenuFixture.h"
+#include "support/SaveRecorder.h"
 
 namespace pillars::test {
 namespace {

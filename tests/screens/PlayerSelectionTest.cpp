@@ -1,7 +1,7 @@
 #include <optional>
 
-#include "MenuFixture.h"
 #include "screens/PlayerSelection.h"
+#include "support/MenuFixture.h"
 
 namespace pillars::test {
 namespace {

@@ -5,16 +5,16 @@
 
 #include <unistd.h>
 
-#include "MenuFixture.h"
 #include "ads/AdsManager.h"
-#include "platform/AdSimulation.h"
-#include "platform/DailyRewards.h"
-#include "platform/Image.h"
-#include "platform/LinkOpener.h"
-#include "platform/SoundSource.h"
-#include "platform/TextLabel.h"
+#include "engine/Image.h"
+#include "engine/SoundSource.h"
+#include "engine/TextLabel.h"
 #include "scenes/LaunchOptions.h"
 #include "screens/PlayerSelection.h"
+#include "services/AdSimulation.h"
+#include "services/DailyRewards.h"
+#include "services/LinkOpener.h"
+#include "support/MenuFixture.h"
 
 namespace pillars::test {
 namespace {

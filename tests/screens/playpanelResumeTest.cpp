@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../run/ScriptRun.h"
-#include "platform/Transform.h"
+#include "engine/Transform.h"
+#include "support/ScriptRun.h"
 
 namespace pillars::test {
 namespace {

@@ -1,5 +1,5 @@
-#include "../run/RunFixture.h"
 #include "screens/playpanel.h"
+#include "support/RunFixture.h"
 
 namespace pillars::test {
 namespace {

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "render/PixelImage.h"
+#include "render/TextureStyle.h"
+
+namespace pillars {
+
+// One picture of the game and how to paint it. Painting touches nothing
+// shared, so jobs may run on any thread.
+struct ArtJob {
+    std::string name;
+    TextureStyle style;
+    std::function<PixelImage()> paint;
+};
+
+// Every picture the game shows, sized for a game area `areaHeight` pixels
+// high (the world is 16 units high in it):
+//   world: pillar, perfectpoint, hero, hero-1, hero-2, hero-3, stick, bone,
+//          foreground, ground (the same, flat);
+//   backdrops: background-dusk, background-night, background-dawn;
+//   interface: panel, plain, button, icon-pause, icon-restart, icon-home,
+//          icon-sound-on, icon-sound-off, icon-video, icon-store,
+//          perfect-popup.
+std::vector<ArtJob> gameArt(float areaHeight);
+
+struct PaintedArt {
+    std::string name;
+    TextureStyle style;
+    PixelImage image;
+};
+
+// Runs the jobs on up to `threads` threads; the results keep the jobs' order.
+std::vector<PaintedArt> paintArt(const std::vector<ArtJob>& jobs, unsigned threads);
+
+}  // namespace pillars

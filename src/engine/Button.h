@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "core/Bounds.h"
+#include "engine/Component.h"
+
+namespace pillars {
+
+// An interface button: a place on the screen that calls an operation when
+// the primary touch goes down and comes up on it. `rect` is in screen space,
+// (0, 0) at the bottom left and (1, 1) at the top right. The touch that
+// presses a button is still the primary touch for the rest of the game.
+class Button : public ComponentBase<Button> {
+public:
+    Button() = default;
+    Button(Bounds rect, std::function<void()> onClick) : rect_(rect), onClick_(std::move(onClick)) {}
+
+    Bounds rect() const { return rect_; }
+    void setRect(Bounds rect) { rect_ = rect; }
+    // The picture the button is drawn with (its style or icon).
+    const std::string& image() const { return image_; }
+    void setImage(std::string image) { image_ = std::move(image); }
+    bool interactable() const { return interactable_; }
+    void setInteractable(bool interactable) { interactable_ = interactable; }
+    void setOnClick(std::function<void()> onClick) { onClick_ = std::move(onClick); }
+
+    // Calls the operation if the button can be used now.
+    void click();
+    bool canClick() const { return interactable_ && isActiveAndEnabled() && onClick_ != nullptr; }
+
+    void awake() override;
+    void onDestroy() override;
+
+private:
+    Bounds rect_{{0, 0}, {1, 1}};
+    bool interactable_ = true;
+    std::string image_ = "button";
+    std::function<void()> onClick_;
+};
+
+}  // namespace pillars

@@ -1,0 +1,32 @@
+#include "engine/GameObject.h"
+
+#include "engine/Engine.h"
+
+namespace pillars {
+
+GameObject::GameObject(Engine& engine, ObjectId id, const GameObjectDef& def)
+    : engine_(&engine), id_(id), name_(def.name), tag_(def.tag), activeSelf_(def.active), transform_(*this) {}
+
+GameObject::~GameObject() = default;
+
+void GameObject::setActive(bool active) {
+    if (active == activeSelf_) {
+        return;
+    }
+    activeSelf_ = active;
+    engine_->hierarchyChanged(*this);
+}
+
+bool GameObject::persistsAcrossLoads() const {
+    const GameObject* root = this;
+    while (root->transform_.parent() != nullptr) {
+        root = &root->transform_.parent()->gameObject();
+    }
+    return root->persistent_;
+}
+
+void GameObject::attach(std::unique_ptr<Component> component) {
+    engine_->attachComponent(*this, std::move(component));
+}
+
+}  // namespace pillars

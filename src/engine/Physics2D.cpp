@@ -1,0 +1,324 @@
+#include "engine/Physics2D.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <box2d/box2d.h>
+
+#include "core/Guarded.h"
+#include "engine/Collider2D.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+
+namespace pillars {
+namespace {
+
+// Boxes thinner than this are widened to it: Box2D cannot hold a box of no
+// area, and a stick of zero height must still be a body.
+constexpr float kMinHalfExtent = 0.0005f;
+
+Collider2D* colliderOf(b2Fixture* fixture) {
+    return reinterpret_cast<Collider2D*>(fixture->GetUserData().pointer);
+}
+
+}  // namespace
+
+struct Physics2D::Entry {
+    Collider2D* collider = nullptr;
+    b2Body* body = nullptr;
+    b2Fixture* fixture = nullptr;
+    std::uint64_t order = 0;
+    // What the body was last built or moved to.
+    Vec2 halfExtents{};
+    Vec2 center{};
+    bool trigger = false;
+    Vec2 position{};
+    float angle = 0.0f;
+    bool enabled = true;
+};
+
+struct Physics2D::Listener : b2ContactListener {
+    explicit Listener(Physics2D& physics) : physics_(physics) {}
+
+    void BeginContact(b2Contact* contact) override { record(contact, true); }
+    void EndContact(b2Contact* contact) override { record(contact, false); }
+    // Touching is all the game needs: no contact is ever solved.
+    void PreSolve(b2Contact* contact, const b2Manifold* /*oldManifold*/) override {
+        contact->SetEnabled(false);
+    }
+
+    void record(b2Contact* contact, bool begin) {
+        Collider2D* a = colliderOf(contact->GetFixtureA());
+        Collider2D* b = colliderOf(contact->GetFixtureB());
+        if (a == nullptr || b == nullptr) {
+            return;
+        }
+        bool trigger = contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
+        physics_.events_.push_back(
+            Event{ObjectRef(&a->gameObject()), a, ObjectRef(&b->gameObject()), b, trigger, begin});
+    }
+
+    Physics2D& physics_;
+};
+
+Physics2D::Physics2D(Engine& engine)
+    : engine_(engine),
+      world_(std::make_unique<b2World>(b2Vec2(0.0f, 0.0f))),
+      listener_(std::make_unique<Listener>(*this)) {
+    world_->SetContactListener(listener_.get());
+    // Bodies are placed from their transforms every frame (which leaves
+    // Box2D no sweep to follow) and contacts are never solved, so the
+    // time-of-impact pass has nothing to do; it cost a tenth of a frame.
+    world_->SetContinuousPhysics(false);
+}
+
+Physics2D::~Physics2D() {
+    // Bodies go with the world; drop the reports their removal would make.
+    world_->SetContactListener(nullptr);
+}
+
+b2World& Physics2D::world() { return *world_; }
+
+void Physics2D::add(Collider2D& collider) {
+    for (const auto& e : entries_) {
+        if (e->collider == &collider) {
+            return;
+        }
+    }
+    auto entry = std::make_unique<Entry>();
+    entry->collider = &collider;
+    entry->order = nextOrder_++;
+    b2BodyDef def;
+    def.type = collider.bodyType() == BodyType::Moving ? b2_dynamicBody : b2_staticBody;
+    def.gravityScale = 0.0f;
+    def.fixedRotation = true;
+    def.allowSleep = false;
+    def.userData.pointer = reinterpret_cast<uintptr_t>(&collider);
+    entry->body = world_->CreateBody(&def);
+    syncEntry(*entry);
+    entries_.push_back(std::move(entry));
+}
+
+void Physics2D::remove(Collider2D& collider) {
+    auto it = std::find_if(entries_.begin(), entries_.end(),
+                           [&](const auto& e) { return e->collider == &collider; });
+    if (it == entries_.end()) {
+        return;
+    }
+    world_->DestroyBody((*it)->body);
+    entries_.erase(it);
+}
+
+void Physics2D::syncEntry(Entry& e) {
+    Collider2D& c = *e.collider;
+    const Transform& t = c.transform();
+    Vec3 scale = t.lossyScale();
+    Vec2 half{std::max(std::abs(c.size().x * scale.x) * 0.5f, kMinHalfExtent),
+              std::max(std::abs(c.size().y * scale.y) * 0.5f, kMinHalfExtent)};
+    Vec2 center{c.offset().x * scale.x, c.offset().y * scale.y};
+    if (e.fixture == nullptr || half != e.halfExtents || center != e.center || c.isTrigger() != e.trigger) {
+        if (e.fixture != nullptr) {
+            e.body->DestroyFixture(e.fixture);
+        }
+        b2PolygonShape shape;
+        shape.SetAsBox(half.x, half.y, b2Vec2(center.x, center.y), 0.0f);
+        // Exact boxes: without Box2D's skin, touching means really touching.
+        shape.m_radius = 0.0f;
+        b2FixtureDef fd;
+        fd.shape = &shape;
+        fd.density = 1.0f;
+        fd.isSensor = c.isTrigger();
+        fd.userData.pointer = reinterpret_cast<uintptr_t>(&c);
+        e.fixture = e.body->CreateFixture(&fd);
+        e.halfExtents = half;
+        e.center = center;
+        e.trigger = c.isTrigger();
+    }
+    Vec2 position = t.position().xy();
+    float angle = t.rotation().angleZ() * (b2_pi / 180.0f);
+    if (position != e.position || angle != e.angle ||
+        e.body->GetPosition() != b2Vec2(position.x, position.y)) {
+        e.body->SetTransform(b2Vec2(position.x, position.y), angle);
+        e.position = position;
+        e.angle = angle;
+    }
+    if (e.body->GetType() == b2_dynamicBody) {
+        e.body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+        e.body->SetAngularVelocity(0.0f);
+    }
+    bool enabled = c.isActiveAndEnabled();
+    if (enabled != e.body->IsEnabled()) {
+        e.body->SetEnabled(enabled);
+    }
+    e.enabled = enabled;
+}
+
+void Physics2D::sync() {
+    for (auto& e : entries_) {
+        syncEntry(*e);
+    }
+}
+
+void Physics2D::step(float dt) {
+    sync();
+    world_->Step(dt, 1, 1);
+    deliver();
+}
+
+void Physics2D::deliver() {
+    std::vector<Event> events;
+    events.swap(events_);
+    for (const Event& ev : events) {
+        // A side that was destroyed (or is going) hears nothing and says nothing.
+        GameObject* a = ev.a.get();
+        GameObject* b = ev.b.get();
+        if (a == nullptr || b == nullptr) {
+            continue;
+        }
+        auto tell = [&](GameObject& self, Collider2D* mine, Collider2D* theirs) {
+            if (!self.activeInHierarchy()) {
+                return;
+            }
+            std::vector<Component*> components;
+            for (std::size_t i = 0; i < self.componentCount(); ++i) {
+                components.push_back(self.component(i));
+            }
+            for (Component* c : components) {
+                runGuarded("contact report", self.name(), [&] {
+                    if (ev.trigger) {
+                        if (ev.begin) {
+                            c->onTriggerEnter2D(*theirs);
+                        } else {
+                            c->onTriggerExit2D(*theirs);
+                        }
+                    } else if (ev.begin) {
+                        c->onCollisionEnter2D(Collision2D{mine, theirs});
+                    }
+                });
+                engine_.flushCreation();
+            }
+        };
+        tell(*a, ev.colliderA, ev.colliderB);
+        if (ev.b.get() != nullptr && ev.a.get() != nullptr) {
+            tell(*b, ev.colliderB, ev.colliderA);
+        }
+    }
+}
+
+std::vector<RaycastHit2D> Physics2D::raycastAll(Vec2 origin, Vec2 direction, float maxDistance,
+                                                bool hitTriggers) {
+    std::vector<RaycastHit2D> hits;
+    float dirLength = direction.length();
+    if (!(dirLength > 0.0f) || !std::isfinite(dirLength) || !(maxDistance >= 0.0f) ||
+        !std::isfinite(origin.x) || !std::isfinite(origin.y)) {
+        return hits;
+    }
+    sync();
+    Vec2 dir = direction * (1.0f / dirLength);
+
+    // An unlimited ray only needs to reach past the farthest body.
+    float reach = maxDistance;
+    if (!std::isfinite(reach)) {
+        reach = 1.0f;
+        for (const auto& e : entries_) {
+            if (!e->body->IsEnabled()) {
+                continue;
+            }
+            const b2AABB& box = e->fixture->GetAABB(0);
+            for (b2Vec2 corner : {box.lowerBound, box.upperBound, b2Vec2(box.lowerBound.x, box.upperBound.y),
+                                  b2Vec2(box.upperBound.x, box.lowerBound.y)}) {
+                reach = std::max(reach, distance(origin, Vec2{corner.x, corner.y}) + 1.0f);
+            }
+        }
+    }
+
+    struct Found {
+        RaycastHit2D hit;
+        std::uint64_t order;
+    };
+    std::vector<Found> found;
+    auto orderOf = [&](const Collider2D* c) {
+        for (const auto& e : entries_) {
+            if (e->collider == c) {
+                return e->order;
+            }
+        }
+        return std::uint64_t{0};
+    };
+    auto accept = [&](b2Fixture* fixture, Vec2 point, Vec2 normal, float dist) {
+        if (fixture->IsSensor() && !hitTriggers) {
+            return;
+        }
+        Collider2D* c = colliderOf(fixture);
+        RaycastHit2D hit;
+        hit.object = ObjectRef(&c->gameObject());
+        hit.collider = c;
+        hit.tag = c->gameObject().tag();
+        hit.point = point;
+        hit.normal = normal;
+        hit.distance = dist;
+        found.push_back({hit, orderOf(c)});
+    };
+
+    // Box2D's ray misses a box that holds its origin; such a box is met at once.
+    struct InsideQuery : b2QueryCallback {
+        b2Vec2 point;
+        std::vector<b2Fixture*> fixtures;
+        bool ReportFixture(b2Fixture* fixture) override {
+            if (fixture->TestPoint(point)) {
+                fixtures.push_back(fixture);
+            }
+            return true;
+        }
+    } inside;
+    inside.point = b2Vec2(origin.x, origin.y);
+    b2AABB probe;
+    probe.lowerBound = b2Vec2(origin.x - 1e-4f, origin.y - 1e-4f);
+    probe.upperBound = b2Vec2(origin.x + 1e-4f, origin.y + 1e-4f);
+    world_->QueryAABB(&inside, probe);
+    for (b2Fixture* f : inside.fixtures) {
+        accept(f, origin, Vec2{-dir.x, -dir.y}, 0.0f);
+    }
+
+    struct RayAll : b2RayCastCallback {
+        std::vector<std::tuple<b2Fixture*, b2Vec2, b2Vec2, float>> hits;
+        float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal,
+                            float fraction) override {
+            hits.emplace_back(fixture, point, normal, fraction);
+            return 1.0f;
+        }
+    } ray;
+    Vec2 end = origin + dir * reach;
+    if (reach > 0.0f) {
+        world_->RayCast(&ray, b2Vec2(origin.x, origin.y), b2Vec2(end.x, end.y));
+    }
+    for (auto& [fixture, point, normal, fraction] : ray.hits) {
+        bool already =
+            std::find(inside.fixtures.begin(), inside.fixtures.end(), fixture) != inside.fixtures.end();
+        if (!already) {
+            accept(fixture, Vec2{point.x, point.y}, Vec2{normal.x, normal.y}, fraction * reach);
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        if (a.hit.distance != b.hit.distance) {
+            return a.hit.distance < b.hit.distance;
+        }
+        return a.order < b.order;
+    });
+    hits.reserve(found.size());
+    for (Found& f : found) {
+        hits.push_back(std::move(f.hit));
+    }
+    return hits;
+}
+
+std::optional<RaycastHit2D> Physics2D::raycast(Vec2 origin, Vec2 direction, float maxDistance,
+                                               bool hitTriggers) {
+    auto hits = raycastAll(origin, direction, maxDistance, hitTriggers);
+    if (hits.empty()) {
+        return std::nullopt;
+    }
+    return hits.front();
+}
+
+}  // namespace pillars

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/Vec.h"
+#include "engine/ObjectRef.h"
+
+class b2World;
+class b2Body;
+class b2Fixture;
+
+namespace pillars {
+
+class Collider2D;
+class Engine;
+
+struct RaycastHit2D {
+    ObjectRef object;
+    Collider2D* collider = nullptr;
+    std::string tag;
+    Vec2 point{};
+    Vec2 normal{};
+    // Along the ray from its origin, in world units.
+    float distance = 0.0f;
+};
+
+// 2D physics on Box2D, used for touching and ray casts only: bodies follow
+// their objects' transforms, and contacts are never solved (nothing gets
+// pushed). Contact and trigger reports are gathered during the step and
+// delivered after it, since the world must not change inside Box2D's
+// callbacks. Reports go to every component of both objects (while the object
+// is active), in the order Box2D found the contacts.
+class Physics2D {
+public:
+    explicit Physics2D(Engine& engine);
+    ~Physics2D();
+    Physics2D(const Physics2D&) = delete;
+    Physics2D& operator=(const Physics2D&) = delete;
+
+    void add(Collider2D& collider);
+    void remove(Collider2D& collider);
+
+    // Moves the bodies to their transforms, steps, and delivers the reports.
+    void step(float dt);
+
+    // Every collider the ray meets, nearest first (Box2D reports them in no
+    // defined order, so they are sorted by distance; equal distances keep
+    // the order of the colliders' creation). A collider that contains the
+    // origin is met at distance 0. The direction need not be unit length;
+    // the default distance is unlimited.
+    std::vector<RaycastHit2D> raycastAll(Vec2 origin, Vec2 direction,
+                                         float maxDistance = std::numeric_limits<float>::infinity(),
+                                         bool hitTriggers = true);
+    std::optional<RaycastHit2D> raycast(Vec2 origin, Vec2 direction,
+                                        float maxDistance = std::numeric_limits<float>::infinity(),
+                                        bool hitTriggers = true);
+
+    std::size_t bodyCount() const { return entries_.size(); }
+    // The Box2D world, for benchmarks that compare against a bare step.
+    b2World& world();
+
+private:
+    struct Entry;
+    struct Listener;
+    struct Event {
+        ObjectRef a;
+        Collider2D* colliderA;
+        ObjectRef b;
+        Collider2D* colliderB;
+        bool trigger;
+        bool begin;
+    };
+
+    void sync();
+    void syncEntry(Entry& e);
+    void deliver();
+
+    Engine& engine_;
+    std::unique_ptr<b2World> world_;
+    std::unique_ptr<Listener> listener_;
+    std::vector<std::unique_ptr<Entry>> entries_;
+    std::vector<Event> events_;
+    std::uint64_t nextOrder_ = 0;
+};
+
+}  // namespace pillars

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/Sprite.h"
+
+namespace pillars {
+
+// An interface text with a colour. Where it sits on the screen is the
+// interface toolkit's; `rect` is in screen space like a button's.
+class TextLabel : public ComponentBase<TextLabel> {
+public:
+    TextLabel() = default;
+    explicit TextLabel(std::string text) : text_(std::move(text)) {}
+
+    const std::string& text() const { return text_; }
+    void setText(std::string text) { text_ = std::move(text); }
+    Color color() const { return color_; }
+    void setColor(Color color) { color_ = color; }
+    Bounds rect() const { return rect_; }
+    void setRect(Bounds rect) { rect_ = rect; }
+    // Height of the letters as a fraction of the screen height.
+    float size() const { return size_; }
+    void setSize(float size) { size_ = size; }
+
+    void awake() override;
+    void onDestroy() override;
+
+private:
+    std::string text_;
+    Color color_{};
+    Bounds rect_{{0, 0}, {1, 1}};
+    float size_ = 0.05f;
+};
+
+}  // namespace pillars

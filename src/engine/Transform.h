@@ -1,0 +1,73 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "core/Quat.h"
+#include "core/Vec.h"
+
+namespace pillars {
+
+class GameObject;
+
+// Where an object is: local position, rotation and scale relative to its
+// parent. World values are composed through the parent chain on demand.
+// World scale is the component-wise product of the local scales (exact while
+// parents are not rotated, as in the game's scenes).
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : owner_(&owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    GameObject& gameObject() const { return *owner_; }
+
+    Vec3 position() const;
+    void setPosition(Vec3 world);
+    Vec3 localPosition() const { return localPosition_; }
+    void setLocalPosition(Vec3 local) { localPosition_ = local; }
+
+    Quat rotation() const;
+    void setRotation(Quat world);
+    Quat localRotation() const { return localRotation_; }
+    void setLocalRotation(Quat local) { localRotation_ = local.normalized(); }
+    // World rotation from angles in degrees.
+    void setEulerAngles(Vec3 degrees) { setRotation(Quat::fromEuler(degrees)); }
+    Vec3 eulerAngles() const { return rotation().euler(); }
+
+    Vec3 localScale() const { return localScale_; }
+    void setLocalScale(Vec3 scale) { localScale_ = scale; }
+    Vec3 lossyScale() const;
+
+    // The local x and y axes in the world.
+    Vec3 right() const { return rotation() * Vec3{1, 0, 0}; }
+    Vec3 up() const { return rotation() * Vec3{0, 1, 0}; }
+
+    Vec3 transformPoint(Vec3 local) const;
+    Vec3 inverseTransformPoint(Vec3 world) const;
+
+    Transform* parent() const { return parent_; }
+    // With keepWorld the object stays where it is in the world and its local
+    // values are worked out again; otherwise the local values are kept.
+    void setParent(Transform* newParent, bool keepWorld = true);
+    bool isChildOf(const Transform& other) const;
+
+    std::size_t childCount() const { return children_.size(); }
+    Transform* child(std::size_t index) const;
+    // A direct child by exact name; "a/b" walks down the path.
+    Transform* find(std::string_view path) const;
+    const std::vector<Transform*>& children() const { return children_; }
+
+private:
+    friend class Engine;
+    void detachFromParent();
+
+    GameObject* owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vec3 localPosition_{};
+    Quat localRotation_{};
+    Vec3 localScale_{1, 1, 1};
+};
+
+}  // namespace pillars

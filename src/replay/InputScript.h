@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Vec.h"
+
+namespace pillars {
+
+// An input script: what a headless session does and when, one event a line.
+//
+//   # comments run from '#' to the end of the line; blank lines are allowed
+//   0.50 press              primary touch down (at the screen centre)
+//   1.25 release 0.2 0.9    primary touch up at x = 0.2, y = 0.9
+//   2.00 tap                down in that frame, up in the next
+//   3.00 back               the back key, held for one frame
+//   3.50 back-down          ... or held from here
+//   3.75 back-up            ... to here
+//   4.00 click pausebutton  a tap on the first active button of that object
+//   9.00 load play          the scene is loaded at the start of the next frame
+//
+// The time is in seconds of simulated time since the session began, and
+// never goes down from one event to the next. Coordinates are in screen
+// space, (0, 0) at the bottom left and (1, 1) at the top right. A name is one
+// word without control characters. Words are separated by blanks or tabs; a
+// line may end in "\r\n".
+enum class ScriptAction { Press, Release, Tap, Back, BackDown, BackUp, Click, Load };
+
+struct ScriptEvent {
+    double time = 0.0;
+    ScriptAction action = ScriptAction::Press;
+    // Where a press, release or tap happens; the screen centre when absent.
+    std::optional<Vec2> at;
+    // The button's object for a click, the scene for a load.
+    std::string name;
+    // Where the event was read from (from 1); 0 for one made in code.
+    std::size_t line = 0;
+
+    // The same event wherever it was read from.
+    friend bool operator==(const ScriptEvent& a, const ScriptEvent& b) {
+        return a.time == b.time && a.action == b.action && a.at == b.at && a.name == b.name;
+    }
+};
+
+// The only exception parseInputScript throws for bad text.
+class InputScriptError : public std::runtime_error {
+public:
+    InputScriptError(std::size_t line, std::string reason);
+
+    std::size_t line() const { return line_; }
+    // The problem without the line number.
+    const std::string& reason() const { return reason_; }
+
+private:
+    std::size_t line_;
+    std::string reason_;
+};
+
+// Reads a whole script. Any bytes at all are either events or an
+// InputScriptError naming the first bad line.
+std::vector<ScriptEvent> parseInputScript(std::string_view text);
+
+// Writes events so that parseInputScript reads back the same values,
+// times and coordinates included to the last bit. Throws
+// std::invalid_argument for events no script can hold (a negative or
+// non-finite time, times going down, coordinates off the screen or on an
+// event that takes none, a name that is not one word).
+std::string formatInputScript(std::span<const ScriptEvent> events);
+
+// How far before a frame's start an event may be and still fall in that
+// frame, so that a time written rounded to the microsecond finds its frame.
+inline constexpr double kScriptTimeTolerance = 1e-6;
+
+// The frame (from 0) an event at `seconds` happens in, when every frame is
+// `dt` long: the first whose start, index × dt, is at or after it.
+// kNeverFrame when that is too far off to count (or dt is not positive).
+inline constexpr std::uint64_t kNeverFrame = UINT64_MAX;
+std::uint64_t scriptFrameOf(double seconds, double dt);
+
+std::string_view actionWord(ScriptAction action);
+
+}  // namespace pillars

@@ -1,0 +1,50 @@
+#include "replay/ScriptEventPlayer.h"
+
+#include "engine/Button.h"
+#include "engine/Engine.h"
+
+namespace pillars {
+
+bool playScriptEvent(Engine& engine, const ScriptEvent& e) {
+    Input& input = engine.input();
+    Vec2 at = e.at.value_or(Vec2{0.5f, 0.5f});
+    switch (e.action) {
+        case ScriptAction::Press:
+            input.push(InputEvent::PrimaryDown, at);
+            break;
+        case ScriptAction::Release:
+            input.push(InputEvent::PrimaryUp, at);
+            break;
+        case ScriptAction::Tap:
+            // The input queue puts the release in the next frame.
+            input.push(InputEvent::PrimaryDown, at);
+            input.push(InputEvent::PrimaryUp, at);
+            break;
+        case ScriptAction::Back:
+            input.push(InputEvent::BackDown);
+            input.push(InputEvent::BackUp);
+            break;
+        case ScriptAction::BackDown:
+            input.push(InputEvent::BackDown);
+            break;
+        case ScriptAction::BackUp:
+            input.push(InputEvent::BackUp);
+            break;
+        case ScriptAction::Click: {
+            Button* button = engine.findButton(e.name);
+            if (button == nullptr) {
+                return false;
+            }
+            Vec2 centre = button->rect().center();
+            input.push(InputEvent::PrimaryDown, centre);
+            input.push(InputEvent::PrimaryUp, centre);
+            break;
+        }
+        case ScriptAction::Load:
+            engine.loadScene(e.name);
+            break;
+    }
+    return true;
+}
+
+}  // namespace pillars

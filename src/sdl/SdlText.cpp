@@ -1,0 +1,192 @@
+#include "sdl/SdlText.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include "core/Log.h"
+#include "render/BitmapFont.h"
+
+namespace pillars {
+namespace {
+
+constexpr std::uint8_t kEdge[3] = {18, 16, 38};
+constexpr float kEdgeAlpha = 0.7f;
+
+// Lays `src`'s coverage (its alpha) into `dst` at (ox, oy) in one colour.
+void stamp(PixelImage& dst, const PixelImage& src, int ox, int oy, const std::uint8_t rgb[3], float alpha) {
+    for (int y = 0; y < src.height; ++y) {
+        int dy = y + oy;
+        if (dy < 0 || dy >= dst.height) {
+            continue;
+        }
+        for (int x = 0; x < src.width; ++x) {
+            int dx = x + ox;
+            if (dx < 0 || dx >= dst.width) {
+                continue;
+            }
+            float a = static_cast<float>(src.pixel(x, y)[3]) / 255.0f * alpha;
+            if (a <= 0.0f) {
+                continue;
+            }
+            std::uint8_t* d = dst.pixel(dx, dy);
+            float da = static_cast<float>(d[3]) / 255.0f;
+            float outA = a + da * (1.0f - a);
+            for (int k = 0; k < 3; ++k) {
+                float c =
+                    (static_cast<float>(rgb[k]) * a + static_cast<float>(d[k]) * da * (1.0f - a)) / outA;
+                d[k] = static_cast<std::uint8_t>(std::clamp(c, 0.0f, 255.0f));
+            }
+            d[3] = static_cast<std::uint8_t>(std::clamp(outA * 255.0f, 0.0f, 255.0f));
+        }
+    }
+}
+
+PixelImage fromSurface(SDL_Surface* surface) {
+    PixelImage out;
+    if (surface == nullptr) {
+        return out;
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(surface);
+    if (rgba == nullptr) {
+        return out;
+    }
+    out = PixelImage(rgba->w, rgba->h);
+    for (int y = 0; y < rgba->h; ++y) {
+        const auto* row =
+            static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch;
+        std::copy(row, row + static_cast<std::ptrdiff_t>(rgba->w) * 4, out.pixel(0, y));
+    }
+    SDL_FreeSurface(rgba);
+    return out;
+}
+
+}  // namespace
+
+std::string findFontFile(std::string_view pattern) {
+    namespace fs = std::filesystem;
+    if (const char* chosen = std::getenv("PILLARS_FONT"); chosen != nullptr && *chosen != '\0') {
+        std::error_code ec;
+        if (fs::is_regular_file(chosen, ec)) {
+            return chosen;
+        }
+        log::error(std::string("PILLARS_FONT names no font file: ") + chosen);
+    }
+    std::string found;
+    // A configuration of our own, let go afterwards, so that nothing of
+    // fontconfig stays behind once the font is found.
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (config == nullptr) {
+        return found;
+    }
+    std::string text(pattern);
+    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(text.c_str()));
+    if (pat != nullptr) {
+        FcConfigSubstitute(config, pat, FcMatchPattern);
+        FcDefaultSubstitute(pat);
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = FcFontMatch(config, pat, &result);
+        if (match != nullptr) {
+            FcChar8* file = nullptr;
+            if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file != nullptr) {
+                found = reinterpret_cast<const char*>(file);
+            }
+            FcPatternDestroy(match);
+        }
+        FcPatternDestroy(pat);
+    }
+    FcConfigDestroy(config);
+    return found;
+}
+
+struct TextPainter::Fonts {
+    TTF_Font* fill = nullptr;
+    TTF_Font* edge = nullptr;
+    int outline = 1;
+    ~Fonts() {
+        if (fill != nullptr) {
+            TTF_CloseFont(fill);
+        }
+        if (edge != nullptr) {
+            TTF_CloseFont(edge);
+        }
+    }
+};
+
+TextPainter::TextPainter(const std::string& fontFile) : fontFile_(fontFile) {
+    if (fontFile_.empty()) {
+        return;
+    }
+    if (TTF_WasInit() == 0 && TTF_Init() != 0) {
+        log::error(std::string("the font library could not start: ") + TTF_GetError());
+        return;
+    }
+    ttfReady_ = true;
+}
+
+TextPainter::~TextPainter() {
+    bySize_.clear();
+    if (ttfReady_) {
+        TTF_Quit();
+    }
+}
+
+TextPainter::Fonts* TextPainter::fonts(int pixelSize) {
+    auto it = bySize_.find(pixelSize);
+    if (it != bySize_.end()) {
+        return it->second.get();
+    }
+    auto f = std::make_unique<Fonts>();
+    f->fill = TTF_OpenFont(fontFile_.c_str(), pixelSize);
+    f->edge = TTF_OpenFont(fontFile_.c_str(), pixelSize);
+    if (f->fill == nullptr || f->edge == nullptr) {
+        log::error("the font " + fontFile_ + " cannot be opened; using the built-in letters");
+        fontFile_.clear();
+        return nullptr;
+    }
+    f->outline = std::max(1, pixelSize / 16);
+    TTF_SetFontOutline(f->edge, f->outline);
+    TTF_SetFontWrappedAlign(f->fill, TTF_WRAPPED_ALIGN_CENTER);
+    TTF_SetFontWrappedAlign(f->edge, TTF_WRAPPED_ALIGN_CENTER);
+    Fonts* raw = f.get();
+    bySize_.emplace(pixelSize, std::move(f));
+    return raw;
+}
+
+PixelImage TextPainter::paint(std::string_view text, int pixelSize, int maxWidth) {
+    pixelSize = std::clamp(pixelSize, 4, 512);
+    std::string s(text);
+    if (Fonts* f = usesFontFile() ? fonts(pixelSize) : nullptr) {
+        const SDL_Color white{255, 255, 255, 255};
+        auto wrap = static_cast<Uint32>(std::max(0, maxWidth));
+        PixelImage fill = fromSurface(TTF_RenderUTF8_Blended_Wrapped(f->fill, s.c_str(), white, wrap));
+        PixelImage edge = fromSurface(TTF_RenderUTF8_Blended_Wrapped(f->edge, s.c_str(), white, wrap));
+        if (fill.width > 0 && edge.width > 0) {
+            PixelImage out(std::max(edge.width, fill.width + 2 * f->outline),
+                           std::max(edge.height, fill.height + 2 * f->outline));
+            stamp(out, edge, 0, 0, kEdge, kEdgeAlpha);
+            const std::uint8_t whiteRgb[3] = {255, 255, 255};
+            stamp(out, fill, f->outline, f->outline, whiteRgb, 1.0f);
+            return out;
+        }
+    }
+    // The bitmap font's glyphs are 7 of a 9-pixel line.
+    int scale = std::max(1, (pixelSize + 4) / 9);
+    PixelImage letters = renderBitmapText(text, scale, maxWidth > 0 ? maxWidth - 2 * scale : 0);
+    PixelImage out(letters.width + 2 * scale, letters.height + 2 * scale);
+    for (int dy = 0; dy <= 2; ++dy) {
+        for (int dx = 0; dx <= 2; ++dx) {
+            stamp(out, letters, dx * scale, dy * scale, kEdge, kEdgeAlpha);
+        }
+    }
+    const std::uint8_t whiteRgb[3] = {255, 255, 255};
+    stamp(out, letters, scale, scale, whiteRgb, 1.0f);
+    return out;
+}
+
+}  // namespace pillars

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/Input.h"
+#include "render/ScreenMapping.h"
+
+union SDL_Event;
+struct SDL_Window;
+struct SDL_Renderer;
+
+namespace pillars {
+
+class WindowError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Keys the window itself answers, passed on to its owner.
+enum class WindowKey { Stats, Screenshot };
+
+// Turns SDL events into the game's input. The primary touch is the left
+// mouse button, the first finger down, or the space bar: a press while none
+// of them is held, a release when the last one lets go. The back key is
+// Escape, Backspace or the system's back button. Positions are in the
+// game's screen space inside the letterbox.
+class SdlEventMapper {
+public:
+    struct Mapped {
+        InputEvent event;
+        Vec2 position;
+    };
+    // `windowSize` in window coordinates (what mouse events use), `area` the
+    // letterbox in drawable pixels of `drawableSize`.
+    void setGeometry(Vec2 windowSize, Vec2 drawableSize, PixelRect area);
+    std::optional<Mapped> map(const SDL_Event& event);
+
+private:
+    Vec2 toScreen(Vec2 pixels) const;
+    std::optional<Mapped> primary(bool down, Vec2 position, int source);
+
+    Vec2 windowSize_{1, 1};
+    Vec2 drawableSize_{1, 1};
+    PixelRect area_{0, 0, 1, 1};
+    // Which of mouse (1), finger (2), space (4) hold the primary touch.
+    int held_ = 0;
+    bool backHeld_ = false;
+    std::optional<std::int64_t> finger_;
+    Vec2 lastPosition_{0.5f, 0.5f};
+};
+
+// Keeps SDL from installing its own handlers for TERM and INT: the game
+// answers those (and a hang-up) itself, through its save.
+void leaveQuitSignalsToTheGame();
+
+struct WindowOptions {
+    std::string title = "pillars";
+    // The default size in window coordinates (portrait 9:16).
+    int width = 540;
+    int height = 960;
+    bool hidden = false;
+    bool vsync = true;
+    // Only SDL's software renderer, even where a GPU is present.
+    bool software = false;
+};
+
+// A resizable window with an SDL renderer at the drawable (high-DPI) size:
+// accelerated where it can be, the software renderer otherwise. It is the
+// game's input backend, and it tells its owner when focus goes, when the
+// window should close, and when one of its own keys is pressed. F11
+// switches full screen on and off.
+class SdlWindow : public InputBackend {
+public:
+    explicit SdlWindow(const WindowOptions& options, float aspect = 9.0f / 16.0f);
+    ~SdlWindow() override;
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    SDL_Window* window() const { return window_; }
+    SDL_Renderer* renderer() const { return renderer_; }
+    const std::string& rendererName() const { return rendererName_; }
+    bool software() const { return software_; }
+
+    // Reads every pending window event, pushing input into `input`.
+    void poll(Input& input, std::uint64_t frame) override;
+
+    bool closeRequested() const { return closeRequested_; }
+    void setOnFocusLost(std::function<void()> call) { onFocusLost_ = std::move(call); }
+    void setOnKey(std::function<void(WindowKey)> call) { onKey_ = std::move(call); }
+    // Called when the drawable size changes, with the new letterbox.
+    void setOnResize(std::function<void(PixelRect)> call) { onResize_ = std::move(call); }
+
+    void toggleFullscreen();
+    // The letterbox in drawable pixels.
+    PixelRect gameArea() const;
+
+private:
+    void updateGeometry();
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::string rendererName_;
+    bool software_ = false;
+    float aspect_;
+    bool closeRequested_ = false;
+    bool fullscreen_ = false;
+    SdlEventMapper mapper_;
+    PixelRect area_{};
+    std::function<void()> onFocusLost_;
+    std::function<void(WindowKey)> onKey_;
+    std::function<void(PixelRect)> onResize_;
+};
+
+}  // namespace pillars

@@ -1,0 +1,162 @@
+#include "services/HttpClient.h"
+
+#include <mutex>
+#include <utility>
+
+#include <curl/curl.h>
+
+namespace pillars {
+namespace {
+
+struct Sink {
+    std::string* body;
+    std::size_t limit;
+    bool tooBig = false;
+};
+
+std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* sink = static_cast<Sink*>(user);
+    std::size_t n = size * count;
+    if (sink->body->size() + n > sink->limit) {
+        sink->tooBig = true;
+        return 0;  // makes libcurl stop the transfer
+    }
+    sink->body->append(data, n);
+    return n;
+}
+
+// Called by libcurl inside every step of a transfer.
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* cancel = static_cast<const std::atomic<bool>*>(user);
+    return cancel != nullptr && cancel->load() ? 1 : 0;
+}
+
+// Between steps the transfer sleeps at most this long, so a raised cancel
+// flag is seen this soon even when the server sends nothing at all.
+constexpr int kCancelCheckMs = 25;
+
+}  // namespace
+
+bool HttpClient::globalInit() {
+    static std::once_flag once;
+    static bool ok = false;
+    std::call_once(once, [] { ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
+    return ok;
+}
+
+HttpClient::HttpClient(HttpLimits limits, const std::atomic<bool>* cancel)
+    : limits_(std::move(limits)), cancel_(cancel), handle_(curl_easy_init()), multi_(curl_multi_init()) {}
+
+HttpClient::~HttpClient() {
+    if (multi_ != nullptr) {
+        curl_multi_cleanup(static_cast<CURLM*>(multi_));
+    }
+    if (handle_ != nullptr) {
+        curl_easy_cleanup(static_cast<CURL*>(handle_));
+    }
+}
+
+int HttpClient::perform() {
+    auto* curl = static_cast<CURL*>(handle_);
+    auto* multi = static_cast<CURLM*>(multi_);
+    if (curl_multi_add_handle(multi, curl) != CURLM_OK) {
+        return CURLE_FAILED_INIT;
+    }
+    CURLcode result = CURLE_ABORTED_BY_CALLBACK;
+    for (bool done = false; !done;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == curl) {
+                result = message->data.result;
+                done = true;
+            }
+        }
+        if (done || running == 0 || cancelRaised()) {
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, kCancelCheckMs, nullptr);
+    }
+    curl_multi_remove_handle(multi, curl);
+    return result;
+}
+
+HttpResult HttpClient::get(const std::string& url, std::size_t maxBody) {
+    HttpResult result;
+    auto* curl = static_cast<CURL*>(handle_);
+    if (curl == nullptr || multi_ == nullptr) {
+        result.error = "the HTTP client could not start";
+        return result;
+    }
+    curl_easy_reset(curl);
+    Sink sink{&result.body, maxBody};
+    char errorText[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits_.connect.count()));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limits_.total.count()));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, limits_.lowSpeedBytes);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits_.lowSpeedTime.count()));
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 3L);
+    // A document asked for over https is never handed over in the clear on
+    // the way: its redirects go to https alone.
+    const bool secure = url.rfind("https://", 0) == 0;
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+    if (!limits_.trustedCaFile.empty()) {
+        curl_easy_setopt(curl, CURLOPT_CAINFO, limits_.trustedCaFile.c_str());
+        curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+    }
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, "pillars");
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, static_cast<void*>(const_cast<std::atomic<bool>*>(cancel_)));
+
+    auto code = static_cast<CURLcode>(perform());
+    if (cancelRaised() && code != CURLE_OK) {
+        result.cancelled = true;
+        result.error = "given up as the game quits";
+        return result;
+    }
+    if (sink.tooBig) {
+        result.error = "the document is larger than 64 KiB";
+        return result;
+    }
+    if (code != CURLE_OK) {
+        std::string why = errorText[0] != '\0' ? errorText : curl_easy_strerror(code);
+        char* target = nullptr;
+        long redirects = 0;
+        if (code == CURLE_PEER_FAILED_VERIFICATION) {
+            why = "the server's certificate could not be verified (" + why + ")";
+        } else if (code == CURLE_UNSUPPORTED_PROTOCOL &&
+                   curl_easy_getinfo(curl, CURLINFO_REDIRECT_COUNT, &redirects) == CURLE_OK &&
+                   redirects > 0 && curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &target) == CURLE_OK &&
+                   target != nullptr) {
+            // libcurl's own text blames itself for a scheme it was told to refuse.
+            why = std::string("refused a redirect to ") + target +
+                  (secure ? " (an https address is only followed to https)"
+                          : " (only http and https are followed)");
+        }
+        result.error = std::move(why);
+        return result;
+    }
+    result.answered = true;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
+    curl_off_t retry = 0;
+    if (curl_easy_getinfo(curl, CURLINFO_RETRY_AFTER, &retry) == CURLE_OK && retry > 0) {
+        result.retryAfter = static_cast<long>(retry);
+    }
+    return result;
+}
+
+}  // namespace pillars

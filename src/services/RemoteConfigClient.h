@@ -1,0 +1,142 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "core/AsyncTask.h"
+#include "core/Random.h"
+#include "services/Analytics.h"
+#include "services/HttpClient.h"
+
+namespace pillars {
+
+class PreferenceStore;
+
+enum class LastFetchStatus { Success, Failure, Pending };
+enum class FetchFailureReason { Invalid, Throttled, Error };
+
+// The record of the last fetch.
+struct FetchInfo {
+    LastFetchStatus status = LastFetchStatus::Pending;
+    FetchFailureReason reason = FetchFailureReason::Invalid;
+    std::chrono::system_clock::time_point throttledEnd{};
+};
+
+// "2026-12-23 09:30:00 UTC"
+std::string formatThrottleEnd(std::chrono::system_clock::time_point when);
+
+// The remote configuration client: values published as one small document
+// (see RemoteDocument.h) at an https://, http:// or file:// address. Fetches
+// run on a worker thread of its own and never hold up a frame; their
+// continuations run there too, or on the main thread when asked. Activated
+// values are kept in the preference store (the client's own entry), so a
+// start without network has the last values activated.
+class RemoteConfigClient {
+public:
+    // `store` may be null (nothing kept between runs). Call from the main
+    // thread: it sets libcurl up. `limits` bound every transfer over HTTP.
+    RemoteConfigClient(std::string source, PreferenceStore* store, HttpLimits limits = {});
+    ~RemoteConfigClient();
+    RemoteConfigClient(const RemoteConfigClient&) = delete;
+    RemoteConfigClient& operator=(const RemoteConfigClient&) = delete;
+
+    // The address from --remote-config, else PILLARS_REMOTE_CONFIG, else
+    // `fallback` (the document the game ships).
+    static std::string sourceFrom(const std::string& option, const std::string& fallback);
+
+    // Completes later: on the main thread (at the next pump) or, with
+    // onMainThread false, on the worker thread.
+    void checkDependencies(std::function<void(DependencyStatus)> done, bool onMainThread);
+    void setDefaults(const std::map<std::string, std::string>& defaults);
+    // A cache expiry of 0 always fetches from the source.
+    std::shared_ptr<AsyncTask> fetchAsync(double cacheExpirySeconds);
+    // Makes the last fetched values current; false when there was nothing new.
+    bool activate();
+    // The activated value, else the default, else "".
+    std::string getValue(const std::string& name) const;
+    // Whether there is an activated value or a default for `name`.
+    bool hasValue(const std::string& name) const;
+    FetchInfo info() const;
+
+    // The time before which the source is not asked again, as a server's
+    // Retry-After set it; the epoch when there is none. The game keeps it
+    // between runs and hands it back with restoreThrottle at the next start,
+    // where a time more than a day ahead counts as a day.
+    std::chrono::system_clock::time_point throttledUntil() const;
+    void restoreThrottle(std::chrono::system_clock::time_point until);
+
+    // Ends the client's work at once: a transfer in progress is given up
+    // (its fetch fails) whatever the network does, later fetches over HTTP
+    // fail without a transfer, and the work already handed to the worker
+    // finishes (held work is dropped). Returns once the worker has stopped.
+    // The destructor does it too.
+    void shutdown();
+
+    // Main thread, start of every frame: main-thread continuations, and the
+    // activated values into the store.
+    void pump();
+    // Runs `work` on the main thread at the next pump.
+    void postToMainThread(std::function<void()> work) { mainThread_.post(std::move(work)); }
+
+    const std::string& source() const { return source_; }
+    // Waits until the worker has nothing left to do (tests).
+    void waitIdle();
+    // For sessions that must repeat exactly: work asked for is held back
+    // and only handed to the worker by runHeld, which waits for it to end.
+    // Each piece then ends at the same point of the same frame every time.
+    void holdWork(bool hold);
+    void runHeld();
+    // For soak runs: each fetch that would go to the source fails instead,
+    // before any transfer, with this chance (0 to 1), drawn from a stream of
+    // the client's own started from `seed`. 0, the default, never fails.
+    void setFailureChance(double chance, std::uint64_t seed);
+
+private:
+    void workerLoop();
+    void runFetch(const std::shared_ptr<AsyncTask>& task, double cacheExpirySeconds);
+    void post(std::function<void()> job);
+    void loadKept();
+
+    std::string source_;
+    PreferenceStore* store_;
+    bool curlReady_ = false;
+    MainThreadQueue mainThread_;
+
+    mutable std::mutex mutex_;
+    std::map<std::string, std::string> defaults_;
+    std::map<std::string, std::string> fetched_;
+    std::map<std::string, std::string> activated_;
+    bool haveFetched_ = false;
+    std::uint64_t activatedVersion_ = 0;
+    std::uint64_t keptVersion_ = 0;
+    FetchInfo info_;
+    std::chrono::steady_clock::time_point lastSuccess_{};
+    bool everSucceeded_ = false;
+    double failureChance_ = 0.0;
+    Random failureRandom_;
+
+    std::mutex jobsMutex_;
+    std::condition_variable jobsWake_;
+    std::condition_variable jobsIdle_;
+    std::deque<std::function<void()>> jobs_;
+    bool holding_ = false;
+    std::deque<std::function<void()>> held_;
+    bool busy_ = false;
+    bool stop_ = false;
+    // Watched by every transfer; raised by shutdown.
+    std::atomic<bool> quitting_{false};
+    HttpLimits limits_;
+    // Lives on the worker's stack; used only there.
+    HttpClient* http_ = nullptr;
+    std::thread worker_;
+};
+
+}  // namespace pillars

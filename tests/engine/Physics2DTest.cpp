@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include "engine/Collider2D.h"
+#include "engine/Physics2D.h"
+#include "support/EngineFixture.h"
+
+namespace pillars::test {
+namespace {
+
+// Notes every physics report as "event:self<-other".
+struct Reports : ComponentBase<Reports> {
+    std::vector<std::string>* log = nullptr;
+    void onCollisionEnter2D(const Collision2D& c) override {
+        log->push_back("contact:" + gameObject().name() + "<-" + c.otherObject().name());
+    }
+    void onTriggerEnter2D(Collider2D& other) override {
+        log->push_back("enter:" + gameObject().name() + "<-" + other.gameObject().name());
+    }
+    void onTriggerExit2D(Collider2D& other) override {
+        log->push_back("exit:" + gameObject().name() + "<-" + other.gameObject().name());
+    }
+};
+
+class Physics2DTest : public EngineTest {
+protected:
+    GameObject& box(const std::string& name, const std::string& tag, Vec3 at, ColliderDef def) {
+        GameObjectDef od;
+        od.name = name;
+        od.tag = tag;
+        od.position = at;
+        GameObject& o = engine.createObject(od);
+        o.addComponent<Collider2D>(def);
+        o.addComponent<Reports>().log = &log;
+        return o;
+    }
+    static ColliderDef solid(Vec2 size, BodyType body = BodyType::Static) { return {size, {}, false, body}; }
+    static ColliderDef trigger(Vec2 size) { return {size, {}, true, BodyType::Static}; }
+
+    std::vector<std::string> log;
+};
+
+TEST_F(Physics2DTest, MovingBodyPlacedByTransformTouchesStaticBody) {
+    GameObject& hero = box("hero", "Player", {0, 0, 0}, solid({0.5f, 1}, BodyType::Moving));
+    box("pillar", "Pilar", {3, 0, 0}, solid({1, 4}));
+    frames(2);
+    EXPECT_TRUE(log.empty());
+    // Walk into the pillar's side by moving the transform only.
+    for (int i = 0; i < 40 && log.empty(); ++i) {
+        hero.transform().setPosition(hero.transform().position() + Vec3{0.1f, 0, 0});
+        frames(1);
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"contact:hero<-pillar", "contact:pillar<-hero"}));
+    EXPECT_NEAR(hero.transform().position().x, 2.3f, 0.11f) << "reported when the boxes first meet";
+    frames(5);
+    EXPECT_EQ(log.size(), 2u) << "one report per contact, and the hero is not pushed";
+    EXPECT_NEAR(hero.transform().position().x, 2.3f, 0.11f);
+}
+
+TEST_F(Physics2DTest, TriggerEnterAndExitReachBothSides) {
+    GameObject& hero = box("hero", "Player", {0, 0, 0}, solid({0.5f, 0.5f}, BodyType::Moving));
+    box("bone", "coin", {2, 0, 0}, trigger({0.5f, 0.5f}));
+    frames(1);
+    hero.transform().setPosition({2, 0, 0});
+    frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"enter:hero<-bone", "enter:bone<-hero"}));
+    hero.transform().setPosition({5, 0, 0});
+    frames(1);
+    EXPECT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[2], "exit:hero<-bone");
+}
+
+TEST_F(Physics2DTest, TwoStaticBodiesNeverReport) {
+    box("a", "Pilar", {0, 0, 0}, solid({1, 1}));
+    box("b", "Pilar", {0.5f, 0, 0}, solid({1, 1}));
+    frames(3);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(Physics2DTest, DestroyedOrInactiveSideHearsNothing) {
+    GameObject& hero = box("hero", "Player", {0, 0, 0}, solid({0.5f, 0.5f}, BodyType::Moving));
+    GameObject& bone = box("bone", "coin", {2, 0, 0}, trigger({0.5f, 0.5f}));
+    frames(1);
+    bone.setActive(false);
+    hero.transform().setPosition({2, 0, 0});
+    frames(1);
+    EXPECT_TRUE(log.empty()) << "an inactive trigger is out of the world";
+    bone.setActive(true);
+    frames(1);
+    EXPECT_EQ(log.size(), 2u);
+    engine.destroy(bone);
+    frames(2);
+    EXPECT_EQ(log.size(), 2u) << "no report about a destroyed object";
+}
+
+TEST_F(Physics2DTest, ScaleChangeReshapesTheBody) {
+    GameObject& hero = box("hero", "Player", {0, 0, 0}, solid({0.2f, 0.2f}, BodyType::Moving));
+    GameObject& pillar = box("pillar", "Pilar", {2, 0, 0}, solid({1, 1}));
+    frames(1);
+    EXPECT_TRUE(log.empty());
+    pillar.transform().setLocalScale({4, 1, 1});  // now spans x 0..4
+    frames(1);
+    EXPECT_EQ(log.size(), 2u);
+    (void)hero;
+}
+
+TEST_F(Physics2DTest, RaycastReturnsEveryHitNearestFirstWithTags) {
+    // Created far to near, so Box2D's own order would not be the answer.
+    box("ground", "Pilar", {0, -6, 0}, solid({4, 1}));
+    box("stick", "stick", {0, -3, 0}, solid({4, 0.2f}));
+    box("area", "stop", {0, -1, 0}, trigger({4, 0.5f}));
+    box("aside", "Pilar", {10, -3, 0}, solid({1, 1}));
+    frames(1);
+
+    auto hits = engine.physics().raycastAll({0, 0}, {0, -5});
+    ASSERT_EQ(hits.size(), 3u);
+    EXPECT_EQ(hits[0].tag, "stop");
+    EXPECT_EQ(hits[1].tag, "stick");
+    EXPECT_EQ(hits[2].tag, "Pilar");
+    EXPECT_EQ(hits[2].object->name(), "ground");
+    EXPECT_NEAR(hits[0].distance, 0.75f, 1e-4f);
+    EXPECT_NEAR(hits[1].distance, 2.9f, 1e-4f);
+    EXPECT_NEAR(hits[2].point.y, -5.5f, 1e-4f);
+
+    auto first = engine.physics().raycast({0, 0}, {0, -5}, std::numeric_limits<float>::infinity(), false);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->tag, "stick") << "triggers left out on request";
+    EXPECT_EQ(engine.physics().raycastAll({0, 0}, {0, -5}, 2.0f).size(), 1u) << "a length limit";
+    EXPECT_TRUE(engine.physics().raycastAll({0, 0}, {0, 0}).empty()) << "no direction, no ray";
+}
+
+TEST_F(Physics2DTest, RaycastFromInsideABoxMeetsItAtOnceAndSeesMovedBodies) {
+    GameObject& stick = box("stick", "stick", {0, 0, 0}, solid({2, 2}));
+    frames(1);
+    auto hits = engine.physics().raycastAll({0, 0}, {0, -1});
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].distance, 0.0f);
+    stick.transform().setPosition({0, -10, 0});  // moved during the frame
+    hits = engine.physics().raycastAll({0, 0}, {0, -1});
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_NEAR(hits[0].distance, 9.0f, 1e-4f);
+}
+
+}  // namespace
+}  // namespace pillars::test

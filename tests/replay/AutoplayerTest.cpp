@@ -1,0 +1,52 @@
+#include "replay/Autoplayer.h"
+#include "support/RunFixture.h"
+
+namespace pillars::test {
+namespace {
+
+struct Session {
+    std::vector<std::string> log;
+    int runs = 0;
+};
+
+Session play(std::uint64_t seed, int frameCount, float skill) {
+    log::setStderrEnabled(false);
+    PreferenceStore store = PreferenceStore::openInMemory();
+    Engine engine(EngineDef{seed});
+    engine.setPreferences(&store);
+    addGameScenes(engine.scenes());
+    Autoplayer bot(engine, skill, seed);
+    engine.setInputBackend(&bot);
+    LogCapture capture;
+    engine.loadSceneNow("play");
+    for (int i = 0; i < frameCount; ++i) {
+        engine.step(1.0f / 60.0f);
+    }
+    log::setStderrEnabled(true);
+    return {capture.texts(), bot.runsStarted()};
+}
+
+std::size_t count(const Session& s, const std::string& line) {
+    return static_cast<std::size_t>(std::count(s.log.begin(), s.log.end(), line));
+}
+
+TEST(AutoplayerTest, LongSessionHasPerfectsBonesRevivesAndEndedRuns) {
+    Session s = play(7, 60 * 600, 0.95f);
+    EXPECT_GT(count(s, "perfect"), 10u);
+    EXPECT_GT(count(s, "collision"), 3u) << "bones picked up";
+    EXPECT_GT(count(s, "in Revive Function"), 0u);
+    EXPECT_GT(count(s, "fail function"), 2u);
+    EXPECT_GT(s.runs, 2);
+}
+
+TEST(AutoplayerTest, SameSeedGivesTheSameGameAndAnotherSeedAnother) {
+    Session a = play(3, 60 * 120, 0.8f);
+    Session b = play(3, 60 * 120, 0.8f);
+    Session c = play(4, 60 * 120, 0.8f);
+    EXPECT_EQ(a.log, b.log);
+    EXPECT_EQ(a.runs, b.runs);
+    EXPECT_NE(a.log, c.log);
+}
+
+}  // namespace
+}  // namespace pillars::test

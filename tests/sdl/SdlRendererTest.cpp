@@ -1,0 +1,187 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "engine/Camera.h"
+#include "engine/Image.h"
+#include "engine/MeshRenderer.h"
+#include "engine/Sprite.h"
+#include "engine/TextLabel.h"
+#include "sdl/SdlRenderer.h"
+#include "support/EngineFixture.h"
+
+namespace pillars::test {
+namespace {
+
+PixelImage solid(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    PixelImage img(w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = img.pixel(x, y);
+            p[0] = r;
+            p[1] = g;
+            p[2] = b;
+            p[3] = 255;
+        }
+    }
+    return img;
+}
+
+// The software renderer drawing into memory: no display needed. A 200 x 400
+// target holds the 9:16 game area 200 x 356 between bars of 22 pixels.
+class SdlRendererTest : public EngineTest {
+protected:
+    void SetUp() override {
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, 200, 400, 32, SDL_PIXELFORMAT_RGBA32);
+        ASSERT_NE(surface_, nullptr);
+        sdl_ = SDL_CreateSoftwareRenderer(surface_);
+        ASSERT_NE(sdl_, nullptr);
+        renderer_ = std::make_unique<SdlRenderer>(sdl_, "");
+        renderer_->setPresenting(false);
+        engine.setRenderer(renderer_.get());
+        GameObjectDef cam;
+        cam.tag = "MainCamera";
+        cam.position = {0, 0, -10};
+        // 16 units high: 356 / 16 = 22.25 pixels a unit.
+        engine.createObject(cam).addComponent<Camera>(8.0f, 9.0f / 16.0f);
+    }
+    void TearDown() override {
+        engine.setRenderer(nullptr);
+        renderer_.reset();
+        SDL_DestroyRenderer(sdl_);
+        SDL_FreeSurface(surface_);
+    }
+    const std::uint8_t* at(int x, int y) const {
+        return static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch + x * 4;
+    }
+    bool is(int x, int y, int r, int g, int b) const {
+        const std::uint8_t* p = at(x, y);
+        return std::abs(p[0] - r) < 8 && std::abs(p[1] - g) < 8 && std::abs(p[2] - b) < 8;
+    }
+    Sprite& sprite(const char* image, Vec3 at, Vec2 size, int order) {
+        GameObjectDef def;
+        def.position = at;
+        auto& s = engine.createObject(def).addComponent<Sprite>(size, Vec2{0.5f, 0.5f});
+        s.setImage(image);
+        s.setOrder(order);
+        return s;
+    }
+
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* sdl_ = nullptr;
+    std::unique_ptr<SdlRenderer> renderer_;
+};
+
+TEST_F(SdlRendererTest, TheWorldIsDrawnThroughTheCameraInOrderInsideTheLetterbox) {
+    renderer_->addTexture("red", solid(4, 4, 255, 0, 0));
+    renderer_->addTexture("blue", solid(4, 4, 0, 0, 255));
+    sprite("red", {0, 0, 0}, {2, 2}, 1);
+    Sprite& turned = sprite("blue", {3, 3, 0}, {2, 2}, 2);
+    turned.transform().setEulerAngles({0, 0, 45});
+    sprite("blue", {-0.5f, 0, 0}, {1, 1}, 0);  // below the red one
+    frames(1);
+    EXPECT_EQ(renderer_->gameArea(), (PixelRect{0, 22, 200, 356}));
+    EXPECT_TRUE(is(100, 200, 255, 0, 0)) << "the centre of the view";
+    EXPECT_TRUE(is(100 - 20, 200, 255, 0, 0)) << "0.9 units left, still red: drawn over the lower order";
+    EXPECT_FALSE(is(100 - 26, 200, 255, 0, 0)) << "past the red sprite's edge";
+    // The turned square's corner points up: at 1.3 units above its centre it
+    // is still there, a turned-off corner 1.2 units to its side is not.
+    int cx = 100 + static_cast<int>(3 * 22.25f);
+    int cy = 200 - static_cast<int>(3 * 22.25f);
+    EXPECT_TRUE(is(cx, cy - 29, 0, 0, 255));
+    EXPECT_FALSE(is(cx - 23, cy - 23, 0, 0, 255));
+    EXPECT_TRUE(is(100, 10, 10, 10, 16)) << "the bar above the game area";
+}
+
+TEST_F(SdlRendererTest, StripsRepeatAcrossTheViewAndFollowTheirOffset) {
+    PixelImage halves = solid(8, 2, 255, 0, 0);
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 4; x < 8; ++x) {
+            halves.pixel(x, y)[0] = 0;
+            halves.pixel(x, y)[2] = 255;
+        }
+    }
+    renderer_->addTexture("halves", halves);
+    GameObjectDef def;
+    def.position = {0, -8, 0};
+    auto& strip = engine.createObject(def).addComponent<MeshRenderer>();
+    strip.setImage("halves");
+    strip.setTileSize({2, 1});
+    frames(1);
+    // Tiles of 44.5 pixels from x = 0 at the centre: red, then blue.
+    int y = 378 - 10;
+    EXPECT_TRUE(is(100 + 10, y, 255, 0, 0));
+    EXPECT_TRUE(is(100 + 33, y, 0, 0, 255));
+    EXPECT_TRUE(is(100 + 44 + 10, y, 255, 0, 0)) << "the next repeat";
+    EXPECT_TRUE(is(100 - 10, y, 0, 0, 255)) << "and the one before";
+    strip.material().setTextureOffset("_MainTex", {0.5f, 0});
+    frames(1);
+    EXPECT_TRUE(is(100 + 10, y, 0, 0, 255)) << "moved on half a tile";
+}
+
+TEST_F(SdlRendererTest, BackdropsGoUnderTheWorldAndTheInterfaceOverIt) {
+    renderer_->addTexture("green", solid(4, 4, 0, 255, 0));
+    renderer_->addTexture("red", solid(4, 4, 255, 0, 0));
+    renderer_->addTexture("white", solid(4, 4, 255, 255, 255));
+    auto& back = make("back").addComponent<Image>("green");
+    back.setBehindWorld(true);
+    sprite("red", {0, 0, 0}, {2, 2}, 0);
+    auto& front = make("front").addComponent<Image>("white");
+    front.setRect({{0.0f, 0.0f}, {0.25f, 0.25f}});
+    front.setColor({0, 0, 1, 1});
+    frames(1);
+    EXPECT_TRUE(is(150, 100, 0, 255, 0)) << "the backdrop";
+    EXPECT_TRUE(is(100, 200, 255, 0, 0)) << "the world over it";
+    EXPECT_TRUE(is(20, 370, 0, 0, 255)) << "the tinted interface picture, bottom left";
+    EXPECT_TRUE(is(60, 370, 0, 255, 0)) << "beyond its rect";
+}
+
+TEST_F(SdlRendererTest, TextsAreMadeOnceAndTheFrameCanBeKept) {
+    auto& label = make("label").addComponent<TextLabel>("12");
+    label.setRect({{0, 0.4f}, {1, 0.6f}});
+    label.setSize(0.05f);
+    frames(3);
+    EXPECT_EQ(renderer_->cachedTexts(), 1u);
+    label.setColor({1, 0, 0, 1});
+    frames(1);
+    EXPECT_EQ(renderer_->cachedTexts(), 1u) << "a colour is applied when drawing";
+    label.setText("13");
+    frames(1);
+    EXPECT_EQ(renderer_->cachedTexts(), 2u);
+    bool red = false;
+    for (int x = 80; x < 120 && !red; ++x) {
+        red = is(x, 200, 255, 0, 0);
+    }
+    EXPECT_TRUE(red) << "the letters show in the label's colour";
+
+    renderer_->captureNextFrame();
+    frames(1);
+    std::optional<PixelImage> shot = renderer_->takeCapture();
+    ASSERT_TRUE(shot.has_value());
+    EXPECT_EQ(shot->width, 200);
+    EXPECT_EQ(shot->height, 356);
+    EXPECT_FALSE(renderer_->takeCapture().has_value()) << "taken once";
+}
+
+TEST_F(SdlRendererTest, PanelsKeepTheirCornersAndButtonsTheirCaps) {
+    // A 12 x 12 picture: a 4-pixel red frame around white.
+    PixelImage framed = solid(12, 12, 255, 0, 0);
+    for (int y = 4; y < 8; ++y) {
+        for (int x = 4; x < 8; ++x) {
+            std::fill(framed.pixel(x, y), framed.pixel(x, y) + 3, std::uint8_t{255});
+        }
+    }
+    TextureStyle panel;
+    panel.left = panel.right = panel.top = panel.bottom = 4;
+    renderer_->addTexture("framed", framed, panel);
+    renderer_->setArtHeight(356.0f);
+    auto& img = make("panel").addComponent<Image>("framed");
+    img.setRect({{0, 0}, {1, 1}});
+    frames(1);
+    EXPECT_TRUE(is(2, 100, 255, 0, 0)) << "the frame stays 4 pixels wide";
+    EXPECT_TRUE(is(6, 100, 255, 255, 255)) << "the middle stretches";
+    EXPECT_TRUE(is(197, 300, 255, 0, 0));
+    EXPECT_TRUE(is(100, 25, 255, 0, 0));
+}
+
+}  // namespace
+}  // namespace pillars::test
