@@ -1,32 +1,25 @@
 #include "app/App.h"
 
-#include <algorithm>
-#include <charconv>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <ostream>
-#include <utility>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
+#include "app/ExitCodes.h"
+#include "app/FileChecks.h"
 #include "app/GameServices.h"
+#include "app/NumberText.h"
 #include "app/PrefsCommand.h"
 #include "app/SimCommand.h"
 #include "app/WindowGame.h"
 #include "engine/SceneRegistry.h"
-#include "replay/InputScript.h"
 #include "scenes/BuildList.h"
-#include "storage/PreferencePath.h"
-#include "storage/PreferenceStore.h"
 
 namespace pillars {
 namespace {
-
-constexpr int kBadArguments = 2;
 
 constexpr const char* kDescription =
     "pillars: a one-touch game. The hero stands on a pillar; hold anywhere on the screen to grow a "
@@ -61,108 +54,23 @@ int playDemo(const std::optional<std::filesystem::path>& path, std::ostream& out
     return SimCommand::runDemo(path, out, err);
 }
 
-std::optional<std::uint64_t> parseCount(const std::string& text) {
-    std::uint64_t value = 0;
-    const char* end = text.data() + text.size();
-    auto [stop, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || stop != end) {
-        return std::nullopt;
-    }
-    return value;
-}
+// What the messages call the window's --input.
+constexpr const char* kInputCalled = "the input script";
 
-// Opens the file for adding, which changes nothing, and removes it again if
-// it was not there: the picture is only written once the frames are played.
-bool canWrite(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (path.empty() || std::filesystem::is_directory(path, ec)) {
-        return false;
-    }
-    bool existed = std::filesystem::exists(path, ec);
-    {
-        std::ofstream probe(path, std::ios::app | std::ios::binary);
-        if (!probe) {
-            return false;
-        }
-    }
-    if (!existed) {
-        std::filesystem::remove(path, ec);
-    }
-    return true;
-}
-
-// The window reads its script again when it starts; this only finds what
-// is wrong with it (the loads included, which only the build list can tell)
-// while nothing has been opened yet.
-std::optional<std::string> scriptProblem(const std::filesystem::path& path) {
-    std::error_code ec;
-    std::ifstream in(path, std::ios::binary);
-    if (std::filesystem::is_directory(path, ec) || !in) {
-        return "cannot read the input script " + path.string();
-    }
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::vector<ScriptEvent> events;
-    try {
-        events = parseInputScript(text);
-    } catch (const InputScriptError& e) {
-        return path.string() + ":" + std::to_string(e.line()) + ": " + e.reason();
-    }
-    SceneRegistry scenes;
-    addGameScenes(scenes);
-    for (const ScriptEvent& e : events) {
-        if (e.action == ScriptAction::Load && scenes.find(e.name) == nullptr) {
-            std::string names;
-            for (const SceneInfo* scene : scenes.all()) {
-                names +=
-                    (names.empty() ? "" : ", ") + std::to_string(scene->buildPosition) + " " + scene->name;
-            }
-            return path.string() + ":" + std::to_string(e.line) + ": no scene named \"" + e.name +
-                   "\"; the build list: " + names;
-        }
-    }
-    return std::nullopt;
-}
-
-bool samePlace(const std::filesystem::path& a, const std::filesystem::path& b) {
-    std::error_code ec;
-    if (std::filesystem::equivalent(a, b, ec)) {
-        return true;
-    }
-    return std::filesystem::absolute(a, ec).lexically_normal() ==
-           std::filesystem::absolute(b, ec).lexically_normal();
-}
-
-// A screenshot written over the store or the script would destroy it, and
-// analytics lines added to the store would damage it.
 std::optional<std::string> clashingFiles(const WindowGameOptions& window,
                                          const std::optional<std::filesystem::path>& prefsPath) {
-    std::vector<std::pair<std::string, std::filesystem::path>> written;
+    std::vector<NamedFile> written;
     if (window.screenshot) {
-        written.emplace_back("--screenshot", *window.screenshot);
+        written.push_back({"--screenshot", *window.screenshot});
     }
     if (!window.services.analyticsFile.empty()) {
-        written.emplace_back("--analytics", window.services.analyticsFile);
+        written.push_back({"--analytics", window.services.analyticsFile});
     }
-    std::vector<std::pair<std::string, std::filesystem::path>> kept;
-    try {
-        kept.emplace_back("the preference store", prefsPath ? *prefsPath : defaultPreferencePath());
-    } catch (const PreferenceStoreError&) {
-        // Said when the game opens it.
-    }
+    std::vector<NamedFile> kept = storeToKeep(prefsPath);
     if (window.input) {
-        kept.emplace_back("the input script", *window.input);
+        kept.push_back({kInputCalled, *window.input});
     }
-    if (written.size() == 2 && samePlace(written[0].second, written[1].second)) {
-        return "--screenshot and --analytics name the same file \"" + written[0].second.string() + "\"";
-    }
-    for (const auto& [option, file] : written) {
-        for (const auto& [what, other] : kept) {
-            if (samePlace(file, other)) {
-                return option + " \"" + file.string() + "\" is " + what;
-            }
-        }
-    }
-    return std::nullopt;
+    return outputClash(written, kept);
 }
 
 }  // namespace
@@ -191,9 +99,7 @@ int App::run(const std::vector<std::string>& args) {
     PrefsCommand prefs(cli);
     SimCommand sim(cli);
     ServiceOptions services(cli, false);
-    CLI::App* play =
-        cli.add_subcommand("play", "Play the game in a window (without a display: the headless demo)");
-    play->fallthrough();
+    addSubcommand(cli, "play", "Play the game in a window (without a display: the headless demo)", "");
 
     try {
         // CLI11 takes its arguments last first.
@@ -242,7 +148,7 @@ int App::run(const std::vector<std::string>& args) {
     WindowGameOptions window;
     window.prefsPath = path;
     if (framesOption->count() > 0) {
-        window.frames = parseCount(framesText);
+        window.frames = parseWhole<std::uint64_t>(framesText);
         if (!window.frames || *window.frames == 0) {
             err_ << "pillars: --frames needs a whole number above 0, not '" << framesText << "'\n";
             return kBadArguments;
@@ -250,7 +156,7 @@ int App::run(const std::vector<std::string>& args) {
     }
     if (seedOption->count() > 0) {
         // The window takes 0 for "from the clock", which is what no --seed does.
-        std::optional<std::uint64_t> seed = parseCount(seedText);
+        std::optional<std::uint64_t> seed = parseWhole<std::uint64_t>(seedText);
         if (!seed || *seed == 0) {
             err_ << "pillars: --seed needs a whole number from 1 to 18446744073709551615, not '" << seedText
                  << "'\n";
@@ -259,7 +165,12 @@ int App::run(const std::vector<std::string>& args) {
         window.seed = *seed;
     }
     if (inputOption->count() > 0) {
-        if (std::optional<std::string> problem = scriptProblem(inputText)) {
+        // The window reads its script again when it starts; this only finds
+        // what is wrong with it (the loads included, which only the build
+        // list can tell) while nothing has been opened yet.
+        SceneRegistry scenes;
+        addGameScenes(scenes);
+        if (std::optional<std::string> problem = readScriptFile(inputText, kInputCalled, &scenes).problem) {
             err_ << "pillars: " << *problem << "\n";
             return kBadArguments;
         }

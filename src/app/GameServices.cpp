@@ -1,7 +1,5 @@
 #include "app/GameServices.h"
 
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -9,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/NumberText.h"
 #include "core/Random.h"
 #include "engine/Engine.h"
 #include "prefs/PrefKeys.h"
@@ -26,18 +25,6 @@
 namespace pillars {
 namespace {
 
-// The same reading as the simulator's own numbers: no blanks, no hex, no
-// locale, and nothing after the number.
-std::optional<double> number(const std::string& text) {
-    double v = 0.0;
-    const char* end = text.data() + text.size();
-    auto [stop, ec] = std::from_chars(text.data(), end, v, std::chars_format::general);
-    if (text.empty() || ec != std::errc() || stop != end || !std::isfinite(v)) {
-        return std::nullopt;
-    }
-    return v;
-}
-
 bool allowedRemote(const std::string& url) {
     return url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0 || url.rfind("file://", 0) == 0;
 }
@@ -46,14 +33,12 @@ using SystemTime = std::chrono::system_clock::time_point;
 
 // The kept retry time, when the store holds a readable one.
 std::optional<SystemTime> keptRetryAt(const PreferenceStore& store) {
-    std::string text = store.readText(keys::remoteConfigRetryAt.name);
-    std::int64_t seconds = 0;
-    const char* end = text.data() + text.size();
-    auto [stop, ec] = std::from_chars(text.data(), end, seconds);
-    if (text.empty() || ec != std::errc() || stop != end || seconds <= 0 || seconds > std::int64_t{1} << 40) {
+    std::optional<std::int64_t> seconds =
+        parseWhole<std::int64_t>(store.readText(keys::remoteConfigRetryAt.name));
+    if (!seconds || *seconds <= 0 || *seconds > std::int64_t{1} << 40) {
         return std::nullopt;
     }
-    return SystemTime(std::chrono::seconds(seconds));
+    return SystemTime(std::chrono::seconds(*seconds));
 }
 
 // 128 bits as 32 lower-case hex digits.
@@ -140,14 +125,14 @@ ServiceOptions::ServiceOptions(CLI::App& command, bool withVideoResult) {
 
 std::optional<std::string> ServiceOptions::read(ServiceSettings& settings) const {
     if (fill_->count() > 0) {
-        auto v = number(fillText_);
-        if (!v || *v < 0.0 || *v > 1.0) {
+        auto v = parseShare(fillText_);
+        if (!v) {
             return "--ad-fill must be a number from 0 to 1, not \"" + fillText_ + "\"";
         }
         settings.ads.fill = *v;
     }
     if (latency_->count() > 0) {
-        auto v = number(latencyText_);
+        auto v = parseReal(latencyText_);
         if (!v || *v < 0.0 || *v > 60.0) {
             return "--ad-latency must be a number of seconds from 0 to 60, not \"" + latencyText_ + "\"";
         }
@@ -174,8 +159,8 @@ std::optional<std::string> ServiceOptions::read(ServiceSettings& settings) const
         }
     }
     if (remoteFailure_ != nullptr && remoteFailure_->count() > 0) {
-        auto v = number(remoteFailureText_);
-        if (!v || *v < 0.0 || *v > 1.0) {
+        auto v = parseShare(remoteFailureText_);
+        if (!v) {
             return "--remote-config-failure must be a number from 0 to 1, not \"" + remoteFailureText_ + "\"";
         }
         settings.remoteFailure = *v;

@@ -7,13 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "app/CommandLine.h"
 #include "scenes/LaunchOptions.h"
 #include "services/AdSimulation.h"
-
-namespace CLI {
-class App;
-class Option;
-}  // namespace CLI
 
 namespace pillars {
 

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +12,8 @@
 #include <CLI/CLI.hpp>
 #include <fcntl.h>
 
+#include "app/ExitCodes.h"
+#include "app/NumberText.h"
 #include "core/Log.h"
 #include "prefs/PrefKeys.h"
 #include "storage/PreferencePath.h"
@@ -21,20 +22,7 @@
 namespace pillars {
 namespace {
 
-constexpr int kFailed = 1;
-constexpr int kBadArguments = 2;
-
 std::string_view kindName(PreferenceKind kind) { return kind == PreferenceKind::Integer ? "int" : "text"; }
-
-std::optional<std::int32_t> parseInt(std::string_view text) {
-    std::int32_t value = 0;
-    const char* end = text.data() + text.size();
-    auto [stop, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || stop != end) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 // Keeps each entry of `list` on one line, and whatever a store holds away
 // from the terminal's controls.
@@ -111,6 +99,17 @@ int renameWithoutClobbering(const fs::path& from, const fs::path& to) {
     return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+// The end of `prefs --help`.
+constexpr const char* kFooter =
+    "The store holds the best score, the bones, the wallet, the chosen hero, the sound switch, "
+    "the tutorial marker, the ad flags and the ad ids. --prefs PATH may follow any subcommand.\n"
+    "A store that cannot be opened (damaged, cut short, not one of ours) is never changed: "
+    "`move-aside` renames it out of the way, and the game then starts with a new one.\n"
+    "Exit codes: 0 done; 1 the store cannot be opened or saved, `get` finds no such key, or there is "
+    "nothing to move aside or a game has it open; 2 wrong arguments (or `move-aside` of a store that "
+    "opens, without --force), "
+    "and then no file is opened, created or moved.";
+
 }  // namespace
 
 void PrefsCommand::explainRefusal(const PreferenceStoreError& e, std::string_view who,
@@ -164,62 +163,46 @@ fs::path PrefsCommand::asideName(const fs::path& path, std::string_view stamp) {
 }
 
 PrefsCommand::PrefsCommand(CLI::App& parent) {
-    command_ = parent.add_subcommand("prefs", "Look at or change the stored preferences");
-    command_->footer(
-        "The store holds the best score, the bones, the wallet, the chosen hero, the sound switch, "
-        "the tutorial marker, the ad flags and the ad ids. --prefs PATH may follow any subcommand.\n"
-        "A store that cannot be opened (damaged, cut short, not one of ours) is never changed: "
-        "`move-aside` renames it out of the way, and the game then starts with a new one.\n"
-        "Exit codes: 0 done; 1 the store cannot be opened or saved, `get` finds no such key, or there is "
-        "nothing to move aside or a game has it open; 2 wrong arguments (or `move-aside` of a store that "
-        "opens, without --force), "
-        "and then no file is opened, created or moved.");
+    command_ = addSubcommand(parent, "prefs", "Look at or change the stored preferences", kFooter);
     // Checked in run(): CLI11's own check comes before an unknown word is
     // named, and "A subcommand is required" would hide the typo.
     command_->require_subcommand(0, 1);
-    // Lets --prefs, an option of the whole program, come after a subcommand too.
-    command_->fallthrough();
 
-    list_ =
-        command_->add_subcommand("list", "Print every entry as KEY<TAB>int|text<TAB>VALUE, sorted by key");
-    list_->footer(
+    list_ = addSubcommand(
+        *command_, "list", "Print every entry as KEY<TAB>int|text<TAB>VALUE, sorted by key",
         "Tabs, newlines and backslashes inside a key or a text are written as \\t, \\n and \\\\, "
         "so that every entry stays on one line; other control characters, broken UTF-8 and the "
         "characters that reorder text are written as \\xHH or \\uHHHH.");
-    list_->fallthrough();
 
-    get_ = command_->add_subcommand("get", "Print the value stored under KEY");
-    get_->add_option("KEY", key_, "The key")->required();
-    get_->footer(
+    get_ = addSubcommand(
+        *command_, "get", "Print the value stored under KEY",
         "Exit code 1 when there is no such key; the value is printed as stored, unless it holds control "
         "characters, broken UTF-8 or characters that reorder text: then it is printed escaped as in `list`, "
         "and a note says so on standard error.");
-    get_->fallthrough();
+    get_->add_option("KEY", key_, "The key")->required();
 
-    set_ = command_->add_subcommand("set", "Store VALUE under KEY as an int or a text, and save");
-    set_->add_option("KEY", key_, "The key")->required();
-    set_->add_option("KIND", kind_, "int or text")->required();
-    set_->add_option("VALUE", value_, "The value")->required();
-    set_->footer(
+    set_ = addSubcommand(
+        *command_, "set", "Store VALUE under KEY as an int or a text, and save",
         "An int is a whole number from -2147483648 to 2147483647. A key the game reads itself must be "
         "set with the kind the game reads it as, since the game would take any other kind as missing: "
         "`set best text 5` is refused with exit code 2. Other keys take either kind.\n"
         "A store a game has open is not changed (exit code 1), nor a key holding a row the game cannot "
         "read, unless --force is given; the game then still keeps the higher best score.");
+    set_->add_option("KEY", key_, "The key")->required();
+    set_->add_option("KIND", kind_, "int or text")->required();
+    set_->add_option("VALUE", value_, "The value")->required();
     set_->add_flag(
         "--force", setForce_,
         "Set it even though a game has the store open or the key holds a row the game cannot read");
-    set_->fallthrough();
 
-    moveAside_ = command_->add_subcommand(
-        "move-aside", "Rename a store the game cannot open (and its -wal, -shm, -journal) out of the way");
-    moveAside_->add_flag("--force", force_, "Move the store aside even though it opens");
-    moveAside_->footer(
+    moveAside_ = addSubcommand(
+        *command_, "move-aside",
+        "Rename a store the game cannot open (and its -wal, -shm, -journal) out of the way",
         "The store goes to <name>.damaged-YYYYMMDD-HHMMSS (with -1, -2, ... after it when that is taken; "
         "nothing is ever overwritten), and each file's new place is printed. Its side files keep their "
         "endings, so the moved store opens with them as it was. A store that opens is left where it is, "
         "exit code 2, unless --force is given.");
-    moveAside_->fallthrough();
+    moveAside_->add_flag("--force", force_, "Move the store aside even though it opens");
 }
 
 bool PrefsCommand::chosen() const { return command_->parsed(); }
@@ -242,7 +225,7 @@ int PrefsCommand::run(const std::optional<std::filesystem::path>& path, std::ost
             err << "pillars prefs set: the kind must be int or text, not \"" << kind_ << "\"\n";
             return kBadArguments;
         }
-        if (kind == PreferenceKind::Integer && !parseInt(value_)) {
+        if (kind == PreferenceKind::Integer && !parseWhole<std::int32_t>(value_)) {
             err << "pillars prefs set: \"" << value_
                 << "\" is not a whole number from -2147483648 to 2147483647\n";
             return kBadArguments;
@@ -336,7 +319,7 @@ int PrefsCommand::set(const std::filesystem::path& path, std::ostream& err) cons
         store.replaceUnreadable(key_);
     }
     if (kind_ == "int") {
-        store.writeInt(key_, *parseInt(value_));
+        store.writeInt(key_, *parseWhole<std::int32_t>(value_));
     } else {
         store.writeText(key_, value_);
     }

@@ -6,10 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace CLI {
-class App;
-class Option;
-}  // namespace CLI
+#include "app/CommandLine.h"
 
 namespace pillars {
 
@@ -17,6 +14,8 @@ class ServiceOptions;
 
 // `pillars sim`: runs the game headless at a fixed step, with input from a
 // script, from the autoplayer or from nobody, and reports what happened.
+// This class is its command line and the checks of every value given;
+// SimSession.h runs what it asks for.
 //
 // Standard output gets every line the game logs, exactly as the log writes
 // it; standard error gets one summary line at the end:

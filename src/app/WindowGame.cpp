@@ -5,12 +5,12 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <future>
 #include <ostream>
-#include <sstream>
 #include <thread>
 
+#include "app/ExitCodes.h"
+#include "app/FileChecks.h"
 #include "app/PrefsCommand.h"
 #include "audio/DeferredAudio.h"
 #include "content/Art.h"
@@ -39,8 +39,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kFailed = 1;
-constexpr int kBadArguments = 2;
 constexpr float kStep = 1.0f / 60.0f;
 // After a stall the game catches up this many steps per picture at most,
 // and forgets the rest rather than racing.
@@ -132,33 +130,18 @@ fs::path screenshotPath(std::uint64_t frame) {
     return base / ("pillars-" + std::to_string(frame) + ".png");
 }
 
-std::optional<std::string> readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 }  // namespace
 
 int runWindowGame(const WindowGameOptions& options, std::ostream& /*out*/, std::ostream& err) {
     // Read everything that can be wrong before a window opens.
     std::vector<ScriptEvent> script;
     if (options.input) {
-        std::optional<std::string> text = readText(*options.input);
-        if (!text) {
-            err << "pillars: cannot read the input script " << options.input->string() << "\n";
+        ScriptFile read = readScriptFile(*options.input, "the input script", nullptr);
+        if (read.problem) {
+            err << "pillars: " << *read.problem << "\n";
             return kBadArguments;
         }
-        try {
-            script = parseInputScript(*text);
-        } catch (const InputScriptError& e) {
-            err << "pillars: " << options.input->string() << ":" << e.line() << ": " << e.reason() << "\n";
-            return kBadArguments;
-        }
+        script = std::move(read.events);
     }
 
     // A signal to end closes the game as its window's close button would.
@@ -369,9 +352,7 @@ int runWindowGame(const WindowGameOptions& options, std::ostream& /*out*/, std::
             }
             stoppedBy = quit.received();
         }
-        if (stoppedBy != 0) {
-            log::line(QuitSignals::name(stoppedBy) + ": saving and quitting");
-        }
+        logEndingSignal(stoppedBy);
         if (!fixedFrames) {
             log::line("window: closed");
         }
@@ -383,10 +364,7 @@ int runWindowGame(const WindowGameOptions& options, std::ostream& /*out*/, std::
         err << "pillars: could not save the store at " << store->path() << "\n";
         code = kFailed;
     }
-    if (code == 0 && stoppedBy != 0) {
-        code = QuitSignals::exitStatus(stoppedBy);
-    }
-    return code;
+    return exitStatusAfter(code, stoppedBy);
 }
 
 }  // namespace pillars
