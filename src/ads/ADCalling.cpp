@@ -46,17 +46,7 @@ void runRectangle(ADCalling& self, FlagKey flag, ManagerOp show) {
 
 }  // namespace
 
-ADCalling* ADCalling::Instance(Engine& engine) {
-    if (ADCalling* shared = SharedInstance<ADCalling>::get(engine)) {
-        return shared;
-    }
-    ADCalling* found = engine.findFirst<ADCalling>();
-    if (found != nullptr) {
-        engine.setSharedInstance(typeid(ADCalling), found);
-        engine.keepAcrossLoads(found->gameObject());
-    }
-    return found;
-}
+ADCalling* ADCalling::Instance(Engine& engine) { return SharedInstance<ADCalling>::find(engine); }
 
 void ADCalling::awake() { SharedInstance<ADCalling>::claim(*this); }
 

@@ -13,22 +13,23 @@
 namespace pillars {
 namespace {
 
-// The three position enumerations share their values with the anchors.
-AdPosition anchorFor(int value) {
-    switch (value) {
-        case 0:
+AdPosition anchorFor(AdsManager::BannerPos place) {
+    using Place = AdsManager::BannerPos;
+    switch (place) {
+        case Place::TopLeft:
             return AdPosition::TopLeft;
-        case 1:
+        case Place::TopCenter:
             return AdPosition::Top;
-        case 2:
+        case Place::TopRight:
             return AdPosition::TopRight;
-        case 3:
+        case Place::BottomLeft:
             return AdPosition::BottomLeft;
-        case 4:
+        case Place::BottomCenter:
             return AdPosition::Bottom;
-        default:
-            return AdPosition::BottomRight;
+        case Place::BottomRight:
+            break;
     }
+    return AdPosition::BottomRight;
 }
 
 void logException(const std::exception& e) {
@@ -37,17 +38,7 @@ void logException(const std::exception& e) {
 
 }  // namespace
 
-AdsManager* AdsManager::Instance(Engine& engine) {
-    if (AdsManager* shared = SharedInstance<AdsManager>::get(engine)) {
-        return shared;
-    }
-    AdsManager* found = engine.findFirst<AdsManager>();
-    if (found != nullptr) {
-        engine.setSharedInstance(typeid(AdsManager), found);
-        engine.keepAcrossLoads(found->gameObject());
-    }
-    return found;
-}
+AdsManager* AdsManager::Instance(Engine& engine) { return SharedInstance<AdsManager>::find(engine); }
 
 AdSdk* AdsManager::sdk() const { return engine().service<AdSdk>(); }
 
@@ -191,9 +182,7 @@ void AdsManager::initView(ViewSlot slot, const std::string& unitId) {
     if (ads == nullptr) {
         return;
     }
-    int position = slot == ViewSlot::Banner  ? static_cast<int>(Banner)
-                   : slot == ViewSlot::First ? static_cast<int>(Native1)
-                                             : static_cast<int>(Native2);
+    BannerPos position = slot == ViewSlot::Banner ? Banner : slot == ViewSlot::First ? Native1 : Native2;
     AdSize size = slot == ViewSlot::Banner ? AdSize::Banner : AdSize::MediumRectangle;
     std::shared_ptr<AdView> view = ads->createView(unitId, size, anchorFor(position));
     // The view replaced goes, so that no forgotten banner stays on screen.
@@ -271,7 +260,7 @@ void AdsManager::ChangeRectPosition(std::int32_t Position) {
     }
     try {
         if (Position >= 0 && Position <= 5) {
-            BannerMedium->setPosition(anchorFor(Position));
+            BannerMedium->setPosition(anchorFor(static_cast<BannerPos>(Position)));
         }
         requestShow(ViewSlot::First);
     } catch (const std::exception& e) {
@@ -293,130 +282,80 @@ AdRequest AdsManager::CreateAdRequest() const {
 
 // --- interstitials, mediation, the video network -----------------------------
 
-void AdsManager::initAdmobInterstitial(const std::string& interstitialID) {
+std::shared_ptr<InterstitialAd>& AdsManager::interstitialIn(InterstitialSlot slot) {
+    return slot == InterstitialSlot::Splash ? sp_interstitial : interstitial;
+}
+
+bool& AdsManager::showOnLoadOf(InterstitialSlot slot) {
+    return slot == InterstitialSlot::Splash ? SplashInter : showAdmobInsterstitial;
+}
+
+// The handlers act on the interstitial now in the field and its flag.
+void AdsManager::initInterstitial(InterstitialSlot slot, const std::string& unitId) {
     AdSdk* ads = sdk();
     if (ads == nullptr) {
         return;
     }
-    if (interstitial) {
-        interstitial->destroy();
+    std::shared_ptr<InterstitialAd>& ad = interstitialIn(slot);
+    if (ad) {
+        ad->destroy();
     }
-    interstitial = ads->createInterstitial(interstitialID);
-    interstitial->loadAd(AdRequestBuilder().build());
+    ad = ads->createInterstitial(unitId);
+    ad->loadAd(AdRequestBuilder().build());
     Ref<AdsManager> self(this);
-    interstitial->closed.subscribe([self] {
+    ad->closed.subscribe([self, slot] {
         if (AdsManager* m = self.get()) {
-            m->requestInterstitial();
+            m->requestInterstitial(slot);
         }
     });
-    interstitial->loaded.subscribe([self] {
+    ad->loaded.subscribe([self, slot] {
         AdsManager* m = self.get();
-        if (m != nullptr && m->showAdmobInsterstitial) {
-            m->showAdmobInsterstitial = false;
-            m->interstitial->show();
+        if (m != nullptr && m->showOnLoadOf(slot)) {
+            m->showOnLoadOf(slot) = false;
+            m->interstitialIn(slot)->show();
         }
     });
     // A failed load ends the request that waited for it: a later load, of
     // this ad or of one built anew, must not cover a screen left long ago.
-    interstitial->failedToLoad.subscribe([self](const std::string& message) {
+    ad->failedToLoad.subscribe([self, slot](const std::string& message) {
         if (AdsManager* m = self.get()) {
             log::line("HandleInterstitialFailedToLoad event received with message: " + message);
-            m->showAdmobInsterstitial = false;
+            m->showOnLoadOf(slot) = false;
         }
     });
 }
 
-void AdsManager::SP_initAdmobInterstitial(const std::string& interstitialID) {
-    AdSdk* ads = sdk();
-    if (ads == nullptr) {
-        return;
-    }
-    if (sp_interstitial) {
-        sp_interstitial->destroy();
-    }
-    sp_interstitial = ads->createInterstitial(interstitialID);
-    sp_interstitial->loadAd(AdRequestBuilder().build());
-    Ref<AdsManager> self(this);
-    sp_interstitial->closed.subscribe([self] {
-        if (AdsManager* m = self.get()) {
-            m->SP_requestInterstitial();
-        }
-    });
-    sp_interstitial->loaded.subscribe([self] {
-        AdsManager* m = self.get();
-        if (m != nullptr && m->SplashInter) {
-            m->SplashInter = false;
-            m->sp_interstitial->show();
-        }
-    });
-    // A failed load ends the request that waited for it: a later load, of
-    // this ad or of one built anew, must not cover a screen left long ago.
-    sp_interstitial->failedToLoad.subscribe([self](const std::string& message) {
-        if (AdsManager* m = self.get()) {
-            log::line("HandleInterstitialFailedToLoad event received with message: " + message);
-            m->SplashInter = false;
-        }
-    });
-}
-
-void AdsManager::requestInterstitial() {
-    if (interstitial) {
-        interstitial->loadAd(AdRequestBuilder().build());
-    }
-}
-
-void AdsManager::SP_requestInterstitial() {
-    if (sp_interstitial) {
-        sp_interstitial->loadAd(AdRequestBuilder().build());
+void AdsManager::requestInterstitial(InterstitialSlot slot) {
+    if (auto& ad = interstitialIn(slot)) {
+        ad->loadAd(AdRequestBuilder().build());
     }
 }
 
 // A show request before the interstitial was built is ignored.
-void AdsManager::ShowInterstitail() {
-    if (adsRemoved() || !interstitial) {
+void AdsManager::showInterstitial(InterstitialSlot slot) {
+    auto& ad = interstitialIn(slot);
+    if (adsRemoved() || !ad) {
         return;
     }
-    if (interstitial->isLoaded()) {
-        interstitial->show();
+    if (ad->isLoaded()) {
+        ad->show();
     } else {
-        showAdmobInsterstitial = true;
-        requestInterstitial();
+        showOnLoadOf(slot) = true;
+        requestInterstitial(slot);
     }
 }
 
-void AdsManager::SP_ShowInterstitail() {
-    if (adsRemoved() || !sp_interstitial) {
-        return;
-    }
-    if (sp_interstitial->isLoaded()) {
-        sp_interstitial->show();
-    } else {
-        SplashInter = true;
-        SP_requestInterstitial();
-    }
+void AdsManager::initAdmobInterstitial(const std::string& interstitialID) {
+    initInterstitial(InterstitialSlot::Regular, interstitialID);
 }
 
-void AdsManager::HideAdmobInterstitial() {
-    try {
-        if (!interstitial) {
-            throw MissingObjectError("the interstitial has not been built");
-        }
-        interstitial->destroy();
-    } catch (const std::exception& e) {
-        logException(e);
-    }
+void AdsManager::SP_initAdmobInterstitial(const std::string& interstitialID) {
+    initInterstitial(InterstitialSlot::Splash, interstitialID);
 }
 
-void AdsManager::SP_HideAdmobInterstitial() {
-    try {
-        if (!sp_interstitial) {
-            throw MissingObjectError("the splash interstitial has not been built");
-        }
-        sp_interstitial->destroy();
-    } catch (const std::exception& e) {
-        logException(e);
-    }
-}
+void AdsManager::ShowInterstitail() { showInterstitial(InterstitialSlot::Regular); }
+
+void AdsManager::SP_ShowInterstitail() { showInterstitial(InterstitialSlot::Splash); }
 
 // Also for players who removed ads: the network serves the rewarded videos
 // they ask for themselves.

@@ -19,6 +19,8 @@ class Engine;
 // switchboard (ADCalling); rewarded videos come back through GiveReward.
 class AdsManager : public ComponentBase<AdsManager> {
 public:
+    // Where the banner and the two rectangles stand: one set of places, so
+    // the rectangles' names are the banner's.
     enum class BannerPos {
         TopLeft = 0,
         TopCenter = 1,
@@ -27,22 +29,8 @@ public:
         BottomCenter = 4,
         BottomRight = 5
     };
-    enum class Native1Pose {
-        TopLeft = 0,
-        TopCenter = 1,
-        TopRight = 2,
-        BottomLeft = 3,
-        BottomCenter = 4,
-        BottomRight = 5
-    };
-    enum class Native2Pose {
-        TopLeft = 0,
-        TopCenter = 1,
-        TopRight = 2,
-        BottomLeft = 3,
-        BottomCenter = 4,
-        BottomRight = 5
-    };
+    using Native1Pose = BannerPos;
+    using Native2Pose = BannerPos;
 
     // The shared instance; when none is registered yet, the first ad manager
     // found in the loaded scenes becomes it.
@@ -115,6 +103,9 @@ protected:
 
 private:
     enum class ViewSlot { Banner, First, Second };
+    // The regular interstitial and the splash one, each with the flag of a
+    // show that waits for its load.
+    enum class InterstitialSlot { Regular, Splash };
 
     // A show asked for by the screen loaded at the time: a view not loaded
     // yet shows once it is, also when it is built anew meanwhile.
@@ -132,10 +123,11 @@ private:
     void requestShow(ViewSlot slot);
     void requestHide(ViewSlot slot);
     bool showStillWanted(ViewSlot slot);
-    void requestInterstitial();
-    void SP_requestInterstitial();
-    void HideAdmobInterstitial();
-    void SP_HideAdmobInterstitial();
+    std::shared_ptr<InterstitialAd>& interstitialIn(InterstitialSlot slot);
+    bool& showOnLoadOf(InterstitialSlot slot);
+    void initInterstitial(InterstitialSlot slot, const std::string& unitId);
+    void requestInterstitial(InterstitialSlot slot);
+    void showInterstitial(InterstitialSlot slot);
     void ShowRewardedOrvoADS();
     void onVideoResult(ShowResult result, std::int32_t route);
     bool adsRemoved() const;

@@ -13,15 +13,7 @@
 namespace pillars {
 
 FireBaseConfig* FireBaseConfig::Instance(Engine& engine) {
-    if (FireBaseConfig* shared = SharedInstance<FireBaseConfig>::get(engine)) {
-        return shared;
-    }
-    FireBaseConfig* found = engine.findFirst<FireBaseConfig>();
-    if (found != nullptr) {
-        engine.setSharedInstance(typeid(FireBaseConfig), found);
-        engine.keepAcrossLoads(found->gameObject());
-    }
-    return found;
+    return SharedInstance<FireBaseConfig>::find(engine);
 }
 
 RemoteConfigClient& FireBaseConfig::client() const {

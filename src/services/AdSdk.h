@@ -48,8 +48,18 @@ private:
     AdRequest request_;
 };
 
+// What a view and an interstitial report as they load and as the player
+// opens, closes or leaves them: the same events for both.
+struct AdListenerEvents {
+    AdEvent<> loaded;
+    AdEvent<const std::string&> failedToLoad;
+    AdEvent<> opening;
+    AdEvent<> closed;
+    AdEvent<> leftApplication;
+};
+
 // A banner or a medium rectangle.
-class AdView {
+class AdView : public AdListenerEvents {
 public:
     virtual ~AdView() = default;
     virtual void loadAd(const AdRequest& request) = 0;
@@ -63,15 +73,9 @@ public:
     virtual AdPosition position() const = 0;
     virtual bool visible() const = 0;
     virtual bool destroyed() const = 0;
-
-    AdEvent<> loaded;
-    AdEvent<const std::string&> failedToLoad;
-    AdEvent<> opening;
-    AdEvent<> closed;
-    AdEvent<> leftApplication;
 };
 
-class InterstitialAd {
+class InterstitialAd : public AdListenerEvents {
 public:
     virtual ~InterstitialAd() = default;
     virtual void loadAd(const AdRequest& request) = 0;
@@ -80,12 +84,6 @@ public:
     virtual void destroy() = 0;
     virtual const std::string& unitId() const = 0;
     virtual bool showing() const = 0;
-
-    AdEvent<> loaded;
-    AdEvent<const std::string&> failedToLoad;
-    AdEvent<> opening;
-    AdEvent<> closed;
-    AdEvent<> leftApplication;
 };
 
 struct AdReward {

@@ -6,29 +6,35 @@
 
 namespace pillars {
 
+// Every kind of ad loads alike: whether it fills is drawn at once, the answer
+// comes after the latency, and an ad destroyed or let go by then hears none.
+template <class Ad>
+void AdSimulation::loadLater(const std::shared_ptr<Ad>& ad) {
+    if (ad->destroyed()) {
+        return;
+    }
+    std::weak_ptr<Ad> self = ad;
+    bool fill = drawFill();
+    schedule(def_.latency, [self, fill] {
+        auto a = self.lock();
+        if (!a || a->destroyed()) {
+            return;
+        }
+        if (fill) {
+            a->filled();
+        } else {
+            a->failedToLoad.raise("No fill");
+        }
+    });
+}
+
 class AdSimulation::View : public AdView, public std::enable_shared_from_this<View> {
 public:
     View(AdSimulation& sim, std::string unitId, AdSize size, AdPosition position)
         : sim_(sim), unitId_(std::move(unitId)), size_(size), position_(position) {}
 
-    void loadAd(const AdRequest& /*request*/) override {
-        if (destroyed_) {
-            return;
-        }
-        std::weak_ptr<View> self = shared_from_this();
-        bool fill = sim_.drawFill();
-        sim_.schedule(sim_.def_.latency, [self, fill] {
-            auto v = self.lock();
-            if (!v || v->destroyed_) {
-                return;
-            }
-            if (fill) {
-                v->loaded.raise();
-            } else {
-                v->failedToLoad.raise("No fill");
-            }
-        });
-    }
+    void loadAd(const AdRequest& /*request*/) override { sim_.loadLater(shared_from_this()); }
+    void filled() { loaded.raise(); }
     void show() override { visible_ = !destroyed_; }
     void hide() override { visible_ = false; }
     void destroy() override {
@@ -55,25 +61,12 @@ class AdSimulation::Interstitial : public InterstitialAd, public std::enable_sha
 public:
     Interstitial(AdSimulation& sim, std::string unitId) : sim_(sim), unitId_(std::move(unitId)) {}
 
-    void loadAd(const AdRequest& /*request*/) override {
-        if (destroyed_) {
-            return;
-        }
-        std::weak_ptr<Interstitial> self = shared_from_this();
-        bool fill = sim_.drawFill();
-        sim_.schedule(sim_.def_.latency, [self, fill] {
-            auto ad = self.lock();
-            if (!ad || ad->destroyed_) {
-                return;
-            }
-            if (fill) {
-                ad->loaded_ = true;
-                ad->loaded.raise();
-            } else {
-                ad->failedToLoad.raise("No fill");
-            }
-        });
+    void loadAd(const AdRequest& /*request*/) override { sim_.loadLater(shared_from_this()); }
+    void filled() {
+        loaded_ = true;
+        loaded.raise();
     }
+    bool destroyed() const { return destroyed_; }
     bool isLoaded() const override { return loaded_ && !destroyed_; }
     void show() override {
         if (!isLoaded() || sim_.covering().kind != Covering::Kind::None) {
@@ -114,22 +107,13 @@ class AdSimulation::Rewarded : public RewardedAd, public std::enable_shared_from
 public:
     Rewarded(AdSimulation& sim, std::string unitId) : sim_(sim), unitId_(std::move(unitId)) {}
 
-    void loadAd(const AdRequest& /*request*/) override {
-        std::weak_ptr<Rewarded> self = shared_from_this();
-        bool fill = sim_.drawFill();
-        sim_.schedule(sim_.def_.latency, [self, fill] {
-            auto ad = self.lock();
-            if (!ad) {
-                return;
-            }
-            if (fill) {
-                ad->loaded_ = true;
-                ad->loaded.raise();
-            } else {
-                ad->failedToLoad.raise("No fill");
-            }
-        });
+    void loadAd(const AdRequest& /*request*/) override { sim_.loadLater(shared_from_this()); }
+    void filled() {
+        loaded_ = true;
+        loaded.raise();
     }
+    // Nothing destroys a rewarded ad: it goes with its last holder.
+    bool destroyed() const { return false; }
     bool isLoaded() const override { return loaded_; }
     void show() override {
         std::weak_ptr<Rewarded> self = shared_from_this();

@@ -92,6 +92,8 @@ private:
     class Rewarded;
 
     void schedule(double delay, std::function<void()> fire);
+    template <class Ad>
+    void loadLater(const std::shared_ptr<Ad>& ad);
     bool drawFill();
     void finishVideo(ShowResult result);
     ShowResult endOfVideo();

@@ -31,14 +31,7 @@ std::int64_t localToday() {
 }
 
 DailyRewards* DailyRewards::Instance(Engine& engine) {
-    if (auto* current = SharedInstance<DailyRewards>::get(engine)) {
-        return current;
-    }
-    DailyRewards* found = engine.findFirst<DailyRewards>();
-    if (found != nullptr) {
-        engine.setSharedInstance(typeid(DailyRewards), found);
-    }
-    return found;
+    return SharedInstance<DailyRewards>::find(engine, SharedScope::LoadedScene);
 }
 
 void DailyRewards::awake() { engine().setSharedInstance(typeid(DailyRewards), this); }

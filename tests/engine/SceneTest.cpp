@@ -12,6 +12,9 @@ struct Switchboard : ComponentBase<Switchboard> {
     void awake() override { kept = SharedInstance<Switchboard>::claim(*this); }
 };
 
+// Registers nothing at awake: only a lookup through find makes it shared.
+struct Wallet : ComponentBase<Wallet> {};
+
 class SceneTest : public EngineTest {
 protected:
     void SetUp() override {
@@ -64,6 +67,38 @@ TEST_F(SceneTest, SharedInstanceSurvivesLoadsAndDuplicateDestroysItself) {
     }
     EXPECT_EQ(switchboards, 1);
     EXPECT_NE(engine.findObject("menu"), nullptr);
+}
+
+TEST_F(SceneTest, FindAdoptsTheFirstInstanceForTheGameOrForItsScene) {
+    engine.scenes().add("shop", 2, [](Engine& e) {
+        GameObjectDef def;
+        def.name = "wallet";
+        e.createObject(def).addComponent<Wallet>();
+        def.name = "spare wallet";
+        e.createObject(def).addComponent<Wallet>();
+    });
+    engine.loadSceneNow("shop");
+    ASSERT_EQ(SharedInstance<Wallet>::get(engine), nullptr);
+
+    Wallet* sceneOnly = SharedInstance<Wallet>::find(engine, SharedScope::LoadedScene);
+    ASSERT_NE(sceneOnly, nullptr);
+    EXPECT_EQ(sceneOnly->gameObject().name(), "wallet") << "the first one found";
+    EXPECT_EQ(SharedInstance<Wallet>::get(engine), sceneOnly) << "registered by the lookup";
+    ObjectRef sceneObject(&sceneOnly->gameObject());
+    engine.loadScene("play");
+    frames(1);
+    EXPECT_FALSE(sceneObject.alive()) << "it goes with its scene";
+    EXPECT_EQ(SharedInstance<Wallet>::find(engine), nullptr) << "no wallet in this scene";
+
+    engine.loadScene("shop");
+    frames(1);
+    Wallet* kept = SharedInstance<Wallet>::find(engine);
+    ASSERT_NE(kept, nullptr);
+    ObjectRef keptObject(&kept->gameObject());
+    engine.loadScene("play");
+    frames(1);
+    EXPECT_TRUE(keptObject.alive()) << "shared for the whole game, it survives the load";
+    EXPECT_EQ(SharedInstance<Wallet>::find(engine), kept);
 }
 
 TEST_F(SceneTest, UnknownSceneIsLoggedAndIgnored) {
