@@ -25,6 +25,8 @@ struct ArtJob {
 //   interface: panel, plain, button, icon-pause, icon-restart, icon-home,
 //          icon-sound-on, icon-sound-off, icon-video, icon-store,
 //          perfect-popup.
+// The painters live by subject in content/WorldArt, HeroArt, BackdropArt and
+// InterfaceArt.
 std::vector<ArtJob> gameArt(float areaHeight);
 
 struct PaintedArt {

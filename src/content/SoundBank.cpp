@@ -4,8 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
-
-#include "audio/Wav.h"
+#include <utility>
 
 namespace pillars {
 namespace {
@@ -58,12 +57,37 @@ private:
     float state_ = 0.0f;
 };
 
+// The same filter twice in a row: a steeper slope than one alone.
+template <typename Filter>
+class Twice {
+public:
+    Twice(float rate, float setting) : first_(rate, setting), second_(rate, setting) {}
+    template <typename... Tuning>
+    float step(float in, Tuning... tuning) {
+        return second_.step(first_.step(in, tuning...), tuning...);
+    }
+
+private:
+    Filter first_;
+    Filter second_;
+};
+
 std::vector<float> blank(int rate, float seconds) {
     std::vector<float> clip(static_cast<std::size_t>(std::lround(seconds * static_cast<float>(rate))), 0.0f);
     return clip;
 }
 
 float timeOf(std::size_t i, int rate) { return static_cast<float>(i) / static_cast<float>(rate); }
+
+// Sets every sample to `sample(u, t)`: u runs from 0 to just under 1 across
+// the clip, t is the time in seconds.
+template <typename Sample>
+void fillSamples(std::vector<float>& clip, int rate, Sample sample) {
+    const auto frames = static_cast<float>(clip.size());
+    for (std::size_t i = 0; i < clip.size(); ++i) {
+        clip[i] = sample(static_cast<float>(i) / frames, timeOf(i, rate));
+    }
+}
 
 // Raised-cosine fades at both ends: the first and last samples are exactly 0,
 // so no clip starts or stops with a step.
@@ -92,22 +116,27 @@ void normalise(std::vector<float>& clip) {
     }
 }
 
+// A one-shot's last touch: faded at both ends, then brought to the common peak.
+std::vector<float> finished(std::vector<float> clip, int rate, float attack, float release) {
+    fadeEdges(clip, rate, attack, release);
+    normalise(clip);
+    return clip;
+}
+
 // A soft reedy tone under a ratchet of small creaks that climb in pitch, half
 // a second long. Every part repeats a whole number of times in the clip and
 // every creak ends inside it, so the last sample runs into the first.
 std::vector<float> stickGrow(int rate) {
     std::vector<float> clip = blank(rate, 0.5f);
-    const auto frames = static_cast<float>(clip.size());
     constexpr float kToneCycles = 110.0f;   // 220 Hz
     constexpr float kVibratoCycles = 3.0f;  // 6 Hz
     constexpr float kVibratoDepth = 0.35f;  // radians: about 1 % of pitch
-    for (std::size_t i = 0; i < clip.size(); ++i) {
-        float u = static_cast<float>(i) / frames;
+    fillSamples(clip, rate, [&](float u, float) {
         float vibrato = kVibratoDepth * std::sin(kTwoPi * kVibratoCycles * u);
         float phase = kTwoPi * kToneCycles * u;
-        clip[i] = 0.30f * std::sin(phase + vibrato) + 0.10f * std::sin(2.0f * (phase + vibrato)) +
-                  0.04f * std::sin(3.0f * (phase + vibrato));
-    }
+        return 0.30f * std::sin(phase + vibrato) + 0.10f * std::sin(2.0f * (phase + vibrato)) +
+               0.04f * std::sin(3.0f * (phase + vibrato));
+    });
 
     constexpr int kCreaks = 8;
     Noise noise(0x5717c4u);
@@ -137,19 +166,16 @@ std::vector<float> stickLand(int rate) {
     Noise noise(0x1a2du);
     LowPass dull(static_cast<float>(rate), 1800.0f);
     float phase = 0.0f;
-    for (std::size_t i = 0; i < clip.size(); ++i) {
-        float t = timeOf(i, rate);
+    fillSamples(clip, rate, [&](float, float t) {
         float pitch = 65.0f + 85.0f * std::exp(-t / 0.025f);
         phase += kTwoPi * pitch / static_cast<float>(rate);
         float body = std::sin(phase) * std::exp(-t / 0.035f);
         float knock = 0.35f * std::sin(kTwoPi * 420.0f * t) * std::exp(-t / 0.012f) +
                       0.15f * std::sin(kTwoPi * 1150.0f * t) * std::exp(-t / 0.005f);
         float puff = 0.6f * dull.step(noise.next()) * std::exp(-t / 0.010f);
-        clip[i] = body + knock + puff;
-    }
-    fadeEdges(clip, rate, 0.0015f, 0.02f);
-    normalise(clip);
-    return clip;
+        return body + knock + puff;
+    });
+    return finished(std::move(clip), rate, 0.0015f, 0.02f);
 }
 
 // A soft square-ish voice: odd harmonics, kept low so it stays round.
@@ -175,9 +201,7 @@ std::vector<float> reached(int rate) {
             clip[i] += blip(kTwoPi * note.pitch * t) * attack * release * std::exp(-t / note.decay);
         }
     }
-    fadeEdges(clip, rate, 0.002f, 0.01f);
-    normalise(clip);
-    return clip;
+    return finished(std::move(clip), rate, 0.002f, 0.01f);
 }
 
 // A whoosh: noise through two band-passes in a row (one alone lets too much
@@ -185,19 +209,14 @@ std::vector<float> reached(int rate) {
 std::vector<float> flip(int rate) {
     std::vector<float> clip = blank(rate, 0.28f);
     Noise noise(0xf11bu);
-    BandPass first(static_cast<float>(rate), 0.8f);
-    BandPass second(static_cast<float>(rate), 0.8f);
-    const auto frames = static_cast<float>(clip.size());
-    for (std::size_t i = 0; i < clip.size(); ++i) {
-        float u = static_cast<float>(i) / frames;
+    Twice<BandPass> band(static_cast<float>(rate), 0.8f);
+    fillSamples(clip, rate, [&](float u, float) {
         float swing = std::sin(std::numbers::pi_v<float> * std::pow(u, 0.7f));
         float centre = 450.0f * std::pow(3200.0f / 450.0f, swing);
         float swell = std::pow(std::sin(std::numbers::pi_v<float> * u), 1.5f);
-        clip[i] = second.step(first.step(noise.next(), centre), centre) * swell;
-    }
-    fadeEdges(clip, rate, 0.004f, 0.02f);
-    normalise(clip);
-    return clip;
+        return band.step(noise.next(), centre) * swell;
+    });
+    return finished(std::move(clip), rate, 0.004f, 0.02f);
 }
 
 // A bell: a few partials, the upper ones slightly off the harmonic series and
@@ -230,9 +249,7 @@ std::vector<float> perfect(int rate) {
             }
         }
     }
-    fadeEdges(clip, rate, 0.002f, 0.08f);
-    normalise(clip);
-    return clip;
+    return finished(std::move(clip), rate, 0.002f, 0.08f);
 }
 
 // A slide whistle going down: a near-pure tone gliding from high to low with
@@ -240,38 +257,28 @@ std::vector<float> perfect(int rate) {
 std::vector<float> fall(int rate) {
     std::vector<float> clip = blank(rate, 0.8f);
     Noise noise(0xfa11u);
-    LowPass breath(static_cast<float>(rate), 1800.0f);
-    LowPass softer(static_cast<float>(rate), 1800.0f);
-    const auto frames = static_cast<float>(clip.size());
+    Twice<LowPass> breath(static_cast<float>(rate), 1800.0f);
     float phase = 0.0f;
-    for (std::size_t i = 0; i < clip.size(); ++i) {
-        float u = static_cast<float>(i) / frames;
-        float t = timeOf(i, rate);
+    fillSamples(clip, rate, [&](float u, float t) {
         // Eased so the slide starts slowly and speeds up, as a falling body does.
         float pitch = 1500.0f * std::pow(340.0f / 1500.0f, std::pow(u, 1.3f));
         pitch *= 1.0f + 0.015f * std::sin(kTwoPi * 6.5f * t);
         phase += kTwoPi * pitch / static_cast<float>(rate);
         float level = 1.0f - 0.25f * u;
-        clip[i] = level * (std::sin(phase) + 0.08f * std::sin(2.0f * phase) +
-                           0.5f * softer.step(breath.step(noise.next())));
-    }
-    fadeEdges(clip, rate, 0.025f, 0.12f);
-    normalise(clip);
-    return clip;
+        return level * (std::sin(phase) + 0.08f * std::sin(2.0f * phase) + 0.5f * breath.step(noise.next()));
+    });
+    return finished(std::move(clip), rate, 0.025f, 0.12f);
 }
 
 // A tiny tick: a very short high ping with a grain of noise on its front.
 std::vector<float> click(int rate) {
     std::vector<float> clip = blank(rate, 0.02f);
     Noise noise(0xc11cu);
-    for (std::size_t i = 0; i < clip.size(); ++i) {
-        float t = timeOf(i, rate);
-        clip[i] = std::sin(kTwoPi * 1800.0f * t) * std::exp(-t / 0.0025f) +
-                  0.3f * noise.next() * std::exp(-t / 0.0008f);
-    }
-    fadeEdges(clip, rate, 0.0003f, 0.004f);
-    normalise(clip);
-    return clip;
+    fillSamples(clip, rate, [&](float, float t) {
+        return std::sin(kTwoPi * 1800.0f * t) * std::exp(-t / 0.0025f) +
+               0.3f * noise.next() * std::exp(-t / 0.0008f);
+    });
+    return finished(std::move(clip), rate, 0.0003f, 0.004f);
 }
 
 }  // namespace
@@ -293,15 +300,6 @@ void registerGameSounds(SampledAudioOutput& output) {
     for (GameSound& sound : synthesizeGameSounds(rate)) {
         output.addClip(std::move(sound.name), std::move(sound.samples), rate);
     }
-}
-
-bool writeGameSounds(const std::string& directory, int sampleRate) {
-    for (const GameSound& sound : synthesizeGameSounds(sampleRate)) {
-        if (!writeWav(directory + "/" + sound.name + ".wav", sound.samples, sampleRate)) {
-            return false;
-        }
-    }
-    return true;
 }
 
 }  // namespace pillars

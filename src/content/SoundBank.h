@@ -22,8 +22,4 @@ std::vector<GameSound> synthesizeGameSounds(int sampleRate);
 // Makes the clips at the output's own rate and hands them over.
 void registerGameSounds(SampledAudioOutput& output);
 
-// Writes each clip to DIRECTORY/NAME.wav, for listening to them outside the
-// game. False at the first file that cannot be written (that one is logged).
-bool writeGameSounds(const std::string& directory, int sampleRate);
-
 }  // namespace pillars

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace pillars {
 namespace {
@@ -20,6 +21,15 @@ float smoothstep(float e0, float e1, float x) {
 }
 
 std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(clamp01(v) * 255.0f + 0.5f); }
+
+// Two shapes as one, in the given box: `pick` makes one distance of the two
+// shapes' distances at each point.
+template <typename Pick>
+Shape joined(std::function<float(Vec2)> a, std::function<float(Vec2)> b, float left, float top, float right,
+             float bottom, Pick pick) {
+    return {[da = std::move(a), db = std::move(b), pick](Vec2 p) { return pick(da(p), db(p)); }, left, top,
+            right, bottom};
+}
 
 }  // namespace
 
@@ -91,35 +101,20 @@ Shape polygon(std::vector<Vec2> v) {
 }
 
 Shape unite(Shape a, Shape b) {
-    Shape s;
-    s.left = std::min(a.left, b.left);
-    s.top = std::min(a.top, b.top);
-    s.right = std::max(a.right, b.right);
-    s.bottom = std::max(a.bottom, b.bottom);
-    s.distance = [da = std::move(a.distance), db = std::move(b.distance)](Vec2 p) {
-        return std::min(da(p), db(p));
-    };
-    return s;
+    return joined(std::move(a.distance), std::move(b.distance), std::min(a.left, b.left),
+                  std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom),
+                  [](float da, float db) { return std::min(da, db); });
 }
 
 Shape subtract(Shape from, Shape cut) {
-    Shape s = from;
-    s.distance = [da = std::move(from.distance), db = std::move(cut.distance)](Vec2 p) {
-        return std::max(da(p), -db(p));
-    };
-    return s;
+    return joined(std::move(from.distance), std::move(cut.distance), from.left, from.top, from.right,
+                  from.bottom, [](float da, float db) { return std::max(da, -db); });
 }
 
 Shape intersect(Shape a, Shape b) {
-    Shape s;
-    s.left = std::max(a.left, b.left);
-    s.top = std::max(a.top, b.top);
-    s.right = std::min(a.right, b.right);
-    s.bottom = std::min(a.bottom, b.bottom);
-    s.distance = [da = std::move(a.distance), db = std::move(b.distance)](Vec2 p) {
-        return std::max(da(p), db(p));
-    };
-    return s;
+    return joined(std::move(a.distance), std::move(b.distance), std::max(a.left, b.left),
+                  std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom),
+                  [](float da, float db) { return std::max(da, db); });
 }
 
 Shape grow(Shape s, float amount) {

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "render/PixelImage.h"
+
+namespace pillars::art {
+
+// The three skies behind the run, "background-dusk", "-night" and "-dawn".
+// The numbers seed each one's clouds and mountains.
+enum class Daytime { Dusk = 0, Night = 1, Dawn = 2 };
+
+// A backdrop as tall as the game area and 9/16 of that wide: a sky, its sun
+// or moon and stars, and three ranges of mountains.
+PixelImage backdrop(float areaHeight, Daytime when);
+
+}  // namespace pillars::art
