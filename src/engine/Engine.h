@@ -226,10 +226,10 @@ private:
     std::vector<Camera*> cameras_;
     std::vector<MeshRenderer*> strips_;
     std::vector<Button*> buttons_;
-    enum class UiKind { Text, Image, Button };
     struct UiEntry {
         Component* element;
-        UiKind kind;
+        // Which of the three element classes it is, worked out once.
+        UiDraw::Kind kind;
     };
     std::vector<UiEntry> ui_;
     Ref<Button> pressedButton_;

@@ -17,14 +17,6 @@ void GameObject::setActive(bool active) {
     engine_->hierarchyChanged(*this);
 }
 
-bool GameObject::persistsAcrossLoads() const {
-    const GameObject* root = this;
-    while (root->transform_.parent() != nullptr) {
-        root = &root->transform_.parent()->gameObject();
-    }
-    return root->persistent_;
-}
-
 void GameObject::attach(std::unique_ptr<Component> component) {
     engine_->attachComponent(*this, std::move(component));
 }

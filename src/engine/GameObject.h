@@ -86,7 +86,6 @@ public:
     bool isTemplate() const { return template_; }
     // Destroy was requested; the object goes at the end of the frame.
     bool isDestroying() const { return destroying_; }
-    bool persistsAcrossLoads() const;
 
 private:
     friend class Engine;

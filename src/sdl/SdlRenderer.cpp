@@ -88,8 +88,6 @@ void SdlRenderer::addTexture(const std::string& name, const PixelImage& image, T
     it->second = {t, image.width, image.height, style};
 }
 
-bool SdlRenderer::hasTexture(std::string_view name) const { return textures_.contains(std::string(name)); }
-
 const SdlRenderer::Texture* SdlRenderer::texture(std::string_view name) {
     auto it = textures_.find(std::string(name));
     if (it != textures_.end()) {

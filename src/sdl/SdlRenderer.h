@@ -37,8 +37,6 @@ public:
     // game area (pixels) the picture was painted for: panel corners keep
     // that scale when the area is another size.
     void addTexture(const std::string& name, const PixelImage& image, TextureStyle style = {});
-    bool hasTexture(std::string_view name) const;
-    std::size_t textureCount() const { return textures_.size(); }
     void setArtHeight(float paintedFor) { artHeight_ = paintedFor; }
 
     // --- the frame -------------------------------------------------------
@@ -64,7 +62,6 @@ public:
     void captureNextFrame() { captureWanted_ = true; }
     std::optional<PixelImage> takeCapture();
 
-    std::uint64_t framesDrawn() const { return framesDrawn_; }
     // Textured quads the last frame submitted.
     std::size_t quadsLastFrame() const { return quadsLastFrame_; }
 

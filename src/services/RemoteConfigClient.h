@@ -83,8 +83,6 @@ public:
     // Main thread, start of every frame: main-thread continuations, and the
     // activated values into the store.
     void pump();
-    // Runs `work` on the main thread at the next pump.
-    void postToMainThread(std::function<void()> work) { mainThread_.post(std::move(work)); }
 
     const std::string& source() const { return source_; }
     // Waits until the worker has nothing left to do (tests).

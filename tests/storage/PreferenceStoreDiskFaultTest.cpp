@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -40,6 +41,22 @@ protected:
 
     fs::path dir_;
 };
+
+// The note the window shows while saves fail: each fault its own words, and
+// none of them calls the store damaged.
+TEST(UnsavedProgressNoteTest, EachFaultHasItsOwnWords) {
+    const std::vector<std::pair<PreferenceStoreFault, std::string>> notes{
+        {PreferenceStoreFault::DiskFull, "progress is not being saved: the disk is full"},
+        {PreferenceStoreFault::ReadOnly, "progress is not being saved: the store has become read-only"},
+        {PreferenceStoreFault::InputOutput, "progress is not being saved: the disk reports errors"},
+        {PreferenceStoreFault::InUse, "progress is not being saved: another process holds the store"},
+        {PreferenceStoreFault::CannotOpen, "progress is not being saved: the store cannot be opened"},
+        {PreferenceStoreFault::Refused, "progress is not being saved: the store refused the save"},
+    };
+    for (const auto& [fault, note] : notes) {
+        EXPECT_EQ(unsavedProgressNote(fault), note);
+    }
+}
 
 TEST_F(PreferenceStoreDiskFaultTest, AFullDiskIsSaidOnceRetriedAndLosesNothingSaved) {
     {

@@ -168,27 +168,22 @@ TEST_F(PreferenceStoreTest, WrongKindReadsAsMissingAndLogsOneLineNamingTheKey) {
     struct Read {
         std::string key;
         std::function<bool()> readsAsMissing;
+        std::string says;
     };
     const std::vector<Read> reads{
-        {"number",
-         [&] {
-             return store.readText("number").empty();
-         }},
-        {"words",
-         [&] {
-             return store.readInt("words") == 0;
-         }},
-        {"words",
-         [&] {
-             return store.readInt("words", 9) == 9;
-         }},
+        {"number", [&] { return store.readText("number").empty(); },
+         "holds an integer, not a text; read as missing"},
+        {"words", [&] { return store.readInt("words") == 0; },
+         "holds a text, not an integer; read as missing"},
+        {"words", [&] { return store.readInt("words", 9) == 9; },
+         "holds a text, not an integer; read as missing"},
     };
     for (const Read& read : reads) {
         LogCapture capture;
         EXPECT_TRUE(read.readsAsMissing()) << read.key;
         std::vector<std::string> lines = capture.texts();
         ASSERT_EQ(lines.size(), 1u) << read.key;
-        EXPECT_NE(lines[0].find("\"" + read.key + "\""), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find("\"" + read.key + "\" " + read.says), std::string::npos) << lines[0];
     }
 
     LogCapture quiet;
@@ -460,7 +455,8 @@ TEST_F(PreferenceStoreTest, RowsNotWrittenByTheGameReadAsMissingAndStayAsTheyAre
             std::vector<std::string> lines = capture.texts();
             ASSERT_EQ(lines.size(), 2u) << key;
             for (const std::string& line : lines) {
-                EXPECT_NE(line.find("\"" + key + "\""), std::string::npos) << line;
+                EXPECT_NE(line.find("\"" + key + "\" was not written by this game ("), std::string::npos)
+                    << line;
             }
         }
         // Whatever wrote those rows may need them: a write is refused, and said.

@@ -1,0 +1,126 @@
+#pragma once
+
+// What the pieces of the preference store share among themselves. The game
+// sees only storage/PreferenceStore.h; nothing outside src/storage includes
+// this.
+//
+//   PreferenceStoreFaults.cpp  why an open or a save failed, and the words for it
+//   PreferenceStoreFile.cpp    the file: its schema and format, making, checking
+//                              and reading it, and decoding its rows
+//   PreferenceStoreLock.cpp    the PATH.lock that gives a store one writer
+//   PreferenceStore.cpp        the open store: reads, writes and saves
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "storage/PreferenceStore.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace pillars::store {
+
+namespace fs = std::filesystem;
+
+// --- faults (PreferenceStoreFaults.cpp) ----------------------------------
+
+std::string quoted(const fs::path& path);
+
+// SQLite's message for the last failure, with the system's when it has one.
+std::string describe(sqlite3* db);
+
+PreferenceStoreFault faultOfErrno(int error);
+// What the disk or another process did, when that is what failed; Refused
+// when SQLite found fault with the file itself.
+PreferenceStoreFault faultOf(sqlite3* db);
+
+// The start of a reason for each fault that is not the file's own.
+std::string faultWords(PreferenceStoreFault fault);
+// The same, with `fileWords` when the file itself is at fault (Refused).
+std::string faultWords(PreferenceStoreFault fault, std::string_view fileWords);
+
+PreferenceStoreError systemError(const fs::path& path, std::string_view what, int error);
+PreferenceStoreError dbError(const fs::path& path, std::string_view what, sqlite3* db,
+                             std::string_view damagedWords);
+
+// --- the file (PreferenceStoreFile.cpp) ----------------------------------
+
+// The values of the kind column.
+inline constexpr std::int64_t kKindInteger = 1;
+inline constexpr std::int64_t kKindText = 2;
+
+struct DbCloser {
+    void operator()(sqlite3* db) const;
+};
+using Db = std::unique_ptr<sqlite3, DbCloser>;
+
+struct StatementFinalizer {
+    void operator()(sqlite3_stmt* stmt) const;
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+// A file beside the store: PATH followed by `suffix`.
+fs::path sibling(const fs::path& path, std::string_view suffix);
+
+Db openDb(const fs::path& path, int flags);
+Statement prepare(sqlite3* db, const char* sql);
+// Runs statements that return nothing we need; false on the first failure.
+bool exec(sqlite3* db, const char* sql);
+// The first column of the first row of a one-value query, as text.
+std::optional<std::string> queryText(sqlite3* db, const char* sql);
+
+// The table and the header fields of an empty store, in one transaction.
+bool createSchema(sqlite3* db);
+// Makes a complete, empty store at `path`.
+void createStoreFile(const fs::path& path);
+
+// Looks at what sits at the path before anything is opened: true when there
+// is no store yet (no file, or an empty one) and one is to be made.
+bool needsNewStore(const fs::path& path);
+
+// One entry as the open store holds it.
+struct Slot {
+    PreferenceKind kind = PreferenceKind::Integer;
+    std::int32_t intValue = 0;
+    std::string textValue;
+    std::string problem;
+    bool dirty = false;
+    // A write to an unreadable row has been refused and said so.
+    bool writeRefused = false;
+};
+
+using SlotMap = std::map<std::string, Slot, std::less<>>;
+
+// Checks that the file is a store of ours in a format we know and reads
+// every entry, without writing to it.
+SlotMap loadStore(const fs::path& path);
+
+// --- the lock (PreferenceStoreLock.cpp) ----------------------------------
+
+// An exclusive flock on PATH.lock, for as long as the store is open. The
+// kernel drops it when the process ends in any way, so a killed game never
+// leaves its store locked. The file is removed again on a clean close; a
+// newcomer that locked a file just removed sees so and tries again, which
+// keeps two holders from ever locking two different files.
+class StoreLock {
+public:
+    StoreLock() = default;
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+    ~StoreLock() { release(); }
+
+    // Throws InUse when another process holds it, unless `ignoreHolder`.
+    void acquire(const fs::path& store, bool ignoreHolder);
+    void release();
+
+private:
+    int fd_ = -1;
+    fs::path path_;
+};
+
+}  // namespace pillars::store
