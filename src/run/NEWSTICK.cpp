@@ -1,7 +1,6 @@
 #include "run/NEWSTICK.h"
 
 #include "core/MathUtil.h"
-#include "engine/Animator.h"
 #include "engine/Engine.h"
 #include "engine/Sprite.h"
 #include "run/Gamemanager1.h"
@@ -17,25 +16,21 @@ void NEWSTICK::update() {
     Input& input = e.input();
     targetx = spriteBounds(gameObject()).max.x;
 
-    const bool ready = large && !dropped;
-    if (input.primaryHeld() && ready) {
+    const StickTouch touch = stickTouch(input, large, dropped);
+    if (touch.grow) {
         soundtest = false;
         stickstand->gameObject().setActive(true);
-        Vec3 scale = transform().localScale();
-        scale.y += e.time().deltaTime() * sclaingspeed;
-        transform().setLocalScale(scale);
-        anim->setBool("scaling", true);
+        growStick(transform(), anim, e.time().deltaTime(), sclaingspeed);
     }
-    if (input.primaryReleased() && ready) {
-        dropped = true;
-        anim->setTrigger("kick");
+    if (touch.release) {
+        letGoStick(dropped, anim);
         startSequence(changepressedstate());
         return;
     }
     // A hold that ended without a release reaching the stick (let go under
     // the pause panel) leaves it standing: it is not growing, so neither is
     // its sound.
-    if (ready && !input.primaryHeld() && stickstand->gameObject().activeSelf()) {
+    if (touch.ready && !input.primaryHeld() && stickstand->gameObject().activeSelf()) {
         stickstand->gameObject().setActive(false);
     }
     if (large) {

@@ -1,7 +1,6 @@
 #include "run/TutorialManager.h"
 
 #include "core/MathUtil.h"
-#include "engine/Animator.h"
 #include "engine/Engine.h"
 #include "engine/Sprite.h"
 #include "engine/TextLabel.h"
@@ -27,26 +26,20 @@ void TutorialManager::update() {
     Input& input = e.input();
     targetx = spriteBounds(gameObject()).max.x;
 
-    const bool ready = large && !dropped;
-    if (input.primaryHeld() && ready) {
+    const StickTouch touch = stickTouch(input, large, dropped);
+    if (touch.grow) {
         helpImage->setActive(false);
         soundtest = false;
         stickstand->gameObject().setActive(true);
-        Vec3 scale = transform().localScale();
-        if (scale.y <= kFullHeight) {
-            scale.y += e.time().deltaTime() * sclaingspeed;
-            transform().setLocalScale(scale);
-        }
-        anim->setBool("scaling", true);
+        growStick(transform(), anim, e.time().deltaTime(), sclaingspeed, kFullHeight);
     }
-    if (input.primaryReleased() && ready) {
+    if (touch.release) {
         float height = transform().localScale().y;
         if (height >= kTapHeight && height <= kFullHeight) {
             stickstand->gameObject().setActive(false);
             tryAgain();
         } else {
-            dropped = true;
-            anim->setTrigger("kick");
+            letGoStick(dropped, anim);
             startSequence(changepressedstate());
         }
     }
