@@ -14,13 +14,9 @@ void NEWSTICK::start() { audio = Ref<SoundSource>(gameObject().getComponent<Soun
 void NEWSTICK::update() {
     Engine& e = engine();
     Input& input = e.input();
-    targetx = spriteBounds(gameObject()).max.x;
-
-    const StickTouch touch = stickTouch(input, large, dropped);
+    const StickTouch touch = takeTouch(gameObject(), input);
     if (touch.grow) {
-        soundtest = false;
-        stickstand->gameObject().setActive(true);
-        growStick(transform(), anim, e.time().deltaTime(), sclaingspeed);
+        growWhileHeld(transform(), e.time().deltaTime());
     }
     if (touch.release) {
         letGoStick(dropped, anim);
@@ -69,10 +65,6 @@ Task NEWSTICK::soundfallwait() {
 
 float NEWSTICK::gettargetx() { return landingTarget(engine(), *player, targetx); }
 
-void NEWSTICK::resetstick(const ObjectRef& obj) {
-    large = true;
-    dropped = false;
-    placeFreshStick(transform(), *obj);
-}
+void NEWSTICK::resetstick(const ObjectRef& obj) { standAgain(transform(), obj); }
 
 }  // namespace pillars

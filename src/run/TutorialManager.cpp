@@ -24,14 +24,10 @@ void TutorialManager::start() { audio = Ref<SoundSource>(gameObject().getCompone
 void TutorialManager::update() {
     Engine& e = engine();
     Input& input = e.input();
-    targetx = spriteBounds(gameObject()).max.x;
-
-    const StickTouch touch = stickTouch(input, large, dropped);
+    const StickTouch touch = takeTouch(gameObject(), input);
     if (touch.grow) {
         helpImage->setActive(false);
-        soundtest = false;
-        stickstand->gameObject().setActive(true);
-        growStick(transform(), anim, e.time().deltaTime(), sclaingspeed, kFullHeight);
+        growWhileHeld(transform(), e.time().deltaTime(), kFullHeight);
     }
     if (touch.release) {
         float height = transform().localScale().y;
@@ -63,11 +59,7 @@ void TutorialManager::tryAgain() {
     resetstick(GM->previous1);
 }
 
-void TutorialManager::resetstick(const ObjectRef& obj) {
-    large = true;
-    dropped = false;
-    placeFreshStick(transform(), *obj);
-}
+void TutorialManager::resetstick(const ObjectRef& obj) { standAgain(transform(), obj); }
 
 Task TutorialManager::changepressedstate() {
     co_await waitSeconds(0.2f);
