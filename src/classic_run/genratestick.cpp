@@ -2,11 +2,11 @@
 
 #include "classic_run/player.h"
 #include "core/MathUtil.h"
-#include "engine/Animator.h"
 #include "engine/Engine.h"
 #include "run/Gamemanager1.h"
 #include "run/NEWPLAYER.h"
 #include "run/NEWSTICK.h"
+#include "run/StickRules.h"
 
 namespace pillars {
 namespace {
@@ -31,16 +31,12 @@ void genratestick::update() {
     }
     const Gamemanager1* manager = manager_.get();
     bool paused = manager != nullptr && manager->gamepaused;
-    bool ready = large && !dropped_ && !paused;
-    if (input.primaryHeld() && ready) {
-        Vec3 scale = transform().localScale();
-        scale.y += e.time().deltaTime() * sclaingspeed;
-        transform().setLocalScale(scale);
-        anim->setBool("scaling", true);
+    const StickTouch touch = stickTouch(input, large && !paused, dropped_);
+    if (touch.grow) {
+        growStick(transform(), anim, e.time().deltaTime(), sclaingspeed);
     }
-    if (input.primaryReleased() && ready) {
-        dropped_ = true;
-        anim->setTrigger("kick");
+    if (touch.release) {
+        letGoStick(dropped_, anim);
         startSequence(changepressedstate());
     }
     if (large) {

@@ -54,6 +54,32 @@ T* Autoplayer::cached() {
     return static_cast<T*>(it->second.get());
 }
 
+bool Autoplayer::restartWhenOver(bool over) {
+    if (!over) {
+        failedFrames_ = 0;
+        return false;
+    }
+    if (++failedFrames_ >= kRestartDelayFrames) {
+        failedFrames_ = 0;
+        ++runs_;
+        engine_.loadScene(engine_.activeBuildPosition());
+    }
+    return true;
+}
+
+int Autoplayer::holdToGrow(Input& input, float length, float perFrame) {
+    int frames = perFrame > 0.0f ? static_cast<int>(std::lround(length / perFrame)) : 0;
+    // Held in the frame of the press too, so at least one frame of growth.
+    holdLeft_ = std::max(frames, 1) - 1;
+    press(input);
+    if (holdLeft_ == 0) {
+        holdLeft_ = -1;
+        release(input);
+        return 0;
+    }
+    return frames;
+}
+
 void Autoplayer::press(Input& input, Vec2 at) { input.push(InputEvent::PrimaryDown, at); }
 
 void Autoplayer::release(Input& input, Vec2 at) { input.push(InputEvent::PrimaryUp, at); }
@@ -217,15 +243,9 @@ void Autoplayer::play(Input& input) {
 
     // The run is over (the hero may already be gone): start the next one.
     GameObject* failPanel = hero != nullptr ? hero->failpanel.get() : nullptr;
-    if (hero == nullptr || (failPanel != nullptr && failPanel->activeInHierarchy())) {
-        if (++failedFrames_ >= kRestartDelayFrames) {
-            failedFrames_ = 0;
-            ++runs_;
-            engine_.loadScene(engine_.activeBuildPosition());
-        }
+    if (restartWhenOver(hero == nullptr || (failPanel != nullptr && failPanel->activeInHierarchy()))) {
         return;
     }
-    failedFrames_ = 0;
     if (hero->isfaling) {
         return;
     }
@@ -295,14 +315,7 @@ void Autoplayer::play(Input& input) {
     }
     float base = stick->transform().position().x;
     float perFrame = engine_.time().unscaledDeltaTime() * stick->sclaingspeed;
-    int frames = perFrame > 0.0f ? static_cast<int>(std::lround((aim - base) / perFrame)) : 0;
-    // Held in the frame of the press too, so at least one frame of growth.
-    holdLeft_ = std::max(frames, 1) - 1;
-    press(input);
-    if (holdLeft_ == 0) {
-        holdLeft_ = -1;
-        release(input);
-    } else {
+    if (int frames = holdToGrow(input, aim - base, perFrame); frames > 0) {
         holdGrowth_ = frames;
         growthPerFrame_ = perFrame;
         heldPolls_ = 0;
@@ -332,15 +345,9 @@ void Autoplayer::pollClassic(Input& input, genratestick& stick) {
         return;
     }
     player* hero = manager->Player.get();
-    if (hero == nullptr || hero->isfailed) {
-        if (++failedFrames_ >= kRestartDelayFrames) {
-            failedFrames_ = 0;
-            ++runs_;
-            engine_.loadScene(engine_.activeBuildPosition());
-        }
+    if (restartWhenOver(hero == nullptr || hero->isfailed)) {
         return;
     }
-    failedFrames_ = 0;
 
     // Ready for a turn: a fresh stick, the hero standing.
     Transform* end = stick.transform().child(0);
@@ -366,13 +373,7 @@ void Autoplayer::pollClassic(Input& input, genratestick& stick) {
     // per unit of height scale.
     float perFrame = engine_.time().unscaledDeltaTime() * stick.sclaingspeed * end->localPosition().y;
     float base = stick.transform().position().x;
-    int frames = perFrame > 0.0f ? static_cast<int>(std::lround((aim - base) / perFrame)) : 0;
-    holdLeft_ = std::max(frames, 1) - 1;
-    press(input);
-    if (holdLeft_ == 0) {
-        holdLeft_ = -1;
-        release(input);
-    }
+    holdToGrow(input, aim - base, perFrame);
 }
 
 }  // namespace pillars

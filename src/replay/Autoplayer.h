@@ -70,6 +70,13 @@ private:
     void press(Input& input, Vec2 at = {0.5f, 0.5f});
     void release(Input& input, Vec2 at = {0.5f, 0.5f});
     bool clickButton(Input& input, const std::string& name);
+    // While the run is `over`, waits kRestartDelayFrames and then starts the
+    // next one; returns `over`.
+    bool restartWhenOver(bool over);
+    // Presses to grow a stick by `length` at `perFrame` a frame: held for the
+    // frames that takes, at least the one of the press, and let go at once
+    // after a one-frame hold. Returns the frames held, or 0 when let go at once.
+    int holdToGrow(Input& input, float length, float perFrame);
     void pollClassic(Input& input, genratestick& stick);
     void pollTutorial(Input& input, TutorialManager& tutorial);
 

@@ -1,7 +1,6 @@
 #include "run/NEWSTICK.h"
 
 #include "core/MathUtil.h"
-#include "engine/Animator.h"
 #include "engine/Engine.h"
 #include "engine/Sprite.h"
 #include "run/Gamemanager1.h"
@@ -15,27 +14,19 @@ void NEWSTICK::start() { audio = Ref<SoundSource>(gameObject().getComponent<Soun
 void NEWSTICK::update() {
     Engine& e = engine();
     Input& input = e.input();
-    targetx = spriteBounds(gameObject()).max.x;
-
-    const bool ready = large && !dropped;
-    if (input.primaryHeld() && ready) {
-        soundtest = false;
-        stickstand->gameObject().setActive(true);
-        Vec3 scale = transform().localScale();
-        scale.y += e.time().deltaTime() * sclaingspeed;
-        transform().setLocalScale(scale);
-        anim->setBool("scaling", true);
+    const StickTouch touch = takeTouch(gameObject(), input);
+    if (touch.grow) {
+        growWhileHeld(transform(), e.time().deltaTime());
     }
-    if (input.primaryReleased() && ready) {
-        dropped = true;
-        anim->setTrigger("kick");
+    if (touch.release) {
+        letGoStick(dropped, anim);
         startSequence(changepressedstate());
         return;
     }
     // A hold that ended without a release reaching the stick (let go under
     // the pause panel) leaves it standing: it is not growing, so neither is
     // its sound.
-    if (ready && !input.primaryHeld() && stickstand->gameObject().activeSelf()) {
+    if (touch.ready && !input.primaryHeld() && stickstand->gameObject().activeSelf()) {
         stickstand->gameObject().setActive(false);
     }
     if (large) {
@@ -74,10 +65,6 @@ Task NEWSTICK::soundfallwait() {
 
 float NEWSTICK::gettargetx() { return landingTarget(engine(), *player, targetx); }
 
-void NEWSTICK::resetstick(const ObjectRef& obj) {
-    large = true;
-    dropped = false;
-    placeFreshStick(transform(), *obj);
-}
+void NEWSTICK::resetstick(const ObjectRef& obj) { standAgain(transform(), obj); }
 
 }  // namespace pillars

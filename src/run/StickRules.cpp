@@ -1,14 +1,35 @@
 #include "run/StickRules.h"
 
+#include "engine/Animator.h"
 #include "engine/Engine.h"
 #include "engine/Errors.h"
 #include "engine/GameObject.h"
+#include "engine/Input.h"
 #include "engine/Sprite.h"
 #include "engine/Transform.h"
 #include "run/Gamemanager1.h"
 #include "run/NEWPLAYER.h"
 
 namespace pillars {
+
+StickTouch stickTouch(const Input& input, bool large, bool dropped) {
+    const bool ready = large && !dropped;
+    return {ready, input.primaryHeld() && ready, input.primaryReleased() && ready};
+}
+
+void growStick(Transform& stick, const Ref<Animator>& anim, float seconds, float speed, float cap) {
+    Vec3 scale = stick.localScale();
+    if (scale.y <= cap) {
+        scale.y += seconds * speed;
+        stick.setLocalScale(scale);
+    }
+    anim->setBool("scaling", true);
+}
+
+void letGoStick(bool& dropped, const Ref<Animator>& anim) {
+    dropped = true;
+    anim->setTrigger("kick");
+}
 
 Bounds spriteBounds(const GameObject& object) {
     const Sprite* sprite = object.getComponent<Sprite>();

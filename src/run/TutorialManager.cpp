@@ -1,7 +1,6 @@
 #include "run/TutorialManager.h"
 
 #include "core/MathUtil.h"
-#include "engine/Animator.h"
 #include "engine/Engine.h"
 #include "engine/Sprite.h"
 #include "engine/TextLabel.h"
@@ -25,28 +24,18 @@ void TutorialManager::start() { audio = Ref<SoundSource>(gameObject().getCompone
 void TutorialManager::update() {
     Engine& e = engine();
     Input& input = e.input();
-    targetx = spriteBounds(gameObject()).max.x;
-
-    const bool ready = large && !dropped;
-    if (input.primaryHeld() && ready) {
+    const StickTouch touch = takeTouch(gameObject(), input);
+    if (touch.grow) {
         helpImage->setActive(false);
-        soundtest = false;
-        stickstand->gameObject().setActive(true);
-        Vec3 scale = transform().localScale();
-        if (scale.y <= kFullHeight) {
-            scale.y += e.time().deltaTime() * sclaingspeed;
-            transform().setLocalScale(scale);
-        }
-        anim->setBool("scaling", true);
+        growWhileHeld(transform(), e.time().deltaTime(), kFullHeight);
     }
-    if (input.primaryReleased() && ready) {
+    if (touch.release) {
         float height = transform().localScale().y;
         if (height >= kTapHeight && height <= kFullHeight) {
             stickstand->gameObject().setActive(false);
             tryAgain();
         } else {
-            dropped = true;
-            anim->setTrigger("kick");
+            letGoStick(dropped, anim);
             startSequence(changepressedstate());
         }
     }
@@ -70,11 +59,7 @@ void TutorialManager::tryAgain() {
     resetstick(GM->previous1);
 }
 
-void TutorialManager::resetstick(const ObjectRef& obj) {
-    large = true;
-    dropped = false;
-    placeFreshStick(transform(), *obj);
-}
+void TutorialManager::resetstick(const ObjectRef& obj) { standAgain(transform(), obj); }
 
 Task TutorialManager::changepressedstate() {
     co_await waitSeconds(0.2f);

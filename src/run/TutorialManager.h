@@ -4,13 +4,10 @@
 #include "engine/Component.h"
 #include "engine/ObjectRef.h"
 #include "engine/Ref.h"
-#include "engine/SoundSource.h"
+#include "run/RunStickParts.h"
 
 namespace pillars {
 
-class Animator;
-class Gamemanager1;
-class NEWPLAYER;
 class TextLabel;
 
 // The tutorial's stick: the run's stick with a growth cap at height scale 1
@@ -19,22 +16,8 @@ class TextLabel;
 // across, and a start button is offered that marks the tutorial as done.
 // Only a stick that lands does that: one that falls short (a mere tap) is
 // put back with the hint once it has been seen to miss, and the hero stays.
-class TutorialManager : public ComponentBase<TutorialManager> {
+class TutorialManager : public ComponentBase<TutorialManager>, public RunStickParts {
 public:
-    Ref<Gamemanager1> GM;
-    Ref<NEWPLAYER> player;
-    float targetx = 0.0f;
-    bool large = true;
-    // Let go since the last reset: one release, one judgement.
-    bool dropped = false;
-    Ref<Animator> anim;
-    Ref<SoundSource> stickstand;
-    SoundClip flstick;
-    Ref<SoundSource> audio;
-    bool soundtest = false;
-    float rotationangle = -90.0f;
-    float sclaingspeed = 2.0f;
-    float dropingspeed = 10.0f;
     ObjectRef StartBtn;
     ObjectRef helpImage;
     Ref<TextLabel> help;

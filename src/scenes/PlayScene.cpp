@@ -3,30 +3,24 @@
 #include "engine/AnimationEvent.h"
 #include "engine/Animator.h"
 #include "engine/Button.h"
-#include "engine/Camera.h"
 #include "engine/Collider2D.h"
 #include "engine/Engine.h"
-#include "engine/Image.h"
-#include "engine/MeshRenderer.h"
 #include "engine/SoundSource.h"
 #include "engine/Sprite.h"
 #include "engine/TextLabel.h"
 #include "prefs/Prefs.h"
-#include "run/CamerMove.h"
 #include "run/Gamemanager1.h"
 #include "run/NEWPLAYER.h"
 #include "run/NEWSTICK.h"
-#include "run/backgroundimagemove.h"
 #include "run/destroycoin.h"
 #include "run/fadeoutscript.h"
 #include "run/offsetscript.h"
 #include "run/perfectpopuooff.h"
-#include "run/pilarscript.h"
 #include "run/soundmanager.h"
 #include "scenes/AdObjects.h"
 #include "scenes/RunPanels.h"
+#include "scenes/RunWorld.h"
 #include "scenes/SceneKit.h"
-#include "screens/Looks.h"
 #include "screens/playpanel.h"
 
 namespace pillars {
@@ -35,42 +29,17 @@ namespace {
 // The world: the walking line is y = 0; pillars hang below it, the hero
 // stands on it, bones lie just under it (so only an upside-down hero meets
 // them). The camera shows 9 x 16 units with the line a third of the way up.
-constexpr float kPillarHeight = 10.0f;
-constexpr float kPillarHeightScale = 0.7124999f;
-constexpr float kCameraHalfHeight = 8.0f;
 constexpr float kCameraY = 3.0f;
 constexpr float kCameraLead = 2.2f;
 
 using kit::label;
+using kit::picture;
 using kit::world::button;
 using kit::world::object;
 
-using kit::picture;
-
 GameObject& pillarTemplate(Engine& e, float width) {
-    GameObjectDef def;
-    def.name = "pillar";
-    def.tag = "Pilar";
-    GameObject& p = e.createTemplate(def);
-    auto& sprite = p.addComponent<Sprite>(Vec2{width, kPillarHeight}, Vec2{0.5f, 1.0f});
-    sprite.setImage("pillar");
-    sprite.setOrder(1);
-    // The body is the whole pillar below the walking line: an upright hero's
-    // body, which starts just above the line, never touches its top.
-    ColliderDef body;
-    body.size = {width, kPillarHeight};
-    body.offset = {0.0f, -kPillarHeight / 2.0f};
-    p.addComponent<Collider2D>(body);
-    p.addComponent<pilarscript>().initialpos = {0.0f, 0.0f, 0.0f};
-
-    GameObjectDef mark;
-    mark.name = "perfectpoint";
-    mark.tag = "perfectpoint";
-    mark.parent = &p;
-    GameObject& m = e.createObject(mark);
-    auto& ms = m.addComponent<Sprite>(Vec2{0.2f, 0.08f}, Vec2{0.5f, 1.0f});
-    ms.setImage("perfectpoint");
-    ms.setOrder(2);
+    GameObject& p = kit::pillarTemplate(e, width, 0.0f);
+    kit::addPerfectMark(e, p);
     return p;
 }
 
@@ -91,16 +60,10 @@ GameObject& boneTemplate(Engine& e) {
     return b;
 }
 
-// A pillar of the given width with its top on the walking line; its centre
-// mark keeps its own size, as for every pillar made during the run.
+// A pillar of the given width with its top on the walking line.
 GameObject& placePillar(Engine& e, GameObject& tmpl, float x, float width) {
-    GameObject& p = e.instantiate(tmpl, {x, 0.0f, 0.0f}, Quat::identity());
-    Transform* mark = p.transform().find("perfectpoint");
-    mark->setParent(nullptr);
     float unit = tmpl.getComponent<Sprite>()->size().x;
-    p.transform().setLocalScale({width / unit, kPillarHeightScale, 1.0f});
-    mark->setParent(&p.transform());
-    return p;
+    return kit::placePillar(e, tmpl, {x, 0.0f, 0.0f}, width / unit);
 }
 
 }  // namespace
@@ -117,29 +80,12 @@ RunScene buildRunScene(Engine& e, const PlaySettings& settings) {
     const float firstEdge = 0.75f;
 
     // Scenery.
-    GameObject& foreground = object(e, "foreground", nullptr, {0.0f, -5.0f, 1.0f});
-    auto& strip = foreground.addComponent<MeshRenderer>();
-    strip.setImage("foreground");
-    strip.setTileSize({4.5f, 1.6f});
-    strip.setOrder(5);
-    auto& scroll = foreground.addComponent<offsetscript>();
-    GameObject& background = object(e, "background");
-    auto& bgImage = background.addComponent<Image>(settings.backgrounds.front());
-    bgImage.setBehindWorld(true);
-    auto& bg = background.addComponent<backgroundimagemove>();
-    bg.background = Ref<Image>(&bgImage);
-    bg.backgroundarray = settings.backgrounds;
-    bg.ofscr = Ref<offsetscript>(&scroll);
+    auto& scroll = kit::addScenery(e, -5.0f, "foreground", settings.backgrounds);
 
     // Camera.
     const float heroX = firstEdge - 0.4f;
-    GameObject& cameraObject =
-        object(e, "Main Camera", nullptr, {heroX + kCameraLead, kCameraY, -10.0f}, true, "MainCamera");
-    cameraObject.addComponent<Camera>(kCameraHalfHeight, 9.0f / 16.0f);
-    auto& follow = cameraObject.addComponent<CamerMove>();
-    follow.targetx = heroX + kCameraLead;
-    follow.speed = settings.cameraSpeed;
-    follow.zpos = -10.0f;
+    GameObject& cameraObject = kit::addMainCamera(e, {heroX + kCameraLead, kCameraY});
+    auto& follow = kit::followHero(cameraObject, heroX + kCameraLead, settings.cameraSpeed);
     auto& shake = cameraObject.addComponent<Animator>();
     shake.setEnabled(false);
     MotionSettings shaking;
@@ -149,8 +95,7 @@ RunScene buildRunScene(Engine& e, const PlaySettings& settings) {
     shake.setMotionSettings(shaking);
 
     // Sounds switched on and off by the run.
-    GameObject& perfectSound = object(e, "perfectsound", nullptr, {}, false);
-    auto& perfectSource = perfectSound.addComponent<SoundSource>(SoundClip{"perfect"}, false, true);
+    auto& perfectSource = kit::addPerfectSound(e);
     GameObject& growSound = object(e, "stickstand", nullptr, {}, false);
     auto& growSource = growSound.addComponent<SoundSource>(SoundClip{"stick-grow"}, true, true);
     GameObject& fallSound = object(e, "soundmanager");
@@ -162,15 +107,13 @@ RunScene buildRunScene(Engine& e, const PlaySettings& settings) {
     GameObject& canvas = object(e, "canvas");
     GameObject& hud = object(e, "playpanel", &canvas);
     picture(object(e, "scoreplate", &hud), "panel", {{0.36f, 0.835f}, {0.64f, 0.945f}}, {1, 1, 1, 0.85f});
-    GameObject& scoreObject = object(e, "scoretext", &hud);
-    auto& scoreLabel = label(scoreObject, "0", {{0.35f, 0.84f}, {0.65f, 0.94f}}, 0.08f);
+    auto& scoreLabel = kit::addScoreText(e, hud);
     picture(object(e, "boneplate", &hud), "panel", {{0.025f, 0.93f}, {0.3f, 0.99f}}, {1, 1, 1, 0.75f});
     picture(object(e, "boneicon", &hud), "bone", {{0.05f, 0.944f}, {0.13f, 0.976f}});
     GameObject& bonesObject = object(e, "cherrytext", &hud);
     auto& bonesLabel = label(bonesObject, "0", {{0.13f, 0.935f}, {0.28f, 0.985f}}, 0.035f);
-    GameObject& hintObject = object(e, "helptext", &hud);
-    auto& hint =
-        label(hintObject, "Hold to grow the stick, let go to drop it", {{0.1f, 0.62f}, {0.9f, 0.7f}}, 0.035f);
+    auto& hint = kit::addHelpText(e, hud);
+    GameObject& hintObject = hint.gameObject();
     hintObject.addComponent<fadeoutscript>().setEnabled(false);
     GameObject& messageObject = object(e, "Message", &canvas, {}, false);
     auto& message = label(messageObject, "", {{0.1f, 0.5f}, {0.9f, 0.56f}}, 0.035f, {1, 0.85f, 0.3f, 1});
@@ -187,21 +130,11 @@ RunScene buildRunScene(Engine& e, const PlaySettings& settings) {
     });
 
     // The hero, its stick and the run manager refer to each other.
-    GameObject& managerObject = object(e, "GameManager");
-    auto& manager = managerObject.addComponent<Gamemanager1>();
-    GameObject& chainMarker = object(e, "previous1", &managerObject);
+    kit::RunManager run = kit::addRunManager(e);
+    Gamemanager1& manager = run.manager;
 
-    GameObject& heroObject = object(e, "Player", nullptr, {heroX, 0.0f, 0.0f}, true, "Player");
-    auto& heroSprite = heroObject.addComponent<Sprite>(Vec2{0.6f, 0.8f}, Vec2{0.5f, 0.0f});
-    heroSprite.setImage(heroLookFor(prefs.readInt(keys::Player)));
-    heroSprite.setOrder(3);
-    // Starts just above the walking line: upright, the hero only meets a
-    // pillar's side; upside down it meets the bones, and the next pillar.
-    ColliderDef heroBody;
-    heroBody.size = {0.5f, 0.7f};
-    heroBody.offset = {0.0f, 0.4f};
-    heroBody.body = BodyType::Moving;
-    heroObject.addComponent<Collider2D>(heroBody);
+    // Upside down, the hero meets the bones, and the next pillar.
+    GameObject& heroObject = kit::addHeroBody(e, {heroX, 0.0f, 0.0f}, prefs);
     heroObject.addComponent<SoundSource>();
     auto& heroAnim = heroObject.addComponent<Animator>();
     MotionSettings walking;
@@ -213,11 +146,8 @@ RunScene buildRunScene(Engine& e, const PlaySettings& settings) {
     auto& hero = heroObject.addComponent<NEWPLAYER>();
     drops.hero = Ref<NEWPLAYER>(&hero);
 
-    GameObject& stickObject = object(e, "stick", nullptr, {firstEdge - 0.1f, 0.0f, 4.0f});
-    stickObject.transform().setLocalScale({0.02f, 0.0f, 1.0f});
-    auto& stickSprite = stickObject.addComponent<Sprite>(Vec2{5.0f, 1.0f}, Vec2{0.5f, 0.0f});
-    stickSprite.setImage(stickLookFor(prefs.readInt(keys::SelectedStick)));
-    stickSprite.setOrder(2);
+    GameObject& stickObject =
+        kit::addStickBody(e, {firstEdge - 0.1f, 0.0f, 4.0f}, 0.02f, Vec2{5.0f, 1.0f}, prefs);
     stickObject.addComponent<SoundSource>();
     auto& stickAnim = stickObject.addComponent<Animator>();
     MotionSettings kicking;
@@ -241,21 +171,9 @@ RunScene buildRunScene(Engine& e, const PlaySettings& settings) {
 
     // The run screen panel: pause, the leave question, restart and home.
     kit::RunScreenPanel panels = kit::addRunScreenPanel(e, canvas, hud);
-    playpanel& screen = panels.screen;
 
     // Scene values.
-    manager.newstick = Ref<NEWSTICK>(&stick);
-    manager.socre = 0;
-    manager.cmmove = Ref<CamerMove>(&follow);
-    manager.scoretext = Ref<TextLabel>(&scoreLabel);
-    manager.currentscore = Ref<TextLabel>(&panels.finalScore);
-    manager.nextcube = ObjectRef(&next);
-    manager.cubetogenerate = ObjectRef(&pillar);
-    manager.previous = ObjectRef(&first);
-    manager.current = ObjectRef(&next);
-    manager.previous1 = ObjectRef(&chainMarker);
-    manager.cherryprefab = ObjectRef(&bone);
-    manager.perfectsound = Ref<SoundSource>(&perfectSource);
+    kit::wireRun(run, {pillar, first, next}, bone, stick, follow, scoreLabel, panels, perfectSource);
     manager.perfecttext = ObjectRef(&popup);
 
     stick.GM = Ref<Gamemanager1>(&manager);
@@ -282,11 +200,7 @@ RunScene buildRunScene(Engine& e, const PlaySettings& settings) {
     hero.RevivePanel = ObjectRef(&revivePanel);
     hero.ReviveButton = ObjectRef(&videoButton.gameObject());
     hero.canflip = true;
-
-    screen.mainpanel = ObjectRef(&hud);
-    screen.exitpanel = ObjectRef(&panels.exitpanel);
-    screen.stickscript = Ref<NEWSTICK>(&stick);
-    return {manager, hero, stick, growSource, screen, canvas, first, panels.pauseButton, hintObject};
+    return {manager, hero, stick, growSource, panels.screen, canvas, first, panels.pauseButton, hintObject};
 }
 
 }  // namespace pillars

@@ -62,7 +62,7 @@ RunScreenPanel addRunScreenPanel(Engine& e, GameObject& canvas, GameObject& hud)
     label(world::object(e, "bestcaption", &failpanel), "Best", {{0.3f, 0.52f}, {0.7f, 0.555f}}, 0.03f);
     auto& best =
         label(world::object(e, "highestscore", &failpanel), "0", {{0.3f, 0.46f}, {0.7f, 0.52f}}, 0.04f);
-    return RunScreenPanel{screen, pauseButton.gameObject(), exitpanel, failpanel, finalScore, best};
+    return RunScreenPanel{screen, hud, pauseButton.gameObject(), exitpanel, failpanel, finalScore, best};
 }
 
 }  // namespace pillars::kit

@@ -16,6 +16,8 @@ void panelBackdrop(GameObject& panel, Bounds card);
 
 struct RunScreenPanel {
     playpanel& screen;
+    // The in-run panel it was given.
+    GameObject& hud;
     GameObject& pauseButton;
     GameObject& exitpanel;
     // The fail panel, shown by the run's end, and its two figures.

@@ -105,12 +105,16 @@ void mainpanelscritp::Exitbtn() {
         }
     }
     musicBeforeExit_ = soundobj->activeSelf() || beforeExit_.empty();
-    mainpanel->setActive(false);
-    soundobj->setActive(false);
-    exitpanel->setActive(true);
+    coverMainPanel(exitpanel);
     if (ADCalling* calling = ADCalling::Instance(engine())) {
         calling->ExitPanel();
     }
+}
+
+void mainpanelscritp::coverMainPanel(const ObjectRef& panel) {
+    mainpanel->setActive(false);
+    soundobj->setActive(false);
+    panel->setActive(true);
 }
 
 void mainpanelscritp::yesbuttonclick() {
@@ -141,9 +145,7 @@ void mainpanelscritp::Storebtn() {
             panel->setActive(false);
         }
     }
-    mainpanel->setActive(false);
-    soundobj->setActive(false);
-    StorePanel->setActive(true);
+    coverMainPanel(StorePanel);
     if (ADCalling* calling = ADCalling::Instance(engine())) {
         calling->Store();
     }

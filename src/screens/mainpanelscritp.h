@@ -70,6 +70,8 @@ public:
 
 private:
     void applySound();
+    // The main panel and its music give way to `panel`.
+    void coverMainPanel(const ObjectRef& panel);
     GameObject* rewardWindow() const;
 
     std::vector<ObjectRef> beforeExit_;
