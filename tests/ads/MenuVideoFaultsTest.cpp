@@ -1,5 +1,4 @@
 #include "ads/AdsManager.h"
-#include "services/AdSimulation.h"
 #include "support/MenuFixture.h"
 
 namespace pillars::test {
@@ -8,16 +7,11 @@ namespace {
 // The main menu's "video for 5 bones" on a network that misbehaves.
 class MenuVideoFaultsTest : public MenuTest {
 protected:
+    MenuVideoFaultsTest() : MenuTest({.scene = "mainmenu", .simulatedAds = true}) {}
     void SetUp() override {
-        engine.setService<AdSdk>(&sim.adSdk());
-        engine.setService<VideoNetwork>(&sim.videoNetwork());
-        engine.addFrameStart([this] { sim.pump(engine.time().unscaledTime()); });
         MenuTest::SetUp();
         seconds(1.0f);
     }
-
-    AdSimulationDef def;
-    AdSimulation sim{def, engine.random()};
 };
 
 // The first video is watched; the second, started at once, ends as the case

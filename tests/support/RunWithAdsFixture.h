@@ -1,6 +1,5 @@
 #pragma once
 
-#include "services/AdSimulation.h"
 #include "support/RunFixture.h"
 
 namespace pillars::test {
@@ -9,15 +8,7 @@ namespace pillars::test {
 // the game's services do.
 class RunWithAdsTest : public RunTest {
 protected:
-    void SetUp() override {
-        engine.setService<AdSdk>(&sim.adSdk());
-        engine.setService<VideoNetwork>(&sim.videoNetwork());
-        engine.addFrameStart([this] { sim.pump(engine.time().unscaledTime()); });
-        RunTest::SetUp();
-    }
-
-    AdSimulationDef def;
-    AdSimulation sim{def, engine.random()};
+    RunWithAdsTest() : RunTest({.scene = "play", .simulatedAds = true}) {}
 };
 
 }  // namespace pillars::test
