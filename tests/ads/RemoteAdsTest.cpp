@@ -12,7 +12,7 @@ namespace {
 // The ad objects with a real remote configuration client on a local server.
 class RemoteAdsTest : public SceneFixture {
 protected:
-    // The scene is loaded by start(), once the client is made.
+    // Its scene is loaded by start(source), once the client is made.
     RemoteAdsTest()
         : SceneFixture({.scene = "", .gameScenes = false, .simulatedAds = true, .analytics = true}) {}
 

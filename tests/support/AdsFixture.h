@@ -11,16 +11,12 @@
 
 namespace pillars::test {
 
-// The setup of a scene holding only the ad objects, registered by the test
-// itself, on the simulated networks with the fake analytics client.
-inline SceneSetup adObjectsSetup() {
-    return {.scene = "ads", .gameScenes = false, .simulatedAds = true, .analytics = true};
-}
-
-// A scene with the ad objects, on the simulated networks, stepped at 60 Hz.
+// A scene with the ad objects alone, on the simulated networks with the
+// fake analytics client, stepped at 60 Hz.
 class AdsTest : public SceneFixture {
 protected:
-    AdsTest() : SceneFixture(adObjectsSetup()) {}
+    AdsTest()
+        : SceneFixture({.scene = "ads", .gameScenes = false, .simulatedAds = true, .analytics = true}) {}
 
     void SetUp() override {
         engine.scenes().add("ads", 0, [](Engine& e) { addAdObjects(e); });
