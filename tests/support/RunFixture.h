@@ -38,4 +38,11 @@ protected:
     NEWPLAYER& hero() { return *engine.findFirst<NEWPLAYER>(); }
 };
 
+// The run scene on the simulated ad networks, pumped at every frame start as
+// the game's services do.
+class RunWithAdsTest : public RunTest {
+protected:
+    RunWithAdsTest() : RunTest({.scene = "play", .simulatedAds = true}) {}
+};
+
 }  // namespace pillars::test
