@@ -1,6 +1,6 @@
 #include "ads/AdsManager.h"
 #include "support/MenuFixture.h"
-#include "support/RunWithAdsFixture.h"
+#include "support/RunFixture.h"
 
 namespace pillars::test {
 namespace {

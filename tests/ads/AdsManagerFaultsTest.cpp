@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "support/AdsFixture.h"
+#include "support/RewardReports.h"
 
 namespace pillars::test {
 namespace {
@@ -320,14 +321,7 @@ TEST_F(AdsManagerBurstTest, InterstitialReplacedWhileShowingLeavesTheNewOneForTh
 // Each video the player watched to the end grants one revive, and no report
 // of the first may pay for the second.
 TEST_F(AdsTest, EachVideoWatchedToTheEndPaysOnceWhateverTheNetworkReports) {
-    struct Case {
-        const char* name;
-        int duplicates;
-        double delay;
-        double burst;
-        ShowResult second;
-    };
-    const Case cases[] = {
+    const RewardReportCase cases[] = {
         {"reported once", 0, 0.0, 0.0, ShowResult::Skipped},
         {"twice at once", 1, 0.0, 0.0, ShowResult::Skipped},
         {"four times at once", 3, 0.0, 0.0, ShowResult::Failed},
@@ -337,11 +331,8 @@ TEST_F(AdsTest, EachVideoWatchedToTheEndPaysOnceWhateverTheNetworkReports) {
         {"held past the start of a watched one", 0, 0.0, 2.0, ShowResult::Finished},
         {"held and reported again", 2, 0.5, 2.0, ShowResult::Finished},
     };
-    for (const Case& c : cases) {
-        sim.settings().duplicateRewards = c.duplicates;
-        sim.settings().duplicateRewardDelay = c.delay;
-        sim.settings().burstSeconds = c.burst;
-        sim.settings().videoResult = ShowResult::Finished;
+    for (const RewardReportCase& c : cases) {
+        reportRewardsAs(sim, c);
         logs.clear();
         ads().Option = 1;
         ads().ShowRewardedAd();

@@ -1,6 +1,6 @@
 #include "ads/AdsManager.h"
-#include "services/AdSimulation.h"
 #include "support/MenuFixture.h"
+#include "support/RewardReports.h"
 
 namespace pillars::test {
 namespace {
@@ -8,42 +8,27 @@ namespace {
 // The main menu's "video for 5 bones" on a network that misbehaves.
 class MenuVideoFaultsTest : public MenuTest {
 protected:
+    MenuVideoFaultsTest() : MenuTest({.scene = "mainmenu", .simulatedAds = true}) {}
     void SetUp() override {
-        engine.setService<AdSdk>(&sim.adSdk());
-        engine.setService<VideoNetwork>(&sim.videoNetwork());
-        engine.addFrameStart([this] { sim.pump(engine.time().unscaledTime()); });
         MenuTest::SetUp();
         seconds(1.0f);
     }
-
-    AdSimulationDef def;
-    AdSimulation sim{def, engine.random()};
 };
 
 // The first video is watched; the second, started at once, ends as the case
 // says. Only watched videos pay, five bones each, however often and however
 // late the network reports them.
 TEST_F(MenuVideoFaultsTest, BonesArePaidOncePerWatchedVideo) {
-    struct Case {
-        const char* name;
-        int duplicates;
-        double delay;
-        double burst;
-        ShowResult second;
-    };
-    const Case cases[] = {
+    const RewardReportCase cases[] = {
         {"reported three times at once", 2, 0.0, 0.0, ShowResult::Skipped},
         {"reported again during the next video", 1, 1.0, 0.0, ShowResult::Skipped},
         {"reported again during the next watched video", 1, 1.0, 0.0, ShowResult::Finished},
         {"held until the next watched video began", 0, 0.0, 2.0, ShowResult::Finished},
     };
-    for (const Case& c : cases) {
+    for (const RewardReportCase& c : cases) {
         SCOPED_TRACE(c.name);
         prefs().writeInt(keys::cherry, 0);
-        sim.settings().duplicateRewards = c.duplicates;
-        sim.settings().duplicateRewardDelay = c.delay;
-        sim.settings().burstSeconds = c.burst;
-        sim.settings().videoResult = ShowResult::Finished;
+        reportRewardsAs(sim, c);
         click("WatchVideo");
         seconds(3.1f);
         ASSERT_EQ(sim.covering().kind, AdSimulation::Covering::Kind::None);

@@ -10,18 +10,15 @@ namespace pillars::test {
 namespace {
 
 // The ad objects with a real remote configuration client on a local server.
-class RemoteAdsTest : public ::testing::Test {
+class RemoteAdsTest : public SceneFixture {
 protected:
-    static constexpr float kStep = 1.0f / 60.0f;
+    // Its scene is loaded by start(source), once the client is made.
+    RemoteAdsTest()
+        : SceneFixture({.scene = "", .gameScenes = false, .simulatedAds = true, .analytics = true}) {}
 
     void SetUp() override {
-        log::setStderrEnabled(false);
-        engine.setPreferences(&store);
-        engine.setService<AdSdk>(&sim.adSdk());
-        engine.setService<VideoNetwork>(&sim.videoNetwork());
-        engine.setService<Analytics>(&analytics);
+        SceneFixture::SetUp();
         engine.addFrameStart([this] {
-            sim.pump(engine.time().unscaledTime());
             if (client) {
                 client->pump();
             }
@@ -37,7 +34,6 @@ protected:
         if (client) {
             client->waitIdle();
         }
-        log::setStderrEnabled(true);
     }
     void start(const std::string& source) {
         client = std::make_unique<RemoteConfigClient>(source, &store);
@@ -54,16 +50,9 @@ protected:
         engine.step(kStep);
         engine.step(kStep);
     }
-    Prefs prefs() { return Prefs(store); }
     adInitialize& ids() { return *adInitialize::Instance; }
 
-    PreferenceStore store = PreferenceStore::openInMemory();
-    LogCapture logs;
     LocalHttpServer server;
-    Engine engine;
-    AdSimulationDef def;
-    AdSimulation sim{def, engine.random()};
-    FakeAnalytics analytics;
     std::unique_ptr<RemoteConfigClient> client;
     bool debugLog = false;
 };

@@ -1,4 +1,4 @@
-#include "support/RunWithAdsFixture.h"
+#include "support/RunFixture.h"
 
 namespace pillars::test {
 namespace {

@@ -1,7 +1,6 @@
 #include <vector>
 
 #include "replay/Autoplayer.h"
-#include "support/AdsFixture.h"
 #include "support/ClassicFixture.h"
 
 namespace pillars::test {
@@ -17,16 +16,10 @@ struct Session {
 };
 
 Session play(std::uint64_t seed, int frameCount, float skill) {
-    log::setStderrEnabled(false);
-    PreferenceStore store = PreferenceStore::openInMemory();
-    FakeAnalytics analytics;
-    Engine engine(EngineDef{seed});
-    engine.setService<Analytics>(&analytics);
-    engine.setPreferences(&store);
-    addGameScenes(engine.scenes());
+    SceneRig rig({.scene = "", .seed = seed, .analytics = true});
+    Engine& engine = rig.engine;
     Autoplayer bot(engine, skill, seed);
     engine.setInputBackend(&bot);
-    LogCapture capture;
     engine.loadSceneNow("classic");
     Session s;
     bool failed = false;
@@ -46,11 +39,10 @@ Session play(std::uint64_t seed, int frameCount, float skill) {
         failed = falling;
     }
     s.runs = bot.runsStarted();
-    s.best = Prefs(store).has(keys::best) ? Prefs(store).readInt(keys::best) : -1;
-    for (const LogLine& l : capture.lines()) {
+    s.best = rig.prefs().has(keys::best) ? rig.prefs().readInt(keys::best) : -1;
+    for (const LogLine& l : rig.logs.lines()) {
         s.errors += l.level == LogLevel::Error ? 1 : 0;
     }
-    log::setStderrEnabled(true);
     return s;
 }
 

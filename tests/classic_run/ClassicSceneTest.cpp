@@ -86,7 +86,7 @@ TEST_F(ClassicSceneTest, PauseAndResumeLeaveTheTurnAsItWas) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.when);
-        load();
+        reload();
         frames(10);
         if (c.holdFrames > 0) {
             holdFrames(c.holdFrames);
@@ -166,7 +166,7 @@ TEST_F(ClassicSceneTest, HeroAndStickWearTheChosenLooks) {
     for (const Case& c : cases) {
         prefs().writeInt(keys::Player, c.hero);
         prefs().writeInt(keys::SelectedStick, c.stickChosen);
-        load();
+        reload();
         EXPECT_EQ(hero().gameObject().getComponent<Sprite>()->image(), c.heroLook);
         EXPECT_EQ(stick().gameObject().getComponent<Sprite>()->image(), c.stickLook);
     }

@@ -18,7 +18,7 @@ TEST_F(genratestickTest, ReleaseHandsOutBothWalkTargetsAtPointEight) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        load();
+        reload();
         float perFrame = kStep * stick().sclaingspeed;
         int n = static_cast<int>(std::lround((c.end - stick().transform().position().x) / perFrame));
         holdFrames(n);

@@ -125,7 +125,7 @@ TEST_F(playerTest, EveryHitUnderTheStickEndCountsInOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.extra);
-        load();
+        reload();
         const Bounds next = nextBounds();
         const float end = (next.min.x + next.max.x) / 2.0f;
         GameObject& extra = body(c.extra, {end, next.min.y - 1.0f}, {1.0f, 0.5f}, 2);
@@ -153,7 +153,7 @@ TEST_F(playerTest, CameraReachIsThreeUnitsEitherSide) {
     const Case cases[] = {{3.0f, false}, {-3.0f, false}, {3.01f, true}, {-3.01f, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.offset);
-        load();
+        reload();
         body("Untagged", {cameraX(), kLine - 1.0f}, {20.0f, 0.5f});  // ground everywhere
         hero().transform().setPosition({cameraX() + c.offset, kLine, 0.0f});
         frames(1);
@@ -209,7 +209,7 @@ TEST_F(playerTest, FailAgainInTheSameFallGivesTheSameResult) {
         if (*c.stored != '\0') {
             prefs().writeInt(keys::best, std::stoi(c.stored));
         }
-        load();
+        reload();
         manager().socre = c.score;
         for (int run = 0; run < 3; ++run) {
             hero().fail();

@@ -1,18 +1,14 @@
 #include "replay/Autoplayer.h"
-#include "support/RunFixture.h"
+#include "support/SceneFixture.h"
 
 namespace pillars::test {
 namespace {
 
 TEST(AutoplayerMenuTest, GoesFromTheMenuThroughTheTutorialIntoTheRun) {
-    log::setStderrEnabled(false);
-    PreferenceStore store = PreferenceStore::openInMemory();
-    Engine engine;
-    engine.setPreferences(&store);
-    addGameScenes(engine.scenes());
+    SceneRig rig({.scene = ""});
+    Engine& engine = rig.engine;
     Autoplayer bot(engine);
     engine.setInputBackend(&bot);
-    LogCapture logs;
     engine.loadSceneNow("mainmenu");
     std::vector<std::string> visited{"mainmenu"};
     for (int i = 0; i < 60 * 60; ++i) {
@@ -24,9 +20,8 @@ TEST(AutoplayerMenuTest, GoesFromTheMenuThroughTheTutorialIntoTheRun) {
     ASSERT_GE(visited.size(), 3u);
     EXPECT_EQ(visited[1], "tutorial");
     EXPECT_EQ(visited[2], "play");
-    EXPECT_EQ(Prefs(store).readInt(keys::First), 1);
-    EXPECT_TRUE(logs.contains("fail function")) << "it plays the run on";
-    log::setStderrEnabled(true);
+    EXPECT_EQ(rig.prefs().readInt(keys::First), 1);
+    EXPECT_TRUE(rig.logs.contains("fail function")) << "it plays the run on";
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "replay/Autoplayer.h"
-#include "support/RunFixture.h"
+#include "run/Gamemanager1.h"
+#include "run/NEWPLAYER.h"
+#include "support/SceneFixture.h"
 
 namespace pillars::test {
 namespace {
@@ -49,21 +51,14 @@ struct Session {
 };
 
 Session play(std::uint64_t seed, int frameCount, double pauseChance) {
-    log::setStderrEnabled(false);
-    PreferenceStore store = PreferenceStore::openInMemory();
-    Engine engine(EngineDef{seed});
-    engine.setPreferences(&store);
-    addGameScenes(engine.scenes());
-    Autoplayer bot(engine, 0.8f, seed);
+    SceneRig rig({.scene = "", .seed = seed});
+    Autoplayer bot(rig.engine, 0.8f, seed);
     bot.setPauseChance(pauseChance);
-    Recorder recorder(engine, store, bot);
-    engine.setInputBackend(&recorder);
-    engine.loadSceneNow("play");
-    for (int i = 0; i < frameCount; ++i) {
-        engine.step(1.0f / 60.0f);
-    }
-    engine.setInputBackend(nullptr);
-    log::setStderrEnabled(true);
+    Recorder recorder(rig.engine, rig.store, bot);
+    rig.engine.setInputBackend(&recorder);
+    rig.engine.loadSceneNow("play");
+    rig.frames(frameCount);
+    rig.engine.setInputBackend(nullptr);
     return {recorder.ends, bot.pausesMade()};
 }
 

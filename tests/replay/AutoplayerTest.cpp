@@ -1,5 +1,5 @@
 #include "replay/Autoplayer.h"
-#include "support/RunFixture.h"
+#include "support/SceneFixture.h"
 
 namespace pillars::test {
 namespace {
@@ -10,20 +10,12 @@ struct Session {
 };
 
 Session play(std::uint64_t seed, int frameCount, float skill) {
-    log::setStderrEnabled(false);
-    PreferenceStore store = PreferenceStore::openInMemory();
-    Engine engine(EngineDef{seed});
-    engine.setPreferences(&store);
-    addGameScenes(engine.scenes());
-    Autoplayer bot(engine, skill, seed);
-    engine.setInputBackend(&bot);
-    LogCapture capture;
-    engine.loadSceneNow("play");
-    for (int i = 0; i < frameCount; ++i) {
-        engine.step(1.0f / 60.0f);
-    }
-    log::setStderrEnabled(true);
-    return {capture.texts(), bot.runsStarted()};
+    SceneRig rig({.scene = "", .seed = seed});
+    Autoplayer bot(rig.engine, skill, seed);
+    rig.engine.setInputBackend(&bot);
+    rig.engine.loadSceneNow("play");
+    rig.frames(frameCount);
+    return {rig.logs.texts(), bot.runsStarted()};
 }
 
 std::size_t count(const Session& s, const std::string& line) {

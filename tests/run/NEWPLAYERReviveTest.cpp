@@ -5,8 +5,6 @@
 #include "replay/InputScript.h"
 #include "replay/ScriptEventPlayer.h"
 #include "run/destroycoin.h"
-#include "services/AdSimulation.h"
-#include "support/AdsFixture.h"
 #include "support/RunFixture.h"
 #include "support/SaveRecorder.h"
 
@@ -42,23 +40,17 @@ private:
 // The run scene of seed 3 on a store holding 10 bones with the tutorial done,
 // on the simulated ad networks (a video is always ready and watched), played
 // from an input script.
-class ScriptedRunTest : public ::testing::Test {
+class ScriptedRunTest : public SceneFixture {
 protected:
-    static constexpr float kStep = 1.0f / 60.0f;
+    // The scene is loaded by play(), with its script.
+    ScriptedRunTest()
+        : SceneFixture(
+              {.scene = "", .seed = 3, .simulatedAds = true, .analytics = true, .returningPlayer = true}) {}
 
     void SetUp() override {
-        log::setStderrEnabled(false);
-        prefs().writeInt(keys::cherry, 10);
-        prefs().writeInt(keys::First, 1);
-        engine.setPreferences(&store);
-        engine.setService<AdSdk>(&sim.adSdk());
-        engine.setService<VideoNetwork>(&sim.videoNetwork());
-        engine.setService<Analytics>(&analytics);
-        engine.addFrameStart([this] { sim.pump(engine.time().unscaledTime()); });
-        addGameScenes(engine.scenes());
+        SceneFixture::SetUp();
         engine.setInputBackend(&script);
     }
-    void TearDown() override { log::setStderrEnabled(true); }
 
     // The script from the start of the session, up to `seconds`.
     void play(std::string_view text, float seconds) {
@@ -71,17 +63,10 @@ protected:
         script.load(text);
         frames(static_cast<int>(std::lround(seconds / kStep)));
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            engine.step(kStep);
-        }
-    }
-    void seconds(float s) { frames(static_cast<int>(std::lround(s / kStep))); }
 
     NEWPLAYER* hero() { return engine.findFirst<NEWPLAYER>(); }
     Gamemanager1& manager() { return *engine.findFirst<Gamemanager1>(); }
     NEWSTICK& stick() { return *engine.findFirst<NEWSTICK>(); }
-    Prefs prefs() { return Prefs(store); }
     static Bounds boundsOf(const GameObject& o) { return o.getComponent<Sprite>()->worldBounds(); }
 
     // The pillar whose top the given x lies on, if any.
@@ -119,12 +104,6 @@ protected:
                !hero()->RevivePanel->activeSelf();
     }
 
-    PreferenceStore store = PreferenceStore::openInMemory();
-    LogCapture logs;
-    Engine engine{EngineDef{3}};
-    AdSimulationDef def;
-    AdSimulation sim{def, engine.random()};
-    FakeAnalytics analytics;
     ScriptInput script{engine};
 };
 

@@ -3,8 +3,6 @@
 #include <vector>
 
 #include "replay/Autoplayer.h"
-#include "services/AdSimulation.h"
-#include "support/AdsFixture.h"
 #include "support/RunFixture.h"
 
 namespace pillars::test {
@@ -21,18 +19,9 @@ struct RunTally {
 // (so that videos, revives, declines and crashes all come up), tallied run
 // by run.
 std::vector<RunTally> playRuns(std::uint64_t seed, int frameCount, float skill) {
-    log::setStderrEnabled(false);
-    PreferenceStore store = PreferenceStore::openInMemory();
-    Engine engine(EngineDef{seed});
-    engine.setPreferences(&store);
-    AdSimulationDef def;
-    AdSimulation sim{def, engine.random()};
-    FakeAnalytics analytics;
-    engine.setService<AdSdk>(&sim.adSdk());
-    engine.setService<VideoNetwork>(&sim.videoNetwork());
-    engine.setService<Analytics>(&analytics);
-    engine.addFrameStart([&] { sim.pump(engine.time().unscaledTime()); });
-    addGameScenes(engine.scenes());
+    SceneRig rig({.scene = "", .seed = seed, .simulatedAds = true, .analytics = true});
+    Engine& engine = rig.engine;
+    const FakeAnalytics& analytics = rig.analytics;
     Autoplayer bot(engine, skill, seed);
     engine.setInputBackend(&bot);
 
@@ -77,7 +66,6 @@ std::vector<RunTally> playRuns(std::uint64_t seed, int frameCount, float skill) 
     }
     close();
     log::removeListener(listener);
-    log::setStderrEnabled(true);
     return runs;
 }
 

@@ -2,43 +2,29 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Log.h"
-#include "engine/Engine.h"
 #include "engine/Image.h"
 #include "engine/Sprite.h"
-#include "prefs/Prefs.h"
 #include "run/CamerMove.h"
 #include "run/Gamemanager1.h"
 #include "run/NEWPLAYER.h"
 #include "run/NEWSTICK.h"
 #include "run/backgroundimagemove.h"
-#include "scenes/BuildList.h"
-#include "storage/PreferenceStore.h"
+#include "support/SceneFixture.h"
 
 namespace pillars::test {
 namespace {
 
-class PlaySceneTest : public ::testing::Test {
+// Each test loads the scenes it compares.
+class PlaySceneTest : public SceneFixture {
 protected:
-    void SetUp() override {
-        log::setStderrEnabled(false);
-        engine.setPreferences(&store);
-        addGameScenes(engine.scenes());
-    }
-    void TearDown() override { log::setStderrEnabled(true); }
-    void load(const char* scene) {
-        engine.loadSceneNow(scene);
-        engine.step(1.0f / 60.0f);
-    }
+    PlaySceneTest() : SceneFixture({.scene = ""}) {}
+
     std::string heroLook() {
         return engine.findFirst<NEWPLAYER>()->gameObject().getComponent<Sprite>()->image();
     }
     std::string stickLook() {
         return engine.findFirst<NEWSTICK>()->gameObject().getComponent<Sprite>()->image();
     }
-
-    PreferenceStore store = PreferenceStore::openInMemory();
-    Engine engine;
 };
 
 TEST_F(PlaySceneTest, HeroWearsTheChosenLook) {
@@ -51,16 +37,16 @@ TEST_F(PlaySceneTest, HeroWearsTheChosenLook) {
         if (c.player) {
             Prefs(store).writeInt(keys::Player, *c.player);
         }
-        load("play");
+        loadScene("play");
         EXPECT_EQ(heroLook(), c.look) << (c.player ? std::to_string(*c.player) : "missing");
     }
 }
 
 TEST_F(PlaySceneTest, StickIsTheOneBoughtLast) {
-    load("play");
+    loadScene("play");
     EXPECT_EQ(stickLook(), "stick");
     Prefs(store).writeInt(keys::SelectedStick, 4);
-    load("play");
+    loadScene("play");
     EXPECT_EQ(stickLook(), "stick-4");
 }
 
@@ -77,7 +63,7 @@ TEST_F(PlaySceneTest, VariantsAreTheRunWithOtherValues) {
         {"play-narrow", "background-dawn", 6.0f, 0.8f},
     };
     for (const Case& c : cases) {
-        load(c.scene);
+        loadScene(c.scene);
         const auto& pictures = engine.findFirst<backgroundimagemove>()->backgroundarray;
         if (*c.background != '\0') {
             EXPECT_EQ(pictures, std::vector<std::string>{c.background}) << c.scene;

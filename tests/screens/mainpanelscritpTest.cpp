@@ -21,6 +21,8 @@ namespace {
 
 class mainpanelscritpTest : public MenuTest {
 protected:
+    explicit mainpanelscritpTest(SceneSetup setup = {.scene = "mainmenu"}) : MenuTest(std::move(setup)) {}
+
     bool shown(const ObjectRef& o) { return o->activeSelf(); }
     float musicVolume() { return menu().soundobj->getComponent<SoundSource>()->volume(); }
     GameObject& message() { return menu().Message->gameObject(); }
@@ -339,10 +341,8 @@ TEST_F(mainpanelscritpTest, MoreGamesOpensTheConfiguredLink) {
 // The menu on the simulated ad networks: the video for bones.
 class MenuVideoTest : public mainpanelscritpTest {
 protected:
+    MenuVideoTest() : mainpanelscritpTest({.scene = "mainmenu", .simulatedAds = true}) {}
     void SetUp() override {
-        engine.setService<AdSdk>(&sim.adSdk());
-        engine.setService<VideoNetwork>(&sim.videoNetwork());
-        engine.addFrameStart([this] { sim.pump(engine.time().unscaledTime()); });
         mainpanelscritpTest::SetUp();
         seconds(1.0f);
     }
@@ -350,9 +350,6 @@ protected:
         click("WatchVideo");
         seconds(3.5f);
     }
-
-    AdSimulationDef def;
-    AdSimulation sim{def, engine.random()};
 };
 
 TEST_F(MenuVideoTest, EachWatchedVideoAddsExactlyFiveBones) {

@@ -18,6 +18,7 @@
 #include "core/Log.h"
 #include "services/JsonLinesAnalytics.h"
 #include "storage/PreferencePath.h"
+#include "support/FakeEnvironment.h"
 
 namespace pillars {
 namespace {
@@ -37,6 +38,7 @@ protected:
         }
         return out;
     }
+    void expectFirstAndAfterOnly(const std::filesystem::path& file);
     std::filesystem::path dir;
 };
 
@@ -108,6 +110,17 @@ void expectWholeJsonLines(const std::string& text) {
         EXPECT_TRUE(nlohmann::json::accept(line)) << "not JSON: " << line;
         start = end + 1;
     }
+}
+
+// After "first", "torn", "lost" and "after", with no room on the disk for
+// the middle two: whole lines only, of the first event and the last.
+void JsonLinesAnalyticsTest::expectFirstAndAfterOnly(const std::filesystem::path& file) {
+    std::string text = readAll(file);
+    expectWholeJsonLines(text);
+    auto got = lines(file);
+    ASSERT_EQ(got.size(), 2u) << text;
+    EXPECT_NE(got[0].find("\"event\":\"first\""), std::string::npos);
+    EXPECT_NE(got[1].find("\"event\":\"after\""), std::string::npos);
 }
 
 // Whatever is at the file's place that is not a regular file of our own is
@@ -245,12 +258,7 @@ TEST_F(JsonLinesAnalyticsTest, LineTheDiskTookOnlyPartOfIsTakenBack) {
         }
     }
     log::setStderrEnabled(true);
-    std::string text = readAll(file);
-    expectWholeJsonLines(text);
-    auto got = lines(file);
-    ASSERT_EQ(got.size(), 2u) << text;
-    EXPECT_NE(got[0].find("\"event\":\"first\""), std::string::npos);
-    EXPECT_NE(got[1].find("\"event\":\"after\""), std::string::npos);
+    ASSERT_NO_FATAL_FAILURE(expectFirstAndAfterOnly(file));
     ASSERT_EQ(capture.texts().size(), 1u) << "said once";
     EXPECT_EQ(capture.texts()[0].rfind("analytics: cannot write to", 0), 0u);
 }
@@ -292,12 +300,7 @@ TEST_F(JsonLinesAnalyticsTest, FileSizeLimitReachedMidLineLeavesOnlyWholeLines) 
         a.flush();
     }
     log::setStderrEnabled(true);
-    std::string text = readAll(file);
-    expectWholeJsonLines(text);
-    auto got = lines(file);
-    ASSERT_EQ(got.size(), 2u) << text;
-    EXPECT_NE(got[0].find("\"event\":\"first\""), std::string::npos);
-    EXPECT_NE(got[1].find("\"event\":\"after\""), std::string::npos);
+    ASSERT_NO_FATAL_FAILURE(expectFirstAndAfterOnly(file));
     ASSERT_EQ(capture.texts().size(), 1u);
     EXPECT_NE(capture.texts()[0].find("part of a line"), std::string::npos) << capture.texts()[0];
 }
@@ -364,7 +367,7 @@ TEST(JsonLinesAnalyticsPathTest, LivesWhereTheStoreDoesByTheSameRule) {
     ASSERT_TRUE(home.has_value()) << "no entry for this user in the password database";
     const std::filesystem::path passwordHome = home->parent_path().parent_path().parent_path();
     struct Case {
-        std::map<std::string, std::string, std::less<>> env;
+        test::Environment env;
         std::string store;
         std::string analytics;
     };
@@ -388,13 +391,7 @@ TEST(JsonLinesAnalyticsPathTest, LivesWhereTheStoreDoesByTheSameRule) {
          p + "/.local/state/pillars/analytics.jsonl"},
     };
     for (const Case& c : cases) {
-        auto lookup = [&c](std::string_view name) -> std::optional<std::string> {
-            auto it = c.env.find(name);
-            if (it == c.env.end()) {
-                return std::nullopt;
-            }
-            return it->second;
-        };
+        EnvironmentLookup lookup = test::lookupIn(c.env);
         EXPECT_EQ(defaultPreferencePath(lookup), std::filesystem::path(c.store)) << c.store;
         EXPECT_EQ(JsonLinesAnalytics::defaultPath(lookup), std::filesystem::path(c.analytics)) << c.analytics;
     }

@@ -8,13 +8,14 @@
 #include <unistd.h>
 
 #include "storage/PreferencePath.h"
+#include "support/FakeEnvironment.h"
 
 namespace pillars {
 namespace {
 
 TEST(PreferencePathTest, TakesTheFirstPlaceThatIsSet) {
     struct Case {
-        std::map<std::string, std::string, std::less<>> env;
+        test::Environment env;
         std::string expected;
     };
     const std::vector<Case> cases{
@@ -28,13 +29,7 @@ TEST(PreferencePathTest, TakesTheFirstPlaceThatIsSet) {
         {{{"HOME", "/home/u"}}, "/home/u/.local/share/pillars/prefs.sqlite3"},
     };
     for (const Case& c : cases) {
-        auto lookup = [&c](std::string_view name) -> std::optional<std::string> {
-            auto it = c.env.find(name);
-            if (it == c.env.end()) {
-                return std::nullopt;
-            }
-            return it->second;
-        };
+        EnvironmentLookup lookup = test::lookupIn(c.env);
         EXPECT_EQ(defaultPreferencePath(lookup), std::filesystem::path(c.expected)) << c.expected;
     }
 }

@@ -6,64 +6,28 @@
 
 #include "classic_run/genratestick.h"
 #include "classic_run/player.h"
-#include "core/Log.h"
 #include "engine/Animator.h"
 #include "engine/Camera.h"
 #include "engine/Collider2D.h"
-#include "engine/Engine.h"
 #include "engine/Sprite.h"
 #include "engine/TextLabel.h"
-#include "prefs/Prefs.h"
 #include "run/CamerMove.h"
 #include "run/Gamemanager1.h"
 #include "run/NEWPLAYER.h"
 #include "run/NEWSTICK.h"
 #include "run/offsetscript.h"
-#include "scenes/BuildList.h"
-#include "storage/PreferenceStore.h"
-#include "support/AdsFixture.h"
+#include "support/SceneFixture.h"
 
 namespace pillars::test {
 
-// The real classic scene on a store in memory, stepped at 60 Hz.
-class ClassicTest : public ::testing::Test {
+// The real classic scene on a store in memory, stepped at 60 Hz; its ads
+// need an analytics client, or they report its absence.
+class ClassicTest : public SceneFixture {
 protected:
-    static constexpr float kStep = 1.0f / 60.0f;
     static constexpr float kLine = 2.27f;
 
-    void SetUp() override {
-        log::setStderrEnabled(false);
-        // The scene's ads need an analytics client, or they report its absence.
-        engine.setService<Analytics>(&analytics);
-        engine.setPreferences(&store);
-        addGameScenes(engine.scenes());
-        load();
-    }
-    void TearDown() override { log::setStderrEnabled(true); }
+    ClassicTest() : SceneFixture({.scene = "classic", .analytics = true}) {}
 
-    void load() {
-        engine.loadSceneNow("classic");
-        frames(1);
-    }
-
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            engine.step(kStep);
-        }
-    }
-    void seconds(float s) { frames(static_cast<int>(std::lround(s / kStep))); }
-
-    // Holds for `n` frames of growth and lets go in the next frame.
-    void holdFrames(int n) {
-        engine.input().push(InputEvent::PrimaryDown);
-        frames(n);
-        engine.input().push(InputEvent::PrimaryUp);
-        frames(1);
-    }
-    void tap() {
-        engine.input().push(InputEvent::PrimaryDown);
-        engine.input().push(InputEvent::PrimaryUp);
-    }
     // Grows the stick so that, lying flat, its end is at about `x`; lets go,
     // and waits for the hand-out 0.8 s later.
     void dropStickTo(float x) {
@@ -113,12 +77,6 @@ protected:
     // How far ahead of the hero its ray starts.
     float probeLead() { return hero().raycaster->transform().position().x - hero().transform().position().x; }
     float cameraX() { return engine.mainCamera()->transform().position().x; }
-    Prefs prefs() { return Prefs(store); }
-
-    PreferenceStore store = PreferenceStore::openInMemory();
-    FakeAnalytics analytics;
-    LogCapture logs;
-    Engine engine;
 };
 
 }  // namespace pillars::test

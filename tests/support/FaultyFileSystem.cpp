@@ -102,6 +102,14 @@ bool FaultyFileSystem::operationAllowed() {
     return true;
 }
 
+int FaultyFileSystem::changeRefusal(int cutError) {
+    if (failWriteCode_ != 0) {
+        errno = failWriteErrno_;
+        return failWriteCode_;
+    }
+    return operationAllowed() ? SQLITE_OK : cutError;
+}
+
 std::string FaultyFileSystem::contents(sqlite3_file* real) {
     sqlite3_int64 size = 0;
     if (real->pMethods->xFileSize(real, &size) != SQLITE_OK || size <= 0) {
@@ -239,12 +247,8 @@ int FaultyFileSystem::read(sqlite3_file* file, void* out, int amount, sqlite3_in
 int FaultyFileSystem::write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
     File* f = reinterpret_cast<File*>(file);
     FaultyFileSystem* fs = f->owner;
-    if (fs->failWriteCode_ != 0) {
-        errno = fs->failWriteErrno_;
-        return fs->failWriteCode_;
-    }
-    if (!fs->operationAllowed()) {
-        return SQLITE_IOERR_WRITE;
+    if (int refused = fs->changeRefusal(SQLITE_IOERR_WRITE); refused != SQLITE_OK) {
+        return refused;
     }
     int rc = f->real->pMethods->xWrite(f->real, data, amount, offset);
     if (rc == SQLITE_OK && !f->path.empty()) {
@@ -257,12 +261,8 @@ int FaultyFileSystem::write(sqlite3_file* file, const void* data, int amount, sq
 int FaultyFileSystem::truncate(sqlite3_file* file, sqlite3_int64 size) {
     File* f = reinterpret_cast<File*>(file);
     FaultyFileSystem* fs = f->owner;
-    if (fs->failWriteCode_ != 0) {
-        errno = fs->failWriteErrno_;
-        return fs->failWriteCode_;
-    }
-    if (!fs->operationAllowed()) {
-        return SQLITE_IOERR_TRUNCATE;
+    if (int refused = fs->changeRefusal(SQLITE_IOERR_TRUNCATE); refused != SQLITE_OK) {
+        return refused;
     }
     int rc = f->real->pMethods->xTruncate(f->real, size);
     if (rc == SQLITE_OK && !f->path.empty()) {

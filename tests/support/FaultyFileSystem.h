@@ -65,6 +65,9 @@ private:
 
     // False when the power is to go now.
     bool operationAllowed();
+    // What a change to a file ends with before it is made: SQLITE_OK to go
+    // on, the forced write failure, or `cutError` when the power goes now.
+    int changeRefusal(int cutError);
 
     static int open(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags);
     static int remove(sqlite3_vfs* vfs, const char* name, int syncDir);

@@ -48,6 +48,15 @@ inline void addCertificateExtension(X509* cert, X509* issuer, int nid, const cha
     X509_EXTENSION_free(ext);
 }
 
+// A certificate as PEM text, as a client is given what it should trust.
+inline std::string certificatePemOf(X509* cert) {
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), BIO_free);
+    PEM_write_bio_X509(bio.get(), cert);
+    char* data = nullptr;
+    long size = BIO_get_mem_data(bio.get(), &data);
+    return std::string(data, static_cast<std::size_t>(size));
+}
+
 // A certificate authority made fresh for a test: servers it signs are
 // trusted by a client pointed at its certificate, and by nobody else.
 class TestCertificateAuthority {
@@ -85,13 +94,7 @@ public:
     }
 
     // The authority's certificate as PEM text, for a client to trust.
-    std::string certificatePem() const {
-        std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), BIO_free);
-        PEM_write_bio_X509(bio.get(), cert_.get());
-        char* data = nullptr;
-        long size = BIO_get_mem_data(bio.get(), &data);
-        return std::string(data, static_cast<std::size_t>(size));
-    }
+    std::string certificatePem() const { return certificatePemOf(cert_.get()); }
 
 private:
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key_{nullptr, EVP_PKEY_free};
@@ -215,13 +218,7 @@ public:
     }
 
     // The certificate of an HTTPS server, as PEM text.
-    std::string certificatePem() const {
-        std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), BIO_free);
-        PEM_write_bio_X509(bio.get(), cert_.get());
-        char* data = nullptr;
-        long size = BIO_get_mem_data(bio.get(), &data);
-        return std::string(data, static_cast<std::size_t>(size));
-    }
+    std::string certificatePem() const { return certificatePemOf(cert_.get()); }
 
 private:
     // A throwaway key and a certificate for 127.0.0.1 that signs itself,

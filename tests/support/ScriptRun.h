@@ -5,18 +5,15 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Log.h"
 #include "engine/AudioOutput.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
-#include "prefs/Prefs.h"
 #include "replay/InputScript.h"
 #include "replay/ScriptEventPlayer.h"
 #include "run/Gamemanager1.h"
 #include "run/NEWPLAYER.h"
 #include "run/NEWSTICK.h"
-#include "scenes/BuildList.h"
-#include "storage/PreferenceStore.h"
+#include "support/SceneFixture.h"
 
 namespace pillars::test {
 
@@ -35,23 +32,16 @@ public:
     static constexpr double kStep = 1.0 / 60.0;
 
     ScriptRun() : ScriptRun(ScriptRunSetup{}) {}
-    explicit ScriptRun(const ScriptRunSetup& setup) : engine_(EngineDef{setup.seed}) {
-        log::setStderrEnabled(false);
-        if (!setup.freshStore) {
-            Prefs prefs(store_);
-            prefs.writeInt(keys::cherry, 10);
-            prefs.writeInt(keys::First, 1);
-        }
-        engine_.setPreferences(&store_);
+    // The scene is loaded here, not by the rig, so that the script's first
+    // lines come in its first frame.
+    explicit ScriptRun(const ScriptRunSetup& setup)
+        : rig_({.scene = "", .seed = setup.seed, .returningPlayer = !setup.freshStore}),
+          engine_(rig_.engine) {
         engine_.setAudio(&heard_);
-        addGameScenes(engine_.scenes());
         engine_.setInputBackend(this);
         engine_.loadSceneNow(setup.scene);
     }
-    ~ScriptRun() override {
-        engine_.setInputBackend(nullptr);
-        log::setStderrEnabled(true);
-    }
+    ~ScriptRun() override { engine_.setInputBackend(nullptr); }
     ScriptRun(const ScriptRun&) = delete;
     ScriptRun& operator=(const ScriptRun&) = delete;
 
@@ -79,7 +69,7 @@ public:
     }
 
     std::size_t logged(const std::string& line) const {
-        std::vector<std::string> texts = logs_.texts();
+        std::vector<std::string> texts = rig_.logs.texts();
         return static_cast<std::size_t>(std::count(texts.begin(), texts.end(), line));
     }
     std::size_t heard(const std::string& clip) const {
@@ -89,7 +79,7 @@ public:
 
     Engine& engine() { return engine_; }
     HeadlessAudio& audio() { return heard_; }
-    PreferenceStore& store() { return store_; }
+    PreferenceStore& store() { return rig_.store; }
     Gamemanager1& manager() { return *engine_.findFirst<Gamemanager1>(); }
     NEWSTICK& stick() { return *engine_.findFirst<NEWSTICK>(); }
     NEWPLAYER& hero() { return *engine_.findFirst<NEWPLAYER>(); }
@@ -99,10 +89,10 @@ public:
     }
 
 private:
-    PreferenceStore store_ = PreferenceStore::openInMemory();
+    // Heard until the engine is gone.
     HeadlessAudio heard_;
-    LogCapture logs_;
-    Engine engine_;
+    SceneRig rig_;
+    Engine& engine_;
     std::vector<ScriptEvent> events_;
     std::size_t next_ = 0;
 };
