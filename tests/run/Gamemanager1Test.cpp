@@ -127,13 +127,10 @@ namespace {
 // bodies) does not grow with the score, because what falls behind the
 // camera goes with its pillar.
 TEST(Gamemanager1LongRun, LiveObjectsAndBodiesStayFlatAsTheScoreClimbs) {
-    log::setStderrEnabled(false);
-    PreferenceStore store = PreferenceStore::openInMemory();
+    SceneRig rig({.scene = "", .seed = 5});
+    Engine& engine = rig.engine;
     // Bones to revive after every miss: one run, however the player does.
-    Prefs(store).writeInt(keys::cherry, 100'000);
-    Engine engine(EngineDef{5});
-    engine.setPreferences(&store);
-    addGameScenes(engine.scenes());
+    rig.prefs().writeInt(keys::cherry, 100'000);
     Autoplayer bot(engine, 1.0f, 5);
     engine.setInputBackend(&bot);
     engine.loadSceneNow("play");
@@ -161,7 +158,6 @@ TEST(Gamemanager1LongRun, LiveObjectsAndBodiesStayFlatAsTheScoreClimbs) {
         mostObjects = std::max(mostObjects, engine.objects().size());
         mostBodies = std::max(mostBodies, engine.physics().bodyCount());
     }
-    log::setStderrEnabled(true);
     ASSERT_GE(score, 300) << "the run ended early: no long run to look at";
     // A pillar being made while the one left behind is going, and a bone.
     EXPECT_LE(mostObjects, objectsAtTen + 4);
