@@ -11,6 +11,7 @@
 #include "app/ExitCodes.h"
 #include "app/FileChecks.h"
 #include "app/GameServices.h"
+#include "app/IconCommand.h"
 #include "app/NumberText.h"
 #include "app/PrefsCommand.h"
 #include "app/SimCommand.h"
@@ -98,6 +99,7 @@ int App::run(const std::vector<std::string>& args) {
 
     PrefsCommand prefs(cli);
     SimCommand sim(cli);
+    IconCommand icon(cli);
     ServiceOptions services(cli, false);
     addSubcommand(cli, "play", "Play the game in a window (without a display: the headless demo)", "");
 
@@ -113,8 +115,8 @@ int App::run(const std::vector<std::string>& args) {
     // The options of the window game are the whole program's, so that they
     // may come before `play` or without it; given with another command they
     // would be taken and then ignored.
-    if (prefs.chosen() || sim.chosen()) {
-        const char* command = prefs.chosen() ? "prefs" : "sim";
+    if (prefs.chosen() || sim.chosen() || icon.chosen()) {
+        const char* command = prefs.chosen() ? "prefs" : sim.chosen() ? "sim" : "paint-icon";
         const CLI::App* chosen = cli.get_subcommand(command);
         for (const CLI::Option* option : cli.get_options()) {
             if (option != prefsOption && option != cli.get_help_ptr() && option->count() > 0) {
@@ -143,6 +145,9 @@ int App::run(const std::vector<std::string>& args) {
     }
     if (sim.chosen()) {
         return sim.run(path, out_, err_);
+    }
+    if (icon.chosen()) {
+        return icon.run(err_);
     }
 
     WindowGameOptions window;

@@ -7,20 +7,18 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/DataDirectory.h"
 #include "app/NumberText.h"
 #include "core/Random.h"
 #include "engine/Engine.h"
 #include "prefs/PrefKeys.h"
 #include "prefs/Prefs.h"
+#include "sdl/SdlUrl.h"
 #include "services/AdOverlay.h"
 #include "services/JsonLinesAnalytics.h"
 #include "services/LinkOpener.h"
 #include "services/RemoteConfigClient.h"
 #include "storage/PreferenceStore.h"
-
-#ifndef PILLARS_CONFIG_DIR
-#define PILLARS_CONFIG_DIR "config"
-#endif
 
 namespace pillars {
 namespace {
@@ -191,7 +189,7 @@ std::optional<std::string> ServiceOptions::read(ServiceSettings& settings) const
 }
 
 std::string GameServices::shippedRemoteConfig() {
-    std::filesystem::path doc = std::filesystem::path(PILLARS_CONFIG_DIR) / "remote-config.json";
+    std::filesystem::path doc = dataDirectory() / "remote-config.json";
     std::error_code ec;
     std::filesystem::path absolute = std::filesystem::absolute(doc, ec);
     return "file://" + (ec ? doc : absolute).string();
@@ -224,7 +222,7 @@ GameServices::GameServices(Engine& engine, PreferenceStore& store, const Service
     engine.setService<LaunchOptions>(&settings_.launch);
     // In a window a link opens in the browser; headless it is only logged.
     if (settings_.drawAds) {
-        links_ = std::make_unique<DesktopLinkOpener>();
+        links_ = std::make_unique<DesktopLinkOpener>(openUrlWithSdl);
     } else {
         links_ = std::make_unique<HeadlessLinkOpener>();
     }

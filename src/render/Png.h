@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -9,13 +10,16 @@
 
 namespace pillars {
 
-// PNG files without a compression library: the pixel rows go into stored
-// (uncompressed) deflate blocks, which every PNG reader accepts.
+// PNG files through libpng: rows filtered and deflated, so a screenshot of
+// the window is a few hundred kilobytes, not megabytes. Empty when libpng
+// refuses the picture (no pixels, or a size it cannot hold).
 std::vector<std::uint8_t> encodePng(const PixelImage& image);
-// False when the file cannot be written.
+// False when the picture cannot be encoded or the file cannot be written.
 bool writePng(const std::filesystem::path& path, const PixelImage& image);
+// Any PNG read back as 8-bit RGBA; nothing when the bytes are not one.
+std::optional<PixelImage> decodePng(std::span<const std::uint8_t> bytes);
 
-// The checksums the format asks for.
+// The checksums the format asks for (zlib's).
 std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc = 0);
 std::uint32_t adler32(std::span<const std::uint8_t> bytes);
 

@@ -1,10 +1,9 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
-
-#include <sys/types.h>
 
 namespace pillars {
 
@@ -23,32 +22,30 @@ public:
 // link can neither name a local program or file nor pass as an option.
 bool isWebLink(std::string_view url);
 
+// What every opener does first: true for a web link; anything else is
+// logged as refused.
+bool mayOpen(std::string_view url);
+
 // No browser here: the link is written to the log instead.
 class HeadlessLinkOpener : public LinkOpener {
 public:
     bool open(const std::string& url) override;
 };
 
-// Hands the link to the desktop's opener, started directly (no shell), the
-// link as its one argument. The game does not wait for it; finished openers
-// are collected at the next open and when this object goes.
+// Hands checked links to the desktop through `openUrl` (in a window, SDL's
+// SDL_OpenURL, from sdl/SdlUrl), which starts the system's opener and does
+// not wait for the browser.
 class DesktopLinkOpener : public LinkOpener {
 public:
-    explicit DesktopLinkOpener(std::string program = "xdg-open");
-    ~DesktopLinkOpener() override;
-    DesktopLinkOpener(const DesktopLinkOpener&) = delete;
-    DesktopLinkOpener& operator=(const DesktopLinkOpener&) = delete;
+    // Opens one link; the error's words when it could not.
+    using OpenUrl = std::function<std::optional<std::string>(const std::string& url)>;
+
+    explicit DesktopLinkOpener(OpenUrl openUrl);
 
     bool open(const std::string& url) override;
 
-    // Waits until every opener started so far has ended (tests).
-    void waitForOpeners();
-
 private:
-    void collect(bool wait);
-
-    std::string program_;
-    std::vector<pid_t> running_;
+    OpenUrl openUrl_;
 };
 
 }  // namespace pillars

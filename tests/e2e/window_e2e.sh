@@ -44,29 +44,17 @@ fi
 xdotool key --window "$window" F12 2>/dev/null || xdotool key F12
 wait_for_log "^screenshot: " 5 || fail "F12 wrote no screenshot"
 shot="$(grep -m1 '^screenshot: ' "$work/game.log" | cut -d' ' -f2-)"
-python3 - "$shot" <<'EOF' || fail "the screenshot does not show the run"
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
-at, idat = 8, b""
-while at < len(data):
-    n, kind = struct.unpack(">I4s", data[at:at + 8])
-    if kind == b"IHDR":
-        w, h = struct.unpack(">II", data[at + 8:at + 16])
-    elif kind == b"IDAT":
-        idat += data[at + 8:at + 8 + n]
-    at += 12 + n
-# The game writes stored deflate blocks: read them without zlib.
-raw, p, last = bytearray(), 2, False
-while not last:
-    last = idat[p] & 1
-    length = idat[p + 1] | idat[p + 2] << 8
-    raw += idat[p + 5:p + 5 + length]
-    p += 5 + length
-stride = w * 4 + 1
+python3 - "$shot" "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)" <<'EOF' || fail "the screenshot does not show the run"
+import os, sys
+sys.path.insert(0, sys.argv[2])
+from read_png import read_png
+w, h, rows = read_png(sys.argv[1])
+# Deflated, a picture of the window stays small.
+size = os.path.getsize(sys.argv[1])
+assert size < 400 * 1024 * (w * h) / (540 * 960), f"{size} bytes for {w}x{h}"
 colours, pillar, hero = set(), 0, 0
 for y in range(0, h, 2):
-    row = raw[y * stride + 1:(y + 1) * stride]
+    row = rows[y]
     for x in range(0, w, 2):
         r, g, b = row[4 * x], row[4 * x + 1], row[4 * x + 2]
         colours.add((r >> 3, g >> 3, b >> 3))
@@ -76,7 +64,7 @@ for y in range(0, h, 2):
         # walking line (at 11/16 of the height from the top).
         if 0.6 * h < y < 0.7 * h and abs(r - 246) < 14 and abs(g - 207) < 14 and abs(b - 166) < 14:
             hero += 1
-print(f"screenshot {w}x{h}: {len(colours)} colours, {pillar} pillar samples, {hero} face samples")
+print(f"screenshot {w}x{h}, {size} bytes: {len(colours)} colours, {pillar} pillar samples, {hero} face samples")
 assert len(colours) > 300, "too few colours: blank or flat"
 assert pillar > 2000, "no pillars"
 assert hero > 3, "no hero"

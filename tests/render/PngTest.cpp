@@ -1,7 +1,12 @@
+#include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string_view>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include "render/Canvas.h"
 #include "render/Png.h"
 
 namespace pillars::test {
@@ -9,11 +14,6 @@ namespace {
 
 std::span<const std::uint8_t> bytes(std::string_view s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
-}
-
-std::uint32_t big32(const std::vector<std::uint8_t>& b, std::size_t at) {
-    return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 | std::uint32_t{b[at + 2]} << 8 |
-           b[at + 3];
 }
 
 TEST(PngTest, ChecksumsMatchTheirPublishedValues) {
@@ -24,85 +24,76 @@ TEST(PngTest, ChecksumsMatchTheirPublishedValues) {
     EXPECT_EQ(adler32({}), 1u);
 }
 
-// Reads back what encodePng wrote: chunks with valid checksums, and stored
-// deflate blocks that give the rows again.
-struct Decoded {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> raw;
-    std::vector<std::string> chunks;
-    int blocks = 0;
-};
-
-Decoded decode(const std::vector<std::uint8_t>& png) {
-    Decoded d;
-    const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    EXPECT_TRUE(std::equal(signature, signature + 8, png.begin()));
-    std::vector<std::uint8_t> z;
-    for (std::size_t at = 8; at + 12 <= png.size();) {
-        std::uint32_t n = big32(png, at);
-        std::string type(png.begin() + static_cast<std::ptrdiff_t>(at + 4),
-                         png.begin() + static_cast<std::ptrdiff_t>(at + 8));
-        d.chunks.push_back(type);
-        std::span<const std::uint8_t> typeAndData(png.data() + at + 4, n + 4);
-        EXPECT_EQ(crc32(typeAndData), big32(png, at + 8 + n)) << type;
-        if (type == "IHDR") {
-            d.width = static_cast<int>(big32(png, at + 8));
-            d.height = static_cast<int>(big32(png, at + 12));
-            EXPECT_EQ(png[at + 16], 8);
-            EXPECT_EQ(png[at + 17], 6) << "RGBA";
-        } else if (type == "IDAT") {
-            z.insert(z.end(), png.begin() + static_cast<std::ptrdiff_t>(at + 8),
-                     png.begin() + static_cast<std::ptrdiff_t>(at + 8 + n));
-        }
-        at += 12 + n;
+// Every byte differs from its neighbours and alpha runs through all its
+// values, so a lost row, a swapped channel or premultiplied alpha shows.
+PixelImage noisy(int width, int height) {
+    PixelImage img(width, height);
+    for (std::size_t i = 0; i < img.rgba.size(); ++i) {
+        img.rgba[i] = static_cast<std::uint8_t>(i * 7 + 3 + i / 13);
     }
-    EXPECT_EQ((z[0] * 256 + z[1]) % 31, 0) << "a valid zlib header";
-    std::size_t at = 2;
-    bool last = false;
-    while (!last) {
-        last = (z[at] & 1) != 0;
-        EXPECT_EQ(z[at] >> 1 & 3, 0) << "stored";
-        std::size_t len = z[at + 1] | z[at + 2] << 8;
-        std::size_t nlen = z[at + 3] | z[at + 4] << 8;
-        EXPECT_EQ(len ^ 0xFFFF, nlen);
-        d.raw.insert(d.raw.end(), z.begin() + static_cast<std::ptrdiff_t>(at + 5),
-                     z.begin() + static_cast<std::ptrdiff_t>(at + 5 + len));
-        at += 5 + len;
-        ++d.blocks;
-    }
-    EXPECT_EQ(adler32(d.raw), big32(z, at));
-    EXPECT_EQ(at + 4, z.size());
-    return d;
+    return img;
 }
 
-TEST(PngTest, EncodedPicturesReadBackRowByRow) {
+TEST(PngTest, EncodedPicturesReadBackPixelForPixel) {
     struct Case {
         int width;
         int height;
-        int blocks;
     };
-    // 16384 pixels of 4 bytes plus a filter byte per row run past one block.
-    for (Case c : {Case{2, 3, 1}, Case{1, 1, 1}, Case{200, 120, 2}}) {
-        PixelImage img(c.width, c.height);
-        for (std::size_t i = 0; i < img.rgba.size(); ++i) {
-            img.rgba[i] = static_cast<std::uint8_t>(i * 7 + 3);
-        }
-        Decoded d = decode(encodePng(img));
-        EXPECT_EQ(d.width, c.width);
-        EXPECT_EQ(d.height, c.height);
-        EXPECT_EQ(d.chunks, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
-        EXPECT_EQ(d.blocks, c.blocks);
-        std::size_t row = static_cast<std::size_t>(c.width) * 4;
-        ASSERT_EQ(d.raw.size(), (row + 1) * static_cast<std::size_t>(c.height));
-        for (int y = 0; y < c.height; ++y) {
-            std::size_t at = static_cast<std::size_t>(y) * (row + 1);
-            EXPECT_EQ(d.raw[at], 0) << "no filter";
-            EXPECT_TRUE(std::equal(d.raw.begin() + static_cast<std::ptrdiff_t>(at + 1),
-                                   d.raw.begin() + static_cast<std::ptrdiff_t>(at + 1 + row),
-                                   img.pixel(0, y)));
-        }
+    for (Case c : {Case{1, 1}, Case{2, 3}, Case{200, 120}, Case{540, 960}}) {
+        PixelImage img = noisy(c.width, c.height);
+        std::vector<std::uint8_t> png = encodePng(img);
+        ASSERT_GT(png.size(), 8u) << c.width << "x" << c.height;
+        const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        EXPECT_TRUE(std::equal(signature, signature + 8, png.begin()));
+        std::optional<PixelImage> back = decodePng(png);
+        ASSERT_TRUE(back) << c.width << "x" << c.height;
+        EXPECT_EQ(back->width, c.width);
+        EXPECT_EQ(back->height, c.height);
+        EXPECT_TRUE(back->rgba == img.rgba) << c.width << "x" << c.height;
     }
+}
+
+TEST(PngTest, APictureOfTheWindowsSizeIsSmall) {
+    // Like a frame of the game: a sky, hills, a few boxes with smooth edges.
+    Canvas c(540, 960);
+    c.fillAll(Paint::linear({0, 0}, hex(0x24346b), {0, 960}, hex(0xf4a261)));
+    c.fillBelow([](float x) { return 620.0f + 40.0f * std::sin(x / 70.0f); }, Paint::solid(hex(0x1d1b3a)));
+    for (int i = 0; i < 3; ++i) {
+        float left = 40.0f + 180.0f * static_cast<float>(i);
+        c.fill(roundedBox(left, 600, left + 90, 960, 4),
+               Paint::linear({0, 600}, hex(0x2a2d48), {0, 960}, hex(0x0b0c16)));
+    }
+    c.fill(circle({270, 300}, 60), Paint::radial({270, 300}, 60, hex(0xffffff), hex(0xffd166)));
+    PixelImage frame = c.image();
+    std::vector<std::uint8_t> png = encodePng(frame);
+    EXPECT_LT(png.size(), 400u * 1024u);
+    std::optional<PixelImage> back = decodePng(png);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->rgba == frame.rgba);
+}
+
+TEST(PngTest, WhatIsNoPictureIsRefused) {
+    EXPECT_TRUE(encodePng(PixelImage{}).empty()) << "no pixels";
+    PixelImage short_(4, 4);
+    short_.rgba.resize(10);
+    EXPECT_TRUE(encodePng(short_).empty()) << "fewer bytes than its size says";
+
+    std::vector<std::uint8_t> png = encodePng(noisy(8, 8));
+    std::vector<std::uint8_t> cut(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2));
+    EXPECT_FALSE(decodePng(cut)) << "cut in half";
+    EXPECT_FALSE(decodePng(bytes("not a picture at all")));
+    EXPECT_FALSE(decodePng({}));
+}
+
+TEST(PngTest, WrittenFileHoldsTheEncodedBytes) {
+    PixelImage img = noisy(16, 9);
+    std::string path = ::testing::TempDir() + "pillars-png-" + std::to_string(::getpid()) + ".png";
+    ASSERT_TRUE(writePng(path, img));
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(file, encodePng(img));
+    std::remove(path.c_str());
+    EXPECT_FALSE(writePng("/nonexistent-dir/x.png", img));
 }
 
 }  // namespace

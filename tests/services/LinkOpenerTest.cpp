@@ -1,18 +1,10 @@
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "core/Log.h"
 #include "services/LinkOpener.h"
 
 namespace pillars::test {
 namespace {
-
-namespace fs = std::filesystem;
 
 TEST(LinkOpenerTest, OnlyPlainWebAddressesAreLinks) {
     for (const char* good :
@@ -39,64 +31,56 @@ TEST(LinkOpenerTest, HeadlessOpenerOnlyLogsTheLink) {
     log::setStderrEnabled(true);
 }
 
-// A stand-in for the desktop's opener that writes down its arguments.
+// A desktop that writes down what it was handed, and fails when told to.
+struct FakeDesktop {
+    std::vector<std::string> opened;
+    std::optional<std::string> error;
+    DesktopLinkOpener opener() {
+        return DesktopLinkOpener([this](const std::string& url) {
+            opened.push_back(url);
+            return error;
+        });
+    }
+};
+
 class DesktopLinkOpenerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        log::setStderrEnabled(false);
-        dir = fs::temp_directory_path() / ("pillars-links-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        program = script("opener", "printf '%s\\n' \"$#\" \"$@\" > '" + (dir / "args").string() + "'\n");
-    }
-    void TearDown() override {
-        fs::remove_all(dir);
-        log::setStderrEnabled(true);
-    }
-    std::string script(const std::string& name, const std::string& body) {
-        fs::path path = dir / name;
-        std::ofstream(path) << "#!/bin/sh\n" << body;
-        ::chmod(path.c_str(), 0755);
-        return path.string();
-    }
-    std::string args() {
-        std::ifstream in(dir / "args");
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
-    fs::path dir;
-    std::string program;
+    void SetUp() override { log::setStderrEnabled(false); }
+    void TearDown() override { log::setStderrEnabled(true); }
     LogCapture logs;
 };
 
-TEST_F(DesktopLinkOpenerTest, LinkIsTheOpenersOneArgumentAndNoShellReadsIt) {
-    const std::string url = "https://x.example/a?b=1;touch${IFS}pwned&c=$(id)|d`id`";
-    DesktopLinkOpener opener(program);
-    ASSERT_TRUE(opener.open(url));
-    opener.waitForOpeners();
-    EXPECT_EQ(args(), "1\n" + url + "\n");
-    EXPECT_TRUE(logs.texts().empty());
+TEST_F(DesktopLinkOpenerTest, OnlyWebLinksReachTheDesktopAndThoseUnchanged) {
+    struct Case {
+        std::string url;
+        bool opened;
+    };
+    const std::vector<Case> cases = {
+        {"https://x.example/a?b=1;touch${IFS}pwned&c=$(id)|d`id`", true},
+        {"HTTP://Example.org/x", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"-https://x.example", false},
+        {"https://x.example/a b", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        FakeDesktop desktop;
+        DesktopLinkOpener opener = desktop.opener();
+        logs.clear();
+        EXPECT_EQ(opener.open(c.url), c.opened) << c.url;
+        EXPECT_EQ(desktop.opened, c.opened ? std::vector<std::string>{c.url} : std::vector<std::string>{})
+            << c.url;
+        EXPECT_EQ(logs.contains("refused to open a link that is not a web address"), !c.opened) << c.url;
+    }
 }
 
-TEST_F(DesktopLinkOpenerTest, RefusedLinkStartsNothing) {
-    DesktopLinkOpener opener(program);
-    EXPECT_FALSE(opener.open("file:///etc/passwd"));
-    opener.waitForOpeners();
-    EXPECT_FALSE(fs::exists(dir / "args"));
-    EXPECT_TRUE(logs.contains("refused to open a link that is not a web address"));
-}
-
-TEST_F(DesktopLinkOpenerTest, OpenerThatFailsOrIsMissingIsLogged) {
-    DesktopLinkOpener failing(script("failing", "exit 3\n"));
-    EXPECT_TRUE(failing.open("https://x.example"));
-    failing.waitForOpeners();
-    EXPECT_EQ(logs.count(dir.string() + "/failing could not open the link"), 1u);
-
-    DesktopLinkOpener missing((dir / "no-such-opener").string());
-    EXPECT_FALSE(missing.open("https://x.example"));
-    EXPECT_EQ(
-        logs.count("could not start " + (dir / "no-such-opener").string() + ": No such file or directory"),
-        1u);
+TEST_F(DesktopLinkOpenerTest, ADesktopThatCannotOpenIsLogged) {
+    FakeDesktop desktop;
+    desktop.error = "no opener found";
+    DesktopLinkOpener opener = desktop.opener();
+    EXPECT_FALSE(opener.open("https://x.example"));
+    EXPECT_EQ(logs.texts(), (std::vector<std::string>{"could not open the link: no opener found"}));
 }
 
 }  // namespace
