@@ -7,6 +7,7 @@
 
 #include "app/WindowGame.h"
 #include "core/Log.h"
+#include "render/Png.h"
 #include "storage/PreferenceStore.h"
 #include "support/SignalKit.h"
 
@@ -43,6 +44,25 @@ std::uint32_t big32(const std::string& b, std::size_t at) {
     return u(0) << 24 | u(1) << 16 | u(2) << 8 | u(3);
 }
 
+// The pixels of a PNG the game wrote.
+struct Picture {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::string rgba;
+};
+
+Picture readPicture(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> png((std::istreambuf_iterator<char>(in)), {});
+    Picture p;
+    if (std::optional<PixelImage> image = decodePng(png)) {
+        p.width = static_cast<std::uint32_t>(image->width);
+        p.height = static_cast<std::uint32_t>(image->height);
+        p.rgba.assign(image->rgba.begin(), image->rgba.end());
+    }
+    return p;
+}
+
 TEST_F(WindowGameTest, AFixedNumberOfFramesEndsWithTheLastPictureWritten) {
     options_.frames = 3;
     options_.screenshot = dir_ / "shot.png";
@@ -53,6 +73,10 @@ TEST_F(WindowGameTest, AFixedNumberOfFramesEndsWithTheLastPictureWritten) {
     EXPECT_EQ(png.substr(12, 4), "IHDR");
     EXPECT_EQ(big32(png, 16), 540u);
     EXPECT_EQ(big32(png, 20), 960u);
+    // Deflated, a picture of the whole window is small.
+    EXPECT_LT(png.size(), 400u * 1024u);
+    Picture shot = readPicture(*options_.screenshot);
+    EXPECT_EQ(shot.rgba.size(), std::size_t{540} * 960 * 4) << "it reads back whole";
     EXPECT_TRUE(fs::exists(*options_.prefsPath)) << "the store is saved on the way out";
 }
 
@@ -105,46 +129,6 @@ TEST_F(WindowGameTest, ASignalToEndClosesTheGameSavedWithTheShellsStatus) {
         EXPECT_TRUE(store.has("firsttime"));
     }
     unsetenv("PILLARS_TRACE_UI");
-}
-
-// The pixels of a PNG the game wrote: its rows sit in stored deflate blocks.
-struct Picture {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::string rgba;
-};
-
-Picture readPicture(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string png((std::istreambuf_iterator<char>(in)), {});
-    Picture p;
-    std::string z;
-    for (std::size_t at = 8; at + 12 <= png.size();) {
-        std::uint32_t n = big32(png, at);
-        std::string type = png.substr(at + 4, 4);
-        if (type == "IHDR") {
-            p.width = big32(png, at + 8);
-            p.height = big32(png, at + 12);
-        } else if (type == "IDAT") {
-            z += png.substr(at + 8, n);
-        }
-        at += 12 + n;
-    }
-    std::string rows;
-    for (std::size_t at = 2; at + 5 <= z.size();) {
-        bool last = (static_cast<unsigned char>(z[at]) & 1) != 0;
-        std::size_t len = static_cast<unsigned char>(z[at + 1]) | static_cast<unsigned char>(z[at + 2]) << 8;
-        rows += z.substr(at + 5, len);
-        at += 5 + len;
-        if (last) {
-            break;
-        }
-    }
-    std::size_t stride = std::size_t{p.width} * 4 + 1;
-    for (std::size_t y = 0; y < p.height && (y + 1) * stride <= rows.size(); ++y) {
-        p.rgba += rows.substr(y * stride + 1, stride - 1);
-    }
-    return p;
 }
 
 // The share of the banner's place at the bottom of the screen (320 x 50
