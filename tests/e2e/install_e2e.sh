@@ -93,20 +93,27 @@ else
 fi
 
 # --- moved elsewhere, started from another folder ------------------------------
-moved="$work/elsewhere/games"
-mkdir -p "$work/elsewhere" "$work/cwd"
+# A folder name with a blank in it, as a player's own may have.
+moved="$work/other place/games"
+mkdir -p "$work/other place" "$work/cwd"
 mv "$prefix" "$moved"
+# $1: the session's name, $2: the program to start.
 run_sim() {
-    (cd "$work/cwd" && env -u PILLARS_REMOTE_CONFIG "$moved/bin/pillars" sim --autoplay --seconds 60 \
+    (cd "$work/cwd" && env -u PILLARS_REMOTE_CONFIG "$2" sim --autoplay --seconds 60 \
         --prefs "$work/$1.sqlite3" --analytics "$work/$1.jsonl" >"$work/$1.log" 2>"$work/$1.err")
 }
-run_sim moved || fail "the moved program's sim failed: $(cat "$work/moved.err")"
-grep -qx 'Fetch completed successfully!' "$work/moved.log" ||
-    fail "the moved program did not read its shipped remote configuration: $(cat "$work/moved.log")"
+# Started by its path, and through a link elsewhere (as from a PATH folder).
+ln -s "$moved/bin/pillars" "$work/cwd/pillars-link"
+for how in moved:"$moved/bin/pillars" linked:"$work/cwd/pillars-link"; do
+    name="${how%%:*}"
+    run_sim "$name" "${how#*:}" || fail "the $name program's sim failed: $(cat "$work/$name.err")"
+    grep -qx 'Fetch completed successfully!' "$work/$name.log" ||
+        fail "the $name program did not read its shipped remote configuration: $(cat "$work/$name.log")"
+done
 
 # The document it read is the one beside it: without it, the fetch fails.
 rm "$moved/share/pillars/remote-config.json"
-run_sim without || fail "the sim without a shipped document failed: $(cat "$work/without.err")"
+run_sim without "$moved/bin/pillars" || fail "the sim without a shipped document failed: $(cat "$work/without.err")"
 if grep -qx 'Fetch completed successfully!' "$work/without.log"; then
     fail "the moved program read a remote configuration from somewhere other than beside it"
 fi
