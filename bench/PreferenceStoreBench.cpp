@@ -1,6 +1,9 @@
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -74,6 +77,52 @@ void BM_StoreSaveOneChangedKey(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StoreSaveOneChangedKey)->Unit(benchmark::kMicrosecond);
+
+// The time a frame spends in a save on the game's store, which commits on its
+// writer thread: the copy of the changed entries and the hand-over, and
+// nothing of the disk. Only the save() is timed; the flush after it (outside
+// the time) lets each save find the writer idle, as the game's few saves a
+// run do. The 99th percentile and the longest save go beside the median.
+void timeHandOffs(benchmark::State& state, bool waitForTheDisk) {
+    TempFolder folder;
+    pillars::PreferenceStore store(folder.path() / "prefs.sqlite3",
+                                   pillars::PreferenceStore::OpenOptions{.saveOnThread = true});
+    fillLikeTheGame(store);
+    store.flush();
+    std::vector<double> nanos;
+    std::int32_t value = 0;
+    for (auto _ : state) {
+        // What the end of a run saves: the best score and the bones.
+        store.writeInt(pillars::keys::best.name, ++value);
+        store.writeInt(pillars::keys::cherry.name, value);
+        const auto before = std::chrono::steady_clock::now();
+        store.save();
+        const auto after = std::chrono::steady_clock::now();
+        const double ns = std::chrono::duration<double, std::nano>(after - before).count();
+        state.SetIterationTime(ns * 1e-9);
+        nanos.push_back(ns);
+        if (waitForTheDisk && !store.flush()) {
+            state.SkipWithError("save failed");
+            break;
+        }
+    }
+    if (!store.flush()) {
+        state.SkipWithError("save failed");
+    }
+    if (!nanos.empty()) {
+        std::sort(nanos.begin(), nanos.end());
+        state.counters["p99_ns"] = nanos[nanos.size() * 99 / 100];
+        state.counters["longest_ns"] = nanos.back();
+    }
+}
+
+void BM_StoreSaveHandOff(benchmark::State& state) { timeHandOffs(state, true); }
+BENCHMARK(BM_StoreSaveHandOff)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The same with saves coming faster than the disk takes them: the writer is
+// always committing, and the frame still does not wait for it.
+void BM_StoreSaveHandOffWhileCommitting(benchmark::State& state) { timeHandOffs(state, false); }
+BENCHMARK(BM_StoreSaveHandOffWhileCommitting)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Opening an existing store: the checks, the read of every entry and the
 // writable connection, as at every start of the game.
