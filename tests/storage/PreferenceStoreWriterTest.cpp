@@ -8,43 +8,34 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "core/Log.h"
 #include "storage/PreferenceStore.h"
 #include "support/FaultyFileSystem.h"
+#include "support/KilledWriter.h"
+#include "support/LogLines.h"
+#include "support/StoreState.h"
 
 namespace pillars {
 namespace {
 
 namespace fs = std::filesystem;
 using test::FaultyFileSystem;
+using test::KilledWriter;
+using test::linesWith;
+using test::stateOf;
+using test::StoreState;
 
-// A store's entries as KEY -> "int N" or "text T".
-using State = std::map<std::string, std::string>;
-
-State stateOf(const PreferenceStore& store) {
-    State state;
-    for (const PreferenceEntry& e : store.entries()) {
-        state[e.key] =
-            e.kind == PreferenceKind::Integer ? "int " + std::to_string(e.intValue) : "text " + e.textValue;
-    }
-    return state;
-}
-
-State stateOnDisk(const fs::path& path) { return stateOf(PreferenceStore::openForReading(path)); }
+StoreState stateOnDisk(const fs::path& path) { return stateOf(PreferenceStore::openForReading(path)); }
 
 // The changes of the n-th save: a counter, a text that goes with it, and one
 // of seven other keys, so that a state on disk tells which save it is.
@@ -52,14 +43,6 @@ void changeFor(PreferenceStore& store, std::int32_t n) {
     store.writeInt("count", n);
     store.writeText("last", "saved " + std::to_string(n));
     store.writeInt("k" + std::to_string(n % 7), n);
-}
-
-std::size_t linesWith(const LogCapture& capture, const std::string& part) {
-    std::size_t n = 0;
-    for (const std::string& line : capture.texts()) {
-        n += line.find(part) != std::string::npos ? 1 : 0;
-    }
-    return n;
 }
 
 class PreferenceStoreWriterTest : public ::testing::Test {
@@ -81,7 +64,7 @@ protected:
 
 TEST_F(PreferenceStoreWriterTest, TheFileOnlyEverHoldsAStateTheGameSavedInOrder) {
     PreferenceStore store(storePath(), onThread());
-    std::vector<State> saved{stateOf(store)};
+    std::vector<StoreState> saved{stateOf(store)};
     std::size_t seen = 0;
     for (std::int32_t n = 1; n <= 200; ++n) {
         changeFor(store, n);
@@ -91,7 +74,7 @@ TEST_F(PreferenceStoreWriterTest, TheFileOnlyEverHoldsAStateTheGameSavedInOrder)
         saved.push_back(stateOf(store));
         if (n % 8 == 0) {
             // Looked at while the thread may be committing.
-            State onDisk = stateOnDisk(storePath());
+            StoreState onDisk = stateOnDisk(storePath());
             auto it = std::find(saved.begin() + static_cast<std::ptrdiff_t>(seen), saved.end(), onDisk);
             ASSERT_NE(it, saved.end()) << "after save " << n
                                        << ": the file holds a state the game never saved, or an older one "
@@ -210,7 +193,7 @@ TEST_F(PreferenceStoreWriterTest, ACommitRefusedOnTheThreadIsSaidOnceKeptAndRetr
         FaultyFileSystem disk;
         LogCapture capture;
         PreferenceStore store(storePath(), onThread());
-        const State before = stateOnDisk(storePath());
+        const StoreState before = stateOnDisk(storePath());
         // Set while the thread is idle; the hand-over orders it before the commit.
         disk.failWrites(c.sqliteCode, c.systemError);
         store.writeInt("best", ++best);
@@ -243,35 +226,23 @@ TEST_F(PreferenceStoreWriterTest, ACommitRefusedOnTheThreadIsSaidOnceKeptAndRetr
 
 // A game that saves as fast as it can and flushes every fourth save, then
 // reports the save it flushed; it is killed at random moments.
-class PreferenceStoreWriterKillTest : public PreferenceStoreWriterTest {
-protected:
-    [[noreturn]] static void runGame(const fs::path& path, int reportFd) {
-        try {
-            PreferenceStore store(path, onThread());
-            for (std::int32_t n = store.readInt("count") + 1;; ++n) {
-                store.writeInt("each" + std::to_string(n), n);
-                changeFor(store, n);
-                store.save();
-                if (n % 4 == 0) {
-                    if (!store.flush()) {
-                        ::_exit(3);
-                    }
-                    if (::write(reportFd, &n, sizeof n) != sizeof n) {
-                        ::_exit(4);
-                    }
-                }
+void playAndFlush(const fs::path& path, int reportFd) {
+    try {
+        PreferenceStore store(path, {.saveOnThread = true});
+        for (std::int32_t n = store.readInt("count") + 1;; ++n) {
+            store.writeInt("each" + std::to_string(n), n);
+            changeFor(store, n);
+            store.save();
+            if (n % 4 == 0 && (!store.flush() || !KilledWriter::report(reportFd, n))) {
+                ::_exit(3);
             }
-        } catch (...) {
-            ::_exit(2);
         }
+    } catch (...) {
+        ::_exit(2);
     }
+}
 
-    static bool readReport(int fd, std::int32_t& n) {
-        return ::read(fd, &n, sizeof n) == static_cast<ssize_t>(sizeof n);
-    }
-};
-
-TEST_F(PreferenceStoreWriterKillTest, AKillLosesNothingFlushedAndLeavesAStateTheGameSaved) {
+TEST_F(PreferenceStoreWriterTest, AKillLosesNothingFlushedAndLeavesAStateTheGameSaved) {
     std::mt19937 rng(20261225);
     std::uniform_int_distribution<int> reportsToAwait(0, 3);
     std::uniform_int_distribution<int> extraMicros(0, 3000);
@@ -279,30 +250,11 @@ TEST_F(PreferenceStoreWriterKillTest, AKillLosesNothingFlushedAndLeavesAStateThe
     int pastAFlush = 0;
     for (int round = 0; round < 100; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(fds[0]);
-            runGame(storePath(), fds[1]);
-        }
-        ::close(fds[1]);
-        std::int32_t n = 0;
-        for (int i = reportsToAwait(rng); i > 0 && readReport(fds[0], n); --i) {
-            flushed = std::max(flushed, n);
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(extraMicros(rng)));
-        ::kill(pid, SIGKILL);
-        // Reports already in the pipe were made after their flush returned.
-        while (readReport(fds[0], n)) {
-            flushed = std::max(flushed, n);
-        }
-        ::close(fds[0]);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-            << "the game stopped by itself, exit status " << WEXITSTATUS(status);
+        std::string error;
+        flushed =
+            KilledWriter::runAndKill([this](int fd) { playAndFlush(storePath(), fd); }, reportsToAwait(rng),
+                                     std::chrono::microseconds(extraMicros(rng)), flushed, error);
+        ASSERT_EQ(error, "");
 
         PreferenceStore store(storePath());
         const std::int32_t count = store.readInt("count");
@@ -320,7 +272,7 @@ TEST_F(PreferenceStoreWriterKillTest, AKillLosesNothingFlushedAndLeavesAStateThe
         flushed = count;
     }
     EXPECT_GT(flushed, 0);
-    // Most kills land among saves still on their way, past the last flush.
+    // Kills land among saves still on their way, past the last flush.
     EXPECT_GT(pastAFlush, 0);
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -11,6 +10,7 @@
 #include "core/Log.h"
 #include "storage/PreferenceStore.h"
 #include "support/FaultyFileSystem.h"
+#include "support/StoreState.h"
 
 namespace pillars::test {
 namespace {
@@ -23,18 +23,6 @@ std::string noteFor(std::int32_t counter) {
     return note;
 }
 
-// A store's entries as KEY -> "int N" or "text T".
-using State = std::map<std::string, std::string>;
-
-State stateOf(const PreferenceStore& store) {
-    State state;
-    for (const PreferenceEntry& e : store.entries()) {
-        state[e.key] =
-            e.kind == PreferenceKind::Integer ? "int " + std::to_string(e.intValue) : "text " + e.textValue;
-    }
-    return state;
-}
-
 }  // namespace
 
 PowerLossSummary runPowerLossTrials(const std::filesystem::path& folder, int trials, std::uint64_t seed) {
@@ -44,7 +32,7 @@ PowerLossSummary runPowerLossTrials(const std::filesystem::path& folder, int tri
     // The cut is logged as failed saves; those lines say nothing here.
     log::setStderrEnabled(false);
     std::int32_t counter = 0;
-    State found;
+    StoreState found;
     {
         PreferenceStore first(path);
         first.writeInt("counter", counter);
@@ -63,7 +51,7 @@ PowerLossSummary runPowerLossTrials(const std::filesystem::path& folder, int tri
             1, 6 * static_cast<std::uint64_t>(saves) + 40)(random);
         // The states the trial's saves leave, in order, from the one it found;
         // the disk must hold one of them at or after the last one kept.
-        std::vector<State> states{found};
+        std::vector<StoreState> states{found};
         std::size_t kept = 0;
         bool cut = false;
         {
@@ -111,7 +99,7 @@ PowerLossSummary runPowerLossTrials(const std::filesystem::path& folder, int tri
                                   std::to_string(saves) + " kept): ";
         try {
             PreferenceStore reopened(path);
-            const State onDisk = stateOf(reopened);
+            const StoreState onDisk = stateOf(reopened);
             auto it = std::find(states.begin(), states.end(), onDisk);
             if (it == states.end()) {
                 summary.failure = where + "the store holds no state a save left (counter " +
