@@ -161,15 +161,17 @@ public:
 
     // Waits until every save made so far is on disk, trying again the ones
     // that failed; true when they all are. Changes not yet saved stay
-    // unsaved. Immediate on a store that saves in save() itself.
+    // unsaved. On a store that saves in save() itself, only a save that
+    // failed is tried again.
     bool flush();
 
     // Why the last save failed; empty when it did not.
     std::optional<PreferenceStoreFault> saveFault() const;
 
     // Called by every save() that has changes, with the changed entries,
-    // before they go to disk; a process killed during the save has either
-    // the old values on disk or these.
+    // before they go to disk (in the call, also on a store that saves on its
+    // thread); a process killed during the save has either the old values
+    // on disk or these.
     using SaveListener = std::function<void(const std::vector<PreferenceEntry>& changed)>;
     void setSaveListener(SaveListener listener);
 
