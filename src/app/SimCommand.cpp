@@ -87,6 +87,8 @@ SimCommand::SimCommand(CLI::App& parent) {
     command_->add_flag("--log-saves", logSavesFlag_,
                        "Log every save of the store with the entries it changes (\"store saving: KEY=VALUE "
                        "...\")");
+    command_->add_flag("--log-flushes", logFlushesFlag_,
+                       "Log every flush of the store that leaves all its saves on disk (\"store flushed\")");
 
     services_ = std::make_unique<ServiceOptions>(*command_, true);
 
@@ -230,6 +232,7 @@ int SimCommand::run(const std::optional<fs::path>& prefsPath, std::ostream& out,
     session.progress = progressFlag_;
     session.memoryReport = memoryFlag_;
     session.logSaves = logSavesFlag_;
+    session.logFlushes = logFlushesFlag_;
 
     if (std::optional<std::string> message = services_->read(session.services)) {
         return bad(*message);

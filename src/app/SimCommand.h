@@ -79,6 +79,7 @@ private:
     bool progressFlag_ = false;
     bool memoryFlag_ = false;
     bool logSavesFlag_ = false;
+    bool logFlushesFlag_ = false;
 };
 
 }  // namespace pillars

@@ -32,7 +32,9 @@ bool openStore(std::optional<PreferenceStore>& store, const SimSession& session,
         if (session.memoryStore && !prefsPath) {
             store.emplace(PreferenceStore::openInMemory());
         } else {
-            store.emplace(prefsPath ? *prefsPath : defaultPreferencePath());
+            // Saves go to disk on the store's thread: no frame waits for them.
+            store.emplace(prefsPath ? *prefsPath : defaultPreferencePath(),
+                          PreferenceStore::OpenOptions{.saveOnThread = true});
         }
     } catch (const PreferenceStoreError& e) {
         PrefsCommand::explainRefusal(e, "pillars sim", prefsPath, err);
@@ -49,6 +51,9 @@ bool openStore(std::optional<PreferenceStore>& store, const SimSession& session,
             }
             log::line(line);
         });
+    }
+    if (session.logFlushes) {
+        store->setFlushListener([] { log::line("store flushed"); });
     }
     return true;
 }
@@ -139,7 +144,8 @@ int runSimSession(const SimSession& session, const std::optional<fs::path>& pref
     }
 
     int code = frameTimesFailed ? kFailed : 0;
-    if (!store->save()) {
+    store->save();
+    if (!store->flush()) {
         err << "pillars sim: could not save the store at " << store->path() << "\n";
         code = kFailed;
     }

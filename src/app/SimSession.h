@@ -34,6 +34,9 @@ struct SimSession {
     bool progress = false;
     bool memoryReport = false;
     bool logSaves = false;
+    // A line once each flush (a pause, a scene change, the end) has put
+    // every save on disk: what a kill can no longer take.
+    bool logFlushes = false;
     ServiceSettings services;
     // The demo plays on a store of its own: the bot's runs are not the player's.
     bool memoryStore = false;

@@ -153,7 +153,9 @@ int runWindowGame(const WindowGameOptions& options, std::ostream& /*out*/, std::
     // A store that cannot be opened ends the game before anything is painted.
     std::optional<PreferenceStore> store;
     try {
-        store.emplace(options.prefsPath ? *options.prefsPath : defaultPreferencePath());
+        // Saves go to disk on the store's thread: no frame waits for them.
+        store.emplace(options.prefsPath ? *options.prefsPath : defaultPreferencePath(),
+                      PreferenceStore::OpenOptions{.saveOnThread = true});
     } catch (const PreferenceStoreError& e) {
         PrefsCommand::explainRefusal(e, "pillars", options.prefsPath, err);
         return kFailed;
@@ -234,7 +236,11 @@ int runWindowGame(const WindowGameOptions& options, std::ostream& /*out*/, std::
         engine.loadSceneNow(scenes.front()->name);
 
         bool wantShot = false;
-        window->setOnFocusLost([&engine] { pauseRun(engine); });
+        // A game that loses focus may be closed or killed next.
+        window->setOnFocusLost([&engine, &store] {
+            pauseRun(engine);
+            store->flush();
+        });
         window->setOnResize([&](PixelRect area) { areaHeight = area.h; });
         window->setOnKey([&](WindowKey key) {
             if (key == WindowKey::Stats) {
@@ -360,7 +366,8 @@ int runWindowGame(const WindowGameOptions& options, std::ostream& /*out*/, std::
         engine.setInputBackend(nullptr);
         engine.setAudio(nullptr);
     }
-    if (!store->save()) {
+    store->save();
+    if (!store->flush()) {
         err << "pillars: could not save the store at " << store->path() << "\n";
         code = kFailed;
     }

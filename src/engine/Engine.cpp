@@ -169,6 +169,10 @@ void Engine::switchScene(const SceneInfo& scene) {
     }
     destroyNow(roots);
     std::erase_if(destroyQueue_, [](const ObjectRef& r) { return !r.alive(); });
+    // Leaving a scene puts its saves on disk before the next one is built.
+    if (active_ != nullptr && preferences_ != nullptr) {
+        preferences_->flush();
+    }
     active_ = &scene;
     ++sceneSerial_;
     runGuarded("building", "scene " + scene.name, [&] { scene.build(*this); });

@@ -5,6 +5,7 @@
 #include "engine/SoundSource.h"
 #include "run/Gamemanager1.h"
 #include "run/NEWSTICK.h"
+#include "storage/PreferenceStore.h"
 
 namespace pillars {
 
@@ -23,6 +24,8 @@ void playpanel::pausebutton() {
         manager->gamepaused = true;
     }
     engine().time().setTimeScale(0.0f);
+    // A paused game is often left for good: what it saved is put on disk now.
+    engine().preferences().flush();
     silenceLoops();
     if (ADCalling* calling = ADCalling::Instance(engine())) {
         calling->GamePausePanel();

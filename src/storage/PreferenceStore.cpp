@@ -5,6 +5,7 @@
 #include "storage/PreferenceStore.h"
 
 #include <limits>
+#include <mutex>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -25,6 +26,15 @@ PreferenceEntry entryOf(const std::string& key, const Slot& slot) {
     return PreferenceEntry{key, slot.kind, slot.intValue, slot.textValue, slot.problem};
 }
 
+std::vector<PreferenceEntry> valuesOf(const std::vector<SavedEntry>& save) {
+    std::vector<PreferenceEntry> values;
+    values.reserve(save.size());
+    for (const SavedEntry& e : save) {
+        values.push_back(e.value);
+    }
+    return values;
+}
+
 }  // namespace
 
 struct PreferenceStore::Impl {
@@ -35,16 +45,22 @@ struct PreferenceStore::Impl {
     bool readOnly = false;
     SlotMap slots;
     std::set<std::string, std::less<>> keepLarger;
+    // Set by whichever thread commits; read by the game's.
+    mutable std::mutex faultMutex;
     std::optional<PreferenceStoreFault> saveFault;
     // Keys are never removed, so iterators into the map stay valid.
     std::vector<SlotMap::iterator> dirty;
     PreferenceStore::SaveListener saveListener;
+    PreferenceStore::FlushListener flushListener;
 
+    // Used by one thread at a time: the game's, or the writer's once it runs.
     Db db;
     Statement begin;
     Statement upsert;
     Statement commit;
     Statement rollback;
+    // Last, so that it stops before the connection it commits on closes.
+    std::unique_ptr<StoreWriter> writer;
 
     const Slot* find(std::string_view key) const {
         auto it = slots.find(key);
@@ -129,36 +145,30 @@ struct PreferenceStore::Impl {
         return rc == SQLITE_DONE || rc == SQLITE_ROW;
     }
 
-    // The integers as they stand on disk after the upserts, for the keys
-    // that keep the larger value.
-    std::vector<std::pair<SlotMap::iterator, std::int64_t>> kept;
-
-    bool writeDirty() {
-        kept.clear();
+    bool upsertAll(const std::vector<SavedEntry>& entries, std::vector<KeptValue>& kept) {
         if (!step(begin.get())) {
             return false;
         }
         sqlite3_stmt* up = upsert.get();
-        for (auto it : dirty) {
-            const std::string& key = it->first;
-            const Slot& slot = it->second;
-            sqlite3_bind_text64(up, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-            if (slot.kind == PreferenceKind::Integer) {
+        for (const SavedEntry& saved : entries) {
+            const PreferenceEntry& e = saved.value;
+            sqlite3_bind_text64(up, 1, e.key.data(), e.key.size(), SQLITE_STATIC, SQLITE_UTF8);
+            if (e.kind == PreferenceKind::Integer) {
                 sqlite3_bind_int64(up, 2, kKindInteger);
-                sqlite3_bind_int64(up, 3, slot.intValue);
+                sqlite3_bind_int64(up, 3, e.intValue);
                 sqlite3_bind_null(up, 4);
             } else {
                 sqlite3_bind_int64(up, 2, kKindText);
                 sqlite3_bind_null(up, 3);
-                sqlite3_bind_text64(up, 4, slot.textValue.data(), slot.textValue.size(), SQLITE_STATIC,
+                sqlite3_bind_text64(up, 4, e.textValue.data(), e.textValue.size(), SQLITE_STATIC,
                                     SQLITE_UTF8);
             }
-            const bool larger = slot.kind == PreferenceKind::Integer && keepLarger.contains(key);
+            const bool larger = e.kind == PreferenceKind::Integer && saved.keepLarger;
             sqlite3_bind_int(up, 5, larger ? 1 : 0);
             // The whole upsert is done by the first step; its row is the stored value.
             int rc = sqlite3_step(up);
             if (rc == SQLITE_ROW && larger) {
-                kept.emplace_back(it, sqlite3_column_int64(up, 0));
+                kept.push_back(KeptValue{e.key, sqlite3_column_int64(up, 0)});
             }
             sqlite3_reset(up);
             sqlite3_clear_bindings(up);
@@ -168,6 +178,70 @@ struct PreferenceStore::Impl {
         }
         return step(commit.get());
     }
+
+    // The commit itself, on whichever thread saves. A failure is said once
+    // for a run of them; what was on disk before stays as it was.
+    bool commitEntries(const std::vector<SavedEntry>& entries, std::vector<KeptValue>& kept) {
+        const std::size_t keptBefore = kept.size();
+        if (!upsertAll(entries, kept)) {
+            kept.resize(keptBefore);
+            std::string why = describe(db.get());
+            PreferenceStoreFault fault = faultOf(db.get());
+            if (sqlite3_get_autocommit(db.get()) == 0) {
+                step(rollback.get());
+            }
+            std::lock_guard lock(faultMutex);
+            if (!saveFault) {
+                log::error("cannot save the preference store " + quoted(path) + ": " +
+                           faultWords(fault, "it refused the save") + " (" + why +
+                           "); progress is not being saved; the game tries again at its next save");
+            }
+            saveFault = fault;
+            return false;
+        }
+        std::lock_guard lock(faultMutex);
+        if (saveFault) {
+            saveFault.reset();
+            log::line("preference store " + quoted(path) + " saved again; progress is being kept");
+        }
+        return true;
+    }
+
+    // A copy of every unsaved entry, as the game has it now.
+    std::vector<SavedEntry> takeSnapshot() const {
+        std::vector<SavedEntry> save;
+        save.reserve(dirty.size());
+        for (auto it : dirty) {
+            save.push_back(
+                SavedEntry{entryOf(it->first, it->second),
+                           it->second.kind == PreferenceKind::Integer && keepLarger.contains(it->first)});
+        }
+        return save;
+    }
+
+    void markSaved() {
+        for (auto it : dirty) {
+            it->second.dirty = false;
+        }
+        dirty.clear();
+    }
+
+    // A larger value another writer had put on disk is what reads give from
+    // now on.
+    void takeKept(const std::vector<KeptValue>& kept) {
+        for (const KeptValue& k : kept) {
+            auto it = slots.find(k.key);
+            if (it != slots.end() && it->second.kind == PreferenceKind::Integer &&
+                k.stored <= std::numeric_limits<std::int32_t>::max() && k.stored > it->second.intValue) {
+                it->second.intValue = static_cast<std::int32_t>(k.stored);
+            }
+        }
+    }
+
+    bool failing() const {
+        std::lock_guard lock(faultMutex);
+        return saveFault.has_value();
+    }
 };
 
 PreferenceStore::PreferenceStore(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -176,9 +250,10 @@ PreferenceStore::PreferenceStore(std::unique_ptr<Impl> impl) : impl_(std::move(i
 // which syncs the log before COMMIT returns. For the kill of the process
 // alone NORMAL would be enough: the log is written with write() before the
 // commit returns, and the kernel keeps it whatever happens to the process.
-// FULL also keeps the last save across a power cut, and the game saves only a
-// handful of times per run (at its end, on a reward claim, at the first start),
-// so the extra sync is not felt.
+// FULL also keeps the last save across a power cut. The game's store commits
+// on its writer thread, so the sync is never felt in a frame; only a flush
+// (a pause, a scene change, leaving) waits for it, and then only when a save
+// is still on its way.
 PreferenceStore::PreferenceStore(const std::filesystem::path& path) : PreferenceStore(path, OpenOptions{}) {}
 
 PreferenceStore::PreferenceStore(const std::filesystem::path& path, OpenOptions options)
@@ -215,6 +290,13 @@ PreferenceStore::PreferenceStore(const std::filesystem::path& path, OpenOptions 
         log::line("preference store " + quoted(path) + " runs with journal mode " + *mode);
     }
     impl_->prepareStatements(path);
+    if (options.saveOnThread) {
+        Impl* impl = impl_.get();
+        impl_->writer = std::make_unique<StoreWriter>(
+            [impl](const std::vector<SavedEntry>& entries, std::vector<KeptValue>& kept) {
+                return impl->commitEntries(entries, kept);
+            });
+    }
 }
 
 PreferenceStore PreferenceStore::openInMemory() {
@@ -243,6 +325,7 @@ PreferenceStore& PreferenceStore::operator=(PreferenceStore&& other) noexcept {
     if (this != &other) {
         if (impl_ && !impl_->readOnly) {
             save();
+            flush();
         }
         impl_ = std::move(other.impl_);
     }
@@ -255,6 +338,7 @@ PreferenceStore::~PreferenceStore() {
     }
     try {
         save();
+        flush();
     } catch (const std::exception& e) {
         log::error(std::string("cannot save the preference store: ") + e.what());
     }
@@ -302,53 +386,55 @@ void PreferenceStore::replaceUnreadable(std::string_view key) {
 
 void PreferenceStore::keepLarger(std::string_view key) { impl_->keepLarger.emplace(key); }
 
-std::optional<PreferenceStoreFault> PreferenceStore::saveFault() const { return impl_->saveFault; }
+std::optional<PreferenceStoreFault> PreferenceStore::saveFault() const {
+    std::lock_guard lock(impl_->faultMutex);
+    return impl_->saveFault;
+}
 
 bool PreferenceStore::save() {
     Impl& impl = *impl_;
+    if (impl.writer) {
+        impl.takeKept(impl.writer->takeKept());
+    }
     if (impl.dirty.empty() || impl.readOnly) {
-        return true;
+        return impl.writer ? !impl.failing() : true;
     }
+    std::vector<SavedEntry> save = impl.takeSnapshot();
     if (impl.saveListener) {
-        std::vector<PreferenceEntry> changed;
-        changed.reserve(impl.dirty.size());
-        for (auto it : impl.dirty) {
-            changed.push_back(entryOf(it->first, it->second));
-        }
-        impl.saveListener(changed);
+        impl.saveListener(valuesOf(save));
     }
-    if (!impl.writeDirty()) {
-        std::string why = describe(impl.db.get());
-        PreferenceStoreFault fault = faultOf(impl.db.get());
-        if (sqlite3_get_autocommit(impl.db.get()) == 0) {
-            impl.step(impl.rollback.get());
-        }
-        // Said once: a game on a full disk would otherwise say it at every
-        // save. What was saved before stays on disk as it was.
-        if (!impl.saveFault) {
-            log::error("cannot save the preference store " + quoted(impl.path) + ": " +
-                       faultWords(fault, "it refused the save") + " (" + why +
-                       "); progress is not being saved; the game tries again at its next save");
-        }
-        impl.saveFault = fault;
+    if (impl.writer) {
+        // The entries are the thread's now, failures included.
+        impl.markSaved();
+        impl.writer->hand(std::move(save));
+        return !impl.failing();
+    }
+    std::vector<KeptValue> kept;
+    if (!impl.commitEntries(save, kept)) {
         return false;
     }
-    for (auto& [it, stored] : impl.kept) {
-        if (stored >= std::numeric_limits<std::int32_t>::min() &&
-            stored <= std::numeric_limits<std::int32_t>::max()) {
-            it->second.intValue = static_cast<std::int32_t>(stored);
-        }
-    }
-    impl.kept.clear();
-    for (auto it : impl.dirty) {
-        it->second.dirty = false;
-    }
-    impl.dirty.clear();
-    if (impl.saveFault) {
-        impl.saveFault.reset();
-        log::line("preference store " + quoted(impl.path) + " saved again; progress is being kept");
-    }
+    impl.takeKept(kept);
+    impl.markSaved();
     return true;
+}
+
+bool PreferenceStore::flush() {
+    Impl& impl = *impl_;
+    if (impl.readOnly) {
+        return true;
+    }
+    bool onDisk = true;
+    if (impl.writer) {
+        onDisk = impl.writer->flush();
+        impl.takeKept(impl.writer->takeKept());
+    } else if (impl.failing()) {
+        // What failed is still among the unsaved entries.
+        onDisk = save();
+    }
+    if (onDisk && impl.flushListener) {
+        impl.flushListener();
+    }
+    return onDisk;
 }
 
 std::optional<PreferenceEntry> PreferenceStore::entry(std::string_view key) const {
@@ -371,5 +457,7 @@ std::vector<PreferenceEntry> PreferenceStore::entries() const {
 const std::filesystem::path& PreferenceStore::path() const { return impl_->path; }
 
 void PreferenceStore::setSaveListener(SaveListener listener) { impl_->saveListener = std::move(listener); }
+
+void PreferenceStore::setFlushListener(FlushListener listener) { impl_->flushListener = std::move(listener); }
 
 }  // namespace pillars

@@ -77,17 +77,28 @@ struct PreferenceEntry {
 // values are on disk and survive the process being killed, and a crash at any
 // moment leaves a file that opens with everything saved before it.
 //
+// A store opened with `saveOnThread` commits on a thread of its own instead:
+// save() hands a copy of the changed entries over and returns at once, so a
+// frame never waits for the disk, and flush() waits until everything handed
+// over is on disk. The thread commits the saves in the order they were made;
+// saves that queue up while it is busy go to disk as one transaction of
+// their latest values, so the file only ever holds a state the game saved,
+// and a kill loses at most the saves of the last few milliseconds.
+//
 // A store opened for writing belongs to one process at a time: it holds an
 // exclusive lock on PATH.lock for as long as it is open, and the kernel lets
 // go of it when the process ends, however it ends.
 //
-// Not thread-safe: the game uses it from its main thread only.
+// Not thread-safe: the game uses it from its main thread only (the thread a
+// store may save on is its own business).
 class PreferenceStore {
 public:
     struct OpenOptions {
         // Opens even when another process holds the lock (for a deliberate
         // change from the command line while the game runs).
         bool ignoreLock = false;
+        // Commits on a thread of the store's own: see above.
+        bool saveOnThread = false;
     };
 
     // Opens the store at `path`, creating it (and its folders, private to
@@ -141,16 +152,33 @@ public:
     // false and keeps the changes for the next try when the disk refuses
     // them; the first failure of a run of them is logged, and so is the
     // save that works again.
+    //
+    // On a store that saves on its thread, the changes are handed over and
+    // the commit comes later; the answer is then whether saves are getting
+    // through so far (saveFault()), and a failed commit keeps its changes
+    // for the next save, the same way.
     bool save();
+
+    // Waits until every save made so far is on disk, trying again the ones
+    // that failed; true when they all are. Changes not yet saved stay
+    // unsaved. On a store that saves in save() itself, only a save that
+    // failed is tried again.
+    bool flush();
 
     // Why the last save failed; empty when it did not.
     std::optional<PreferenceStoreFault> saveFault() const;
 
     // Called by every save() that has changes, with the changed entries,
-    // before they go to disk; a process killed during the save has either
-    // the old values on disk or these.
+    // before they go to disk (in the call, also on a store that saves on its
+    // thread); a process killed during the save has either the old values
+    // on disk or these.
     using SaveListener = std::function<void(const std::vector<PreferenceEntry>& changed)>;
     void setSaveListener(SaveListener listener);
+
+    // Called by every flush() that leaves everything saved so far on disk,
+    // once it is there.
+    using FlushListener = std::function<void()>;
+    void setFlushListener(FlushListener listener);
 
     std::optional<PreferenceEntry> entry(std::string_view key) const;
 

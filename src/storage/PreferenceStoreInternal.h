@@ -8,15 +8,21 @@
 //   PreferenceStoreFile.cpp    the file: its schema and format, making, checking
 //                              and reading it, and decoding its rows
 //   PreferenceStoreLock.cpp    the PATH.lock that gives a store one writer
+//   PreferenceStoreWriter.cpp  the thread a store may commit its saves on
 //   PreferenceStore.cpp        the open store: reads, writes and saves
 
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "storage/PreferenceStore.h"
 
@@ -121,6 +127,70 @@ public:
 private:
     int fd_ = -1;
     fs::path path_;
+};
+
+// --- the writer thread (PreferenceStoreWriter.cpp) ------------------------
+
+// One entry of a save, as it stood when the game saved it.
+struct SavedEntry {
+    PreferenceEntry value;
+    // The store keeps whichever is larger, this or the value on disk.
+    bool keepLarger = false;
+};
+
+// What a commit left on disk for an entry that keeps the larger value.
+struct KeptValue {
+    std::string key;
+    std::int64_t stored = 0;
+};
+
+// Commits entries in one transaction: true when they are on disk, false
+// (having said why) when the disk refused them and nothing changed. Adds
+// the stored value of each entry that keeps the larger to `kept`.
+using CommitEntries =
+    std::function<bool(const std::vector<SavedEntry>& entries, std::vector<KeptValue>& kept)>;
+
+// The thread a store commits on. The game's thread hands saves over and goes
+// on; the thread takes every save waiting at once and commits their latest
+// values as one transaction, so that the disk goes from one state the game
+// saved to a later one and never holds a mix. A save the disk refused stays
+// with the thread and goes again with the next one.
+class StoreWriter {
+public:
+    explicit StoreWriter(CommitEntries commit);
+    // Commits what was handed over and stops.
+    ~StoreWriter();
+    StoreWriter(const StoreWriter&) = delete;
+    StoreWriter& operator=(const StoreWriter&) = delete;
+
+    // Returns at once; the commit follows.
+    void hand(std::vector<SavedEntry> save);
+    // Waits until every save handed over so far has been tried, and the ones
+    // that failed once more; true when they are all on disk.
+    bool flush();
+    // The stored values the commits since the last call reported.
+    std::vector<KeptValue> takeKept();
+
+private:
+    void run();
+
+    CommitEntries commit_;
+    std::mutex mutex_;
+    std::condition_variable work_;
+    std::condition_variable tried_;
+    // Saves handed over and not yet taken by the thread, oldest first.
+    std::vector<std::vector<SavedEntry>> waiting_;
+    // Counts of the saves (and flushes) handed over and of those tried.
+    std::uint64_t handedCount_ = 0;
+    std::uint64_t triedCount_ = 0;
+    // The entries of saves that failed, still to go to disk.
+    bool failing_ = false;
+    bool stopping_ = false;
+    std::vector<KeptValue> kept_;
+    // The thread's own: the latest value of each entry not yet on disk.
+    std::vector<SavedEntry> unsaved_;
+    // Last, so that it starts once everything above is there.
+    std::thread thread_;
 };
 
 }  // namespace pillars::store

@@ -55,7 +55,8 @@ TEST_F(SimCommandSignalTest, ASignalToEndSavesSumsUpAndGivesTheShellsStatus) {
     };
     // An hour of autoplay (the headless demo: a minute), told to end just as
     // the first run is lost, the best score and the bones being written.
-    const std::vector<std::string> sim = {"sim", "--autoplay", "--seconds", "3600", "--log-saves"};
+    const std::vector<std::string> sim = {"sim",  "--autoplay",  "--seconds",
+                                          "3600", "--log-saves", "--log-flushes"};
     const std::vector<Case> cases = {
         {"sim", sim, SIGTERM, "SIGTERM", 143, 216000},
         {"sim", sim, SIGINT, "SIGINT", 130, 216000},
@@ -88,6 +89,12 @@ TEST_F(SimCommandSignalTest, ASignalToEndSavesSumsUpAndGivesTheShellsStatus) {
         std::size_t quits = outcome.out.find(c.name + ": saving and quitting\n");
         EXPECT_NE(quits, std::string::npos) << outcome.out;
         EXPECT_LT(fell, quits) << outcome.out;
+        if (c.what == "sim") {
+            // The saves on their way when the signal came were waited for.
+            std::size_t flushed = outcome.out.rfind("store flushed\n");
+            ASSERT_NE(flushed, std::string::npos) << outcome.out;
+            EXPECT_GT(flushed, quits) << outcome.out;
+        }
 
         // The lost run's best score and bones are on disk, and are what the
         // summary says.

@@ -1,7 +1,13 @@
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "core/Log.h"
 #include "engine/SharedInstance.h"
+#include "storage/PreferenceStore.h"
 #include "support/EngineFixture.h"
 
 namespace pillars::test {
@@ -14,6 +20,15 @@ struct Switchboard : ComponentBase<Switchboard> {
 
 // Registers nothing at awake: only a lookup through find makes it shared.
 struct Wallet : ComponentBase<Wallet> {};
+
+// Saves as its scene goes: the last save a scene makes.
+struct SavesOnLeaving : ComponentBase<SavesOnLeaving> {
+    void onDestroy() override {
+        PreferenceStore& store = engine().preferences();
+        store.writeInt("left", store.readInt("left") + 1);
+        store.save();
+    }
+};
 
 class SceneTest : public EngineTest {
 protected:
@@ -45,6 +60,33 @@ TEST_F(SceneTest, LoadTakesEffectAtStartOfNextFrame) {
     EXPECT_EQ(engine.activeScene()->name, "play");
     EXPECT_EQ(engine.findObject("menu"), nullptr);
     EXPECT_NE(engine.findObject("hero"), nullptr);
+}
+
+TEST_F(SceneTest, LeavingASceneFlushesItsSavesBeforeTheNextIsBuilt) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "pillars-scene-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path path = std::filesystem::path(pattern) / "prefs.sqlite3";
+    {
+        PreferenceStore store(path, {.saveOnThread = true});
+        int flushes = 0;
+        store.setFlushListener([&flushes] { ++flushes; });
+        engine.setPreferences(&store);
+        int flushesAtBuild = -1;
+        std::int32_t onDiskAtBuild = -1;
+        engine.scenes().add("next", 2, [&](Engine&) {
+            flushesAtBuild = flushes;
+            onDiskAtBuild = PreferenceStore::openForReading(path).readInt("left", 0);
+        });
+        engine.loadSceneNow("mainmenu");
+        engine.findObject("menu")->addComponent<SavesOnLeaving>();
+        frames(1);
+        engine.loadScene("next");
+        frames(1);
+        EXPECT_EQ(flushesAtBuild, 1);
+        EXPECT_EQ(onDiskAtBuild, 1) << "the save made while leaving was not on disk yet";
+        engine.setPreferences(nullptr);
+    }
+    std::filesystem::remove_all(pattern);
 }
 
 TEST_F(SceneTest, SharedInstanceSurvivesLoadsAndDuplicateDestroysItself) {

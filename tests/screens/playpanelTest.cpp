@@ -36,6 +36,17 @@ TEST_F(playpanelTest, PauseFreezesTheRunAndResumeThawsIt) {
     EXPECT_GT(hero().transform().position().x, x);
 }
 
+// A paused game is often closed or killed next: its saves go to disk first.
+TEST_F(playpanelTest, PausingFlushesTheStore) {
+    int flushes = 0;
+    store.setFlushListener([&flushes] { ++flushes; });
+    click("pausebutton");
+    EXPECT_EQ(flushes, 1);
+    click("nobuttonclick");
+    EXPECT_EQ(flushes, 1) << "resuming has nothing to put on disk";
+    store.setFlushListener({});
+}
+
 TEST_F(playpanelTest, HeldBackKeyPausesOnceAndDoesNothingWhilePaused) {
     engine.input().push(InputEvent::BackDown);
     frames(30);

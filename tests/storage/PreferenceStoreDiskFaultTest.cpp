@@ -11,6 +11,7 @@
 #include "core/Log.h"
 #include "storage/PreferenceStore.h"
 #include "support/FaultyFileSystem.h"
+#include "support/LogLines.h"
 #include "support/PowerLossTrial.h"
 
 namespace pillars {
@@ -18,15 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::FaultyFileSystem;
-
-// Lines holding `part` anywhere.
-std::size_t linesWith(const LogCapture& capture, const std::string& part) {
-    std::size_t n = 0;
-    for (const std::string& line : capture.texts()) {
-        n += line.find(part) != std::string::npos ? 1 : 0;
-    }
-    return n;
-}
+using test::linesWith;
 
 class PreferenceStoreDiskFaultTest : public ::testing::Test {
 protected:

@@ -22,6 +22,7 @@
 
 #include "core/Log.h"
 #include "storage/PreferenceStore.h"
+#include "support/KilledWriter.h"
 #include "support/TestFiles.h"
 
 namespace pillars {
@@ -550,7 +551,7 @@ protected:
                 if (!store.save()) {
                     ::_exit(3);
                 }
-                if (::write(reportFd, &n, sizeof n) != sizeof n) {
+                if (!test::KilledWriter::report(reportFd, n)) {
                     ::_exit(4);
                 }
             }
@@ -573,33 +574,13 @@ TEST_F(PreferenceStoreCrashTest, KillingTheWriterNeverLosesASavedValue) {
 
     for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(fds[0]);
-            runWriter(storePath(), fds[1]);
-        }
-        ::close(fds[1]);
-
         int awaited = reportsToAwait(rng);
         awaitedTotal += awaited;
-        std::int32_t n = 0;
-        for (int i = 0; i < awaited && readReport(fds[0], n); ++i) {
-            reported = std::max(reported, n);
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(extraMicros(rng)));
-        ::kill(pid, SIGKILL);
-        // Reports already in the pipe were made after their save returned.
-        while (readReport(fds[0], n)) {
-            reported = std::max(reported, n);
-        }
-        ::close(fds[0]);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-            << "the writer stopped by itself, exit status " << WEXITSTATUS(status);
+        std::string error;
+        reported =
+            test::KilledWriter::runAndKill([this](int fd) { runWriter(storePath(), fd); }, awaited,
+                                           std::chrono::microseconds(extraMicros(rng)), reported, error);
+        ASSERT_EQ(error, "");
 
         // Half the checks look through a read-only open, as `pillars prefs list` would.
         PreferenceStore store =

@@ -19,7 +19,8 @@ namespace pillars::test {
 //     as a disk would after the cut, holding what was synced and, of the
 //     writes since each file's last sync, some or none, in any order.
 // Syncs are kept track of here and go no further, so trials run at memory
-// speed. One at a time; not thread-safe.
+// speed. One at a time; not thread-safe: it may serve a store that saves on
+// its thread, whose hand-over and flush order each use of it after the last.
 class FaultyFileSystem {
 public:
     FaultyFileSystem();

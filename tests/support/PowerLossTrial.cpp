@@ -1,13 +1,16 @@
 #include "support/PowerLossTrial.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/Log.h"
 #include "storage/PreferenceStore.h"
 #include "support/FaultyFileSystem.h"
+#include "support/StoreState.h"
 
 namespace pillars::test {
 namespace {
@@ -29,35 +32,53 @@ PowerLossSummary runPowerLossTrials(const std::filesystem::path& folder, int tri
     // The cut is logged as failed saves; those lines say nothing here.
     log::setStderrEnabled(false);
     std::int32_t counter = 0;
+    StoreState found;
     {
         PreferenceStore first(path);
         first.writeInt("counter", counter);
         first.writeText("note", noteFor(counter));
+        found = stateOf(first);
     }
     for (int trial = 1; trial <= trials; ++trial) {
         summary.trials = trial;
+        // Every other trial on a store that commits on its thread: there a
+        // save is on disk once a flush has said so.
+        const bool onThread = trial % 2 == 0;
         const int saves = std::uniform_int_distribution<int>(1, 12)(random);
         // A save costs a handful of writes and a sync or two; opening and
         // closing (with its checkpoint) a few more.
         const auto cutAt = std::uniform_int_distribution<std::uint64_t>(
             1, 6 * static_cast<std::uint64_t>(saves) + 40)(random);
-        std::int32_t returned = counter;
-        std::int32_t attempted = counter;
+        // The states the trial's saves leave, in order, from the one it found;
+        // the disk must hold one of them at or after the last one kept.
+        std::vector<StoreState> states{found};
+        std::size_t kept = 0;
         bool cut = false;
         {
             FaultyFileSystem disk;
             disk.cutPowerAt(cutAt);
             try {
-                PreferenceStore store(path);
+                PreferenceStore store(path, {.saveOnThread = onThread});
                 for (int i = 0; i < saves; ++i) {
-                    attempted = counter + 1 + i;
-                    store.writeInt("counter", attempted);
-                    store.writeText("note", noteFor(attempted));
-                    store.writeInt("key" + std::to_string(random() % 40), attempted);
-                    if (!store.save()) {
-                        break;
+                    const std::int32_t next = counter + 1 + i;
+                    store.writeInt("counter", next);
+                    store.writeText("note", noteFor(next));
+                    store.writeInt("key" + std::to_string(random() % 40), next);
+                    states.push_back(stateOf(store));
+                    if (!onThread) {
+                        if (!store.save()) {
+                            break;
+                        }
+                        kept = states.size() - 1;
+                    } else {
+                        store.save();
+                        if (random() % 3 == 0) {
+                            if (!store.flush()) {
+                                break;
+                            }
+                            kept = states.size() - 1;
+                        }
                     }
-                    returned = attempted;
                 }
             } catch (const PreferenceStoreError&) {
                 // The cut came while it opened.
@@ -71,24 +92,28 @@ PowerLossSummary runPowerLossTrials(const std::filesystem::path& folder, int tri
             }
         }
         summary.cuts += cut ? 1 : 0;
-        summary.savesReturned += static_cast<std::uint64_t>(returned - counter);
-        const std::string where = "trial " + std::to_string(trial) + " (cut at operation " +
-                                  std::to_string(cutAt) + ", saves " + std::to_string(returned - counter) +
-                                  " of " + std::to_string(saves) + " returned): ";
+        summary.savesReturned += kept;
+        const std::string where = "trial " + std::to_string(trial) +
+                                  (onThread ? " (saving on its thread" : " (") + ", cut at operation " +
+                                  std::to_string(cutAt) + ", saves " + std::to_string(kept) + " of " +
+                                  std::to_string(saves) + " kept): ";
         try {
             PreferenceStore reopened(path);
-            const std::int32_t found = reopened.readInt("counter", -1);
-            if (found < returned || found > attempted) {
-                summary.failure = where + "the counter is " + std::to_string(found) + ", not from " +
-                                  std::to_string(returned) + " to " + std::to_string(attempted);
+            const StoreState onDisk = stateOf(reopened);
+            auto it = std::find(states.begin(), states.end(), onDisk);
+            if (it == states.end()) {
+                summary.failure = where + "the store holds no state a save left (counter " +
+                                  std::to_string(reopened.readInt("counter", -1)) + ")";
                 break;
             }
-            if (reopened.readText("note") != noteFor(found)) {
-                summary.failure =
-                    where + "the text saved with counter " + std::to_string(found) + " is not there";
+            const auto at = static_cast<std::size_t>(it - states.begin());
+            if (at < kept) {
+                summary.failure = where + "the store holds the state of save " + std::to_string(at) +
+                                  ", not of save " + std::to_string(kept) + " or a later one";
                 break;
             }
-            counter = found;
+            counter += static_cast<std::int32_t>(at);
+            found = onDisk;
         } catch (const std::exception& e) {
             summary.failure = where + "the store does not open: " + e.what();
             break;
