@@ -95,6 +95,7 @@ void Physics2D::add(Collider2D& collider) {
     def.allowSleep = false;
     def.userData.pointer = reinterpret_cast<uintptr_t>(&collider);
     entry->body = world_->CreateBody(&def);
+    changed_ = true;
     syncEntry(*entry);
     entries_.push_back(std::move(entry));
 }
@@ -107,6 +108,7 @@ void Physics2D::remove(Collider2D& collider) {
     }
     world_->DestroyBody((*it)->body);
     entries_.erase(it);
+    changed_ = true;
 }
 
 void Physics2D::syncEntry(Entry& e) {
@@ -133,14 +135,20 @@ void Physics2D::syncEntry(Entry& e) {
         e.halfExtents = half;
         e.center = center;
         e.trigger = c.isTrigger();
+        changed_ = true;
     }
     Vec2 position = t.position().xy();
     float angle = t.rotation().angleZ() * (b2_pi / 180.0f);
-    if (position != e.position || angle != e.angle ||
-        e.body->GetPosition() != b2Vec2(position.x, position.y)) {
+    if (position != e.position || angle != e.angle) {
         e.body->SetTransform(b2Vec2(position.x, position.y), angle);
         e.position = position;
         e.angle = angle;
+        changed_ = true;
+    } else if (e.body->GetPosition() != b2Vec2(position.x, position.y)) {
+        // Box2D's step moves a body whose box is off its origin by a rounding
+        // error (through the centre of mass and back); putting it back where
+        // it stood at the last step is no move.
+        e.body->SetTransform(b2Vec2(position.x, position.y), angle);
     }
     if (e.body->GetType() == b2_dynamicBody) {
         e.body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
@@ -149,6 +157,7 @@ void Physics2D::syncEntry(Entry& e) {
     bool enabled = c.isActiveAndEnabled();
     if (enabled != e.body->IsEnabled()) {
         e.body->SetEnabled(enabled);
+        changed_ = true;
     }
     e.enabled = enabled;
 }
@@ -161,8 +170,28 @@ void Physics2D::sync() {
 
 void Physics2D::step(float dt) {
     sync();
-    world_->Step(dt, 1, 1);
+    if (skipIdle_ && settled_ && !changed_) {
+        ++idleSkipped_;
+    } else {
+        // A step right after a change may leave Box2D work for the next one
+        // (contacts found after the bodies moved); only a quiet step with
+        // time passing is sure to leave none.
+        settled_ = !changed_ && dt > 0.0f;
+        changed_ = false;
+        world_->Step(dt, 1, 1);
+    }
+    // Removals and reshapes between frames report their ends here too.
     deliver();
+}
+
+std::vector<std::pair<Collider2D*, Collider2D*>> Physics2D::touchingPairs() const {
+    std::vector<std::pair<Collider2D*, Collider2D*>> pairs;
+    for (b2Contact* c = world_->GetContactList(); c != nullptr; c = c->GetNext()) {
+        if (c->IsTouching()) {
+            pairs.emplace_back(colliderOf(c->GetFixtureA()), colliderOf(c->GetFixtureB()));
+        }
+    }
+    return pairs;
 }
 
 void Physics2D::deliver() {

@@ -193,14 +193,20 @@ void RemoteConfigClient::holdWork(bool hold) {
 }
 
 void RemoteConfigClient::runHeld() {
+    bool handed = false;
     {
         std::lock_guard lock(jobsMutex_);
+        handed = !held_.empty();
         for (auto& job : held_) {
             jobs_.push_back(std::move(job));
         }
         held_.clear();
     }
-    jobsWake_.notify_one();
+    // This runs every frame of the simulator, nearly always with nothing
+    // held: waking the worker for nothing cost a third of the frame.
+    if (handed) {
+        jobsWake_.notify_one();
+    }
     waitIdle();
 }
 
