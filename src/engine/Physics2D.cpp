@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <box2d/box2d.h>
 
@@ -35,6 +36,11 @@ struct Physics2D::Entry {
     Vec2 position{};
     float angle = 0.0f;
     bool enabled = true;
+    // The world rotation the angle below was worked out from: the arc
+    // tangent is the dearest part of placing a body, and rotations are rare.
+    Quat rotation{};
+    float angleOfRotation = 0.0f;
+    bool rotationKnown = false;
 };
 
 struct Physics2D::Listener : b2ContactListener {
@@ -138,7 +144,13 @@ void Physics2D::syncEntry(Entry& e) {
         changed_ = true;
     }
     Vec2 position = t.position().xy();
-    float angle = t.rotation().angleZ() * (b2_pi / 180.0f);
+    Quat rotation = t.rotation();
+    if (!e.rotationKnown || std::memcmp(&rotation, &e.rotation, sizeof rotation) != 0) {
+        e.rotation = rotation;
+        e.angleOfRotation = rotation.angleZ() * (b2_pi / 180.0f);
+        e.rotationKnown = true;
+    }
+    float angle = e.angleOfRotation;
     if (position != e.position || angle != e.angle) {
         e.body->SetTransform(b2Vec2(position.x, position.y), angle);
         e.position = position;
