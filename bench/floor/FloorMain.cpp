@@ -6,14 +6,15 @@
 //   pillars_floor store PATH   open the store at PATH with SQLite alone and
 //                              read every row, as the game does at start
 //   pillars_floor window       a bare SDL window of the game's size with the
-//                              game's pictures uploaded as textures, one
-//                              frame shown
+//                              game's pictures uploaded as textures and
+//                              drawn in a few frames
 //
 // The peak (VmHWM) is what a window costs at its worst, the painting and
 // the upload included; bench/run reads it with /usr/bin/time for both.
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -73,7 +74,7 @@ int openWindow() {
         std::fprintf(stderr, "pillars_floor: %s\n", SDL_GetError());
         return 1;
     }
-    int textures = 0;
+    std::vector<SDL_Texture*> textures;
     {
         auto art = pillars::paintArt(pillars::gameArt(static_cast<float>(kHeight)), 1);
         for (const auto& a : art) {
@@ -81,14 +82,26 @@ int openWindow() {
                                                a.image.width, a.image.height);
             if (t != nullptr) {
                 SDL_UpdateTexture(t, nullptr, a.image.rgba.data(), a.image.width * 4);
-                ++textures;
+                SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+                SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+                textures.push_back(t);
             }
         }
     }
-    SDL_SetRenderDrawColor(r, 10, 10, 16, 255);
-    SDL_RenderClear(r);
-    SDL_RenderPresent(r);
-    std::fprintf(stderr, "pillars_floor: %d textures\n", textures);
+    // A few frames with every picture drawn, blended and scaled, as a frame
+    // of the game draws them.
+    for (int frame = 0; frame < 3; ++frame) {
+        SDL_SetRenderDrawColor(r, 10, 10, 16, 255);
+        SDL_RenderClear(r);
+        int i = 0;
+        for (SDL_Texture* t : textures) {
+            SDL_Rect dst{(i * 37) % kWidth, (i * 53) % kHeight, kWidth / 3, kHeight / 5};
+            SDL_RenderCopy(r, t, nullptr, &dst);
+            ++i;
+        }
+        SDL_RenderPresent(r);
+    }
+    std::fprintf(stderr, "pillars_floor: %zu textures\n", textures.size());
     printResident();
     SDL_DestroyRenderer(r);
     SDL_DestroyWindow(w);
