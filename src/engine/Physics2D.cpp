@@ -220,7 +220,11 @@ void Physics2D::deliver() {
             if (!self.activeInHierarchy()) {
                 return;
             }
-            std::vector<Component*> components;
+            // The components as they are now (a report may add or remove
+            // some), in a buffer kept from report to report: nothing in a
+            // report can start another delivery.
+            std::vector<Component*>& components = told_;
+            components.clear();
             for (std::size_t i = 0; i < self.componentCount(); ++i) {
                 components.push_back(self.component(i));
             }

@@ -17,6 +17,7 @@ class b2Fixture;
 namespace pillars {
 
 class Collider2D;
+class Component;
 class Engine;
 
 struct RaycastHit2D {
@@ -95,6 +96,7 @@ private:
     std::unique_ptr<Listener> listener_;
     std::vector<std::unique_ptr<Entry>> entries_;
     std::vector<Event> events_;
+    std::vector<Component*> told_;
     std::uint64_t nextOrder_ = 0;
     // Something in the world changed since the last step.
     bool changed_ = true;
