@@ -186,8 +186,9 @@ void Physics2D::step(float dt) {
         ++idleSkipped_;
     } else {
         // A step right after a change may leave Box2D work for the next one
-        // (contacts found after the bodies moved); only a quiet step with
-        // time passing is sure to leave none.
+        // (its solver may file a moved box anew in the broad phase, to be
+        // paired up by the next step); only a quiet step with time passing
+        // is sure to leave none.
         settled_ = !changed_ && dt > 0.0f;
         changed_ = false;
         world_->Step(dt, 1, 1);

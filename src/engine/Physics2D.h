@@ -72,7 +72,8 @@ public:
     std::vector<std::pair<Collider2D*, Collider2D*>> touchingPairs() const;
     // Frames whose step was skipped as idle, since the world was made.
     std::uint64_t idleStepsSkipped() const { return idleSkipped_; }
-    // The Box2D world, for benchmarks that compare against a bare step.
+    // The Box2D world, for benchmarks that compare against a bare step. A
+    // change made to it directly is not seen by the quiet-frame skip below.
     b2World& world();
 
 private:
