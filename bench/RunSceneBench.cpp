@@ -38,6 +38,36 @@ void BM_RunSceneFrame(benchmark::State& state) {
 // The same hour of play every time (see BM_SimScene).
 BENCHMARK(BM_RunSceneFrame)->Iterations(216'000);
 
+// A frame of the run while nothing moves: the hero standing on its pillar,
+// the stick idle, no touch. Every component still runs; the physics step is
+// skipped, since Box2D would find nothing new.
+void BM_RunSceneIdleFrame(benchmark::State& state) {
+    log::setStderrEnabled(false);
+    PreferenceStore store = PreferenceStore::openInMemory();
+    Engine engine;
+    engine.setPreferences(&store);
+    addGameScenes(engine.scenes());
+    engine.loadSceneNow("play");
+    // The scene's own openings (the camera settling, the first pillars) first.
+    for (int i = 0; i < 600; ++i) {
+        engine.step(kStep);
+    }
+    std::uint64_t skippedBefore = engine.physics().idleStepsSkipped();
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        engine.step(kStep);
+        ++frames;
+    }
+    state.SetItemsProcessed(frames);
+    state.counters["skipped"] =
+        frames > 0 ? static_cast<double>(engine.physics().idleStepsSkipped() - skippedBefore) /
+                         static_cast<double>(frames)
+                   : 0.0;
+    state.counters["bodies"] = static_cast<double>(engine.physics().bodyCount());
+    log::setStderrEnabled(true);
+}
+BENCHMARK(BM_RunSceneIdleFrame);
+
 // The floor under it: Box2D alone with the run's usual bodies (the hero
 // moving, three pillars and a bone standing), the hero placed by hand.
 void BM_BareBox2DRunBodies(benchmark::State& state) {

@@ -1,8 +1,17 @@
 #include <iostream>
 
+#include <malloc.h>
+
 #include "app/App.h"
 
 int main(int argc, char** argv) {
+    // The pictures are painted on several threads into buffers of up to a
+    // few MiB that live only until they are uploaded. With glibc's defaults
+    // each painter keeps an arena of its own, and the freed buffers raise
+    // the threshold above which memory is mapped afresh, so they stay in
+    // the heaps; a fixed threshold gives every big buffer back when freed.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_ARENA_MAX, 2);
     pillars::App app(std::cout, std::cerr);
     return app.run(argc, argv);
 }

@@ -55,6 +55,7 @@ void Engine::notifyEnableState(Component& c) {
     bool shouldBeOn = c.awoken_ && c.enabled_ && o.activeInHierarchy() && !c.destroyed_;
     if (shouldBeOn && !c.enableNotified_) {
         c.enableNotified_ = true;
+        startsDue_ = true;
         runGuarded("onEnable", o.name(), [&] { c.onEnable(); });
     } else if (!shouldBeOn && c.enableNotified_) {
         c.enableNotified_ = false;
@@ -98,6 +99,12 @@ void Engine::hierarchyChanged(GameObject& root) {
 
 void Engine::runStarts() {
     flushCreation();
+    // Most frames nothing new is waiting: the scan of every inactive panel's
+    // components cost a tenth of a quiet frame.
+    if (!startsDue_) {
+        return;
+    }
+    startsDue_ = false;
     // Only the components waiting at the start of the phase; those that
     // start are taken off the list afterwards, in one pass.
     std::size_t count = unstarted_.size();

@@ -218,6 +218,9 @@ private:
     std::vector<std::uint32_t> freeSlots_;
     std::vector<GameObject*> objects_;
     std::vector<Component*> unstarted_;
+    // A component may have become ready to start since the last start phase
+    // (one was attached, or one was enabled): the only ways one becomes ready.
+    bool startsDue_ = false;
     std::vector<Component*> updaters_;
     std::vector<Component*> pendingAwake_;
     std::vector<ObjectRef> destroyQueue_;

@@ -142,6 +142,7 @@ void Engine::attachComponent(GameObject& object, std::unique_ptr<Component> comp
         c->pending_ = true;
         pendingAwake_.push_back(c);
         unstarted_.push_back(c);
+        startsDue_ = true;
         if ((c->overrides_ & Component::kUpdateHook) != 0) {
             updaters_.push_back(c);
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <box2d/box2d.h>
 
@@ -35,6 +36,11 @@ struct Physics2D::Entry {
     Vec2 position{};
     float angle = 0.0f;
     bool enabled = true;
+    // The world rotation the angle below was worked out from: the arc
+    // tangent is the dearest part of placing a body, and rotations are rare.
+    Quat rotation{};
+    float angleOfRotation = 0.0f;
+    bool rotationKnown = false;
 };
 
 struct Physics2D::Listener : b2ContactListener {
@@ -95,6 +101,7 @@ void Physics2D::add(Collider2D& collider) {
     def.allowSleep = false;
     def.userData.pointer = reinterpret_cast<uintptr_t>(&collider);
     entry->body = world_->CreateBody(&def);
+    changed_ = true;
     syncEntry(*entry);
     entries_.push_back(std::move(entry));
 }
@@ -107,6 +114,7 @@ void Physics2D::remove(Collider2D& collider) {
     }
     world_->DestroyBody((*it)->body);
     entries_.erase(it);
+    changed_ = true;
 }
 
 void Physics2D::syncEntry(Entry& e) {
@@ -133,14 +141,26 @@ void Physics2D::syncEntry(Entry& e) {
         e.halfExtents = half;
         e.center = center;
         e.trigger = c.isTrigger();
+        changed_ = true;
     }
     Vec2 position = t.position().xy();
-    float angle = t.rotation().angleZ() * (b2_pi / 180.0f);
-    if (position != e.position || angle != e.angle ||
-        e.body->GetPosition() != b2Vec2(position.x, position.y)) {
+    Quat rotation = t.rotation();
+    if (!e.rotationKnown || std::memcmp(&rotation, &e.rotation, sizeof rotation) != 0) {
+        e.rotation = rotation;
+        e.angleOfRotation = rotation.angleZ() * (b2_pi / 180.0f);
+        e.rotationKnown = true;
+    }
+    float angle = e.angleOfRotation;
+    if (position != e.position || angle != e.angle) {
         e.body->SetTransform(b2Vec2(position.x, position.y), angle);
         e.position = position;
         e.angle = angle;
+        changed_ = true;
+    } else if (e.body->GetPosition() != b2Vec2(position.x, position.y)) {
+        // Box2D's step moves a body whose box is off its origin by a rounding
+        // error (through the centre of mass and back); putting it back where
+        // it stood at the last step is no move.
+        e.body->SetTransform(b2Vec2(position.x, position.y), angle);
     }
     if (e.body->GetType() == b2_dynamicBody) {
         e.body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
@@ -149,6 +169,7 @@ void Physics2D::syncEntry(Entry& e) {
     bool enabled = c.isActiveAndEnabled();
     if (enabled != e.body->IsEnabled()) {
         e.body->SetEnabled(enabled);
+        changed_ = true;
     }
     e.enabled = enabled;
 }
@@ -161,8 +182,29 @@ void Physics2D::sync() {
 
 void Physics2D::step(float dt) {
     sync();
-    world_->Step(dt, 1, 1);
+    if (skipIdle_ && settled_ && !changed_) {
+        ++idleSkipped_;
+    } else {
+        // A step right after a change may leave Box2D work for the next one
+        // (its solver may file a moved box anew in the broad phase, to be
+        // paired up by the next step); only a quiet step with time passing
+        // is sure to leave none.
+        settled_ = !changed_ && dt > 0.0f;
+        changed_ = false;
+        world_->Step(dt, 1, 1);
+    }
+    // Removals and reshapes between frames report their ends here too.
     deliver();
+}
+
+std::vector<std::pair<Collider2D*, Collider2D*>> Physics2D::touchingPairs() const {
+    std::vector<std::pair<Collider2D*, Collider2D*>> pairs;
+    for (b2Contact* c = world_->GetContactList(); c != nullptr; c = c->GetNext()) {
+        if (c->IsTouching()) {
+            pairs.emplace_back(colliderOf(c->GetFixtureA()), colliderOf(c->GetFixtureB()));
+        }
+    }
+    return pairs;
 }
 
 void Physics2D::deliver() {
@@ -179,7 +221,11 @@ void Physics2D::deliver() {
             if (!self.activeInHierarchy()) {
                 return;
             }
-            std::vector<Component*> components;
+            // The components as they are now (a report may add or remove
+            // some), in a buffer kept from report to report: nothing in a
+            // report can start another delivery.
+            std::vector<Component*>& components = told_;
+            components.clear();
             for (std::size_t i = 0; i < self.componentCount(); ++i) {
                 components.push_back(self.component(i));
             }

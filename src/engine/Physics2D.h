@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Vec.h"
@@ -16,6 +17,7 @@ class b2Fixture;
 namespace pillars {
 
 class Collider2D;
+class Component;
 class Engine;
 
 struct RaycastHit2D {
@@ -60,7 +62,18 @@ public:
                                         bool hitTriggers = true);
 
     std::size_t bodyCount() const { return entries_.size(); }
-    // The Box2D world, for benchmarks that compare against a bare step.
+
+    // A frame in which no body was added, removed, moved, reshaped, enabled
+    // or disabled, after a step that itself had nothing to catch up on, is
+    // not stepped: Box2D would find every contact as it left it, report
+    // nothing and move nothing. On by default; tests turn it off to compare.
+    void setSkipIdleSteps(bool skip) { skipIdle_ = skip; }
+    // The pairs of colliders touching as of the last step, in Box2D's order.
+    std::vector<std::pair<Collider2D*, Collider2D*>> touchingPairs() const;
+    // Frames whose step was skipped as idle, since the world was made.
+    std::uint64_t idleStepsSkipped() const { return idleSkipped_; }
+    // The Box2D world, for benchmarks that compare against a bare step. A
+    // change made to it directly is not seen by the quiet-frame skip below.
     b2World& world();
 
 private:
@@ -84,7 +97,15 @@ private:
     std::unique_ptr<Listener> listener_;
     std::vector<std::unique_ptr<Entry>> entries_;
     std::vector<Event> events_;
+    std::vector<Component*> told_;
     std::uint64_t nextOrder_ = 0;
+    // Something in the world changed since the last step.
+    bool changed_ = true;
+    // The last step had nothing changed since the one before it, with time
+    // passing: Box2D has no contact left to find or update, nothing to move.
+    bool settled_ = false;
+    bool skipIdle_ = true;
+    std::uint64_t idleSkipped_ = 0;
 };
 
 }  // namespace pillars

@@ -46,12 +46,14 @@ T* Autoplayer::cached() {
         found_.clear();
         loads_ = engine_.sceneLoads();
     }
-    auto key = std::type_index(typeid(T));
-    auto it = found_.find(key);
-    if (it == found_.end()) {
-        it = found_.emplace(key, Ref<Component>(engine_.findFirst<T>())).first;
+    // A handful of classes a scene: a short list beats a hash of the type.
+    for (auto& [type, component] : found_) {
+        if (*type == typeid(T)) {
+            return static_cast<T*>(component.get());
+        }
     }
-    return static_cast<T*>(it->second.get());
+    found_.emplace_back(&typeid(T), Ref<Component>(engine_.findFirst<T>()));
+    return static_cast<T*>(found_.back().second.get());
 }
 
 bool Autoplayer::restartWhenOver(bool over) {
@@ -275,7 +277,10 @@ void Autoplayer::play(Input& input) {
         // The nearest bone ahead in this gap; bones passed over stay behind.
         float boneX = 1e9f;
         for (GameObject* o : engine_.objects()) {
-            if (o->activeInHierarchy() && o->getComponent<destroycoin>() != nullptr) {
+            // Bones are tagged so: the tag spares a search of every object's
+            // components, which cost more than the rest of the frame.
+            if (o->activeInHierarchy() && o->compareTag("coin") &&
+                o->getComponent<destroycoin>() != nullptr) {
                 float bx = o->transform().position().x;
                 if (bx > x && bx < next.min.x && bx < boneX) {
                     boneX = bx;

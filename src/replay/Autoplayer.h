@@ -2,8 +2,9 @@
 
 #include <cstdint>
 #include <string>
-#include <typeindex>
-#include <unordered_map>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "core/Random.h"
 #include "engine/Input.h"
@@ -84,7 +85,7 @@ private:
     float skill_;
     Random random_;
     std::uint32_t loads_ = ~0u;
-    std::unordered_map<std::type_index, Ref<Component>> found_;
+    std::vector<std::pair<const std::type_info*, Ref<Component>>> found_;
     // Frames left to hold the touch; -1 when not holding.
     int holdLeft_ = -1;
     // Frames to wait before acting again (a click takes effect next frame).

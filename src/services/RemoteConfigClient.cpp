@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <sstream>
 
 #include <fcntl.h>
@@ -25,6 +26,8 @@ constexpr const char* kKeptKey = "remote-config.activated";
 constexpr long kLongestThrottleSeconds = 24 * 60 * 60;
 
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+bool isWebAddress(const std::string& s) { return startsWith(s, "https://") || startsWith(s, "http://"); }
 
 struct Answer {
     bool ok = false;
@@ -128,7 +131,9 @@ std::string RemoteConfigClient::sourceFrom(const std::string& option, const std:
 RemoteConfigClient::RemoteConfigClient(std::string source, PreferenceStore* store, HttpLimits limits)
     : source_(std::move(source)),
       store_(store),
-      curlReady_(HttpClient::globalInit()),
+      // libcurl (and the TLS library under it, a few MiB of pages) is only
+      // started for a web address: the simulator and a file never need it.
+      curlReady_(!isWebAddress(source_) || HttpClient::globalInit()),
       limits_(std::move(limits)) {
     loadKept();
     worker_ = std::thread([this] { workerLoop(); });
@@ -193,21 +198,30 @@ void RemoteConfigClient::holdWork(bool hold) {
 }
 
 void RemoteConfigClient::runHeld() {
+    bool handed = false;
     {
         std::lock_guard lock(jobsMutex_);
+        handed = !held_.empty();
         for (auto& job : held_) {
             jobs_.push_back(std::move(job));
         }
         held_.clear();
     }
-    jobsWake_.notify_one();
+    // This runs every frame of the simulator, nearly always with nothing
+    // held: waking the worker for nothing cost a third of the frame.
+    if (handed) {
+        jobsWake_.notify_one();
+    }
     waitIdle();
 }
 
 void RemoteConfigClient::workerLoop() {
     // The worker's own handle, as libcurl wants one per thread.
-    HttpClient http(limits_, &quitting_);
-    http_ = &http;
+    std::optional<HttpClient> http;
+    if (isWebAddress(source_)) {
+        http.emplace(limits_, &quitting_);
+        http_ = &*http;
+    }
     std::unique_lock lock(jobsMutex_);
     for (;;) {
         jobsWake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
