@@ -5,16 +5,11 @@
 namespace pillars {
 namespace {
 
-constexpr std::uint32_t bit(int slot) { return 1u << static_cast<unsigned>(slot); }
+using input_slots::bit;
+using input_slots::kBackKeys;
+using input_slots::kConfirmKeys;
 
-constexpr int kPadSlots = 16;
-
-constexpr std::uint32_t kBackKeys =
-    bit(static_cast<int>(Key::Escape)) | bit(static_cast<int>(Key::Backspace)) |
-    bit(kPadSlots + static_cast<int>(PadButton::B)) | bit(kPadSlots + static_cast<int>(PadButton::Back));
-constexpr std::uint32_t kConfirmKeys =
-    bit(static_cast<int>(Key::Return)) | bit(static_cast<int>(Key::Space)) |
-    bit(kPadSlots + static_cast<int>(PadButton::A)) | bit(kPadSlots + static_cast<int>(PadButton::Start));
+constexpr int kPadSlots = input_slots::of(PadButton::A);
 
 bool isPointer(InputEvent e) { return e == InputEvent::PrimaryDown || e == InputEvent::PrimaryUp; }
 bool isBackEvent(InputEvent e) { return e == InputEvent::BackDown || e == InputEvent::BackUp; }

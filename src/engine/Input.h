@@ -10,6 +10,19 @@
 
 namespace pillars {
 
+// Keys and pad buttons share one set of bits in the input: keys from 0,
+// pad buttons from 16.
+namespace input_slots {
+constexpr int of(Key key) { return static_cast<int>(key); }
+constexpr int of(PadButton button) { return 16 + static_cast<int>(button); }
+constexpr std::uint32_t bit(int slot) { return 1u << static_cast<unsigned>(slot); }
+constexpr std::uint32_t kBackKeys =
+    bit(of(Key::Escape)) | bit(of(Key::Backspace)) | bit(of(PadButton::B)) | bit(of(PadButton::Back));
+constexpr std::uint32_t kConfirmKeys =
+    bit(of(Key::Return)) | bit(of(Key::Space)) | bit(of(PadButton::A)) | bit(of(PadButton::Start));
+constexpr std::uint32_t kDismissKeys = kBackKeys | kConfirmKeys;
+}  // namespace input_slots
+
 enum class InputEvent { PrimaryDown, PrimaryUp, BackDown, BackUp, KeyDown, KeyUp, PadDown, PadUp };
 
 // One event as it was pushed: where a touch happened, which key or pad
@@ -91,6 +104,11 @@ public:
     // What really happened this frame, blocked or not: for whatever covers
     // the game (an ad's close button).
     bool rawPrimaryReleased() const { return primaryReleased_; }
+    // A confirming or back key or pad button (Return, Space, Escape,
+    // Backspace; a, b, start, back) went down, or came up, this frame,
+    // blocked or not: an ad's close control, for the keyboard and the pad.
+    bool rawDismissPressed() const { return (pressed_ & kDismissKeys) != 0; }
+    bool rawDismissReleased() const { return (released_ & kDismissKeys) != 0; }
 
     bool keyPressed(Key key) const { return has(pressed_, slot(key)); }
     bool keyHeld(Key key) const { return has(held_, slot(key)); }
@@ -110,10 +128,9 @@ public:
     void clear();
 
 private:
-    // Keys and pad buttons share one set of bits: keys from 0, pad buttons
-    // from 16.
-    static constexpr int slot(Key key) { return static_cast<int>(key); }
-    static constexpr int slot(PadButton button) { return 16 + static_cast<int>(button); }
+    static constexpr int slot(Key key) { return input_slots::of(key); }
+    static constexpr int slot(PadButton button) { return input_slots::of(button); }
+    static constexpr std::uint32_t kDismissKeys = input_slots::kDismissKeys;
     bool has(std::uint32_t bits, int s) const { return !blocked_ && ((bits >> s) & 1u) != 0; }
     void keyChange(int s, bool down, bool& primaryChanged);
     void touchFromKeys(bool down, bool& primaryChanged);

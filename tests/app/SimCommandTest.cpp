@@ -450,7 +450,11 @@ TEST_F(SimCommandTest, EveryBadValueAndScriptLineIsRefusedBeforeAnythingIsWritte
     const std::vector<std::pair<std::string, std::string>> lines{
         {"1 jump\n",
          "s.txt:1: unknown event \"jump\" (expected press, release, tap, back, back-down, back-up, "
-         "click or load)"},
+         "click, load, key, key-down, key-up, pad, pad-down or pad-up)"},
+        {"0.5 key Return\n1 key Enter\n",
+         "s.txt:2: unknown key \"Enter\" (expected Return, Space, Escape, Backspace, Tab, Up, Down, Left, "
+         "Right or Shift)"},
+        {"1 pad Z\n", "s.txt:1: unknown pad button \"Z\" (expected a, b, x, y, back, guide, start"},
         {"# fine\n1 press\n2\n", "s.txt:3: an event must follow the time"},
         {"x press\n", "s.txt:1: the time \"x\" is not a number"},
         {"-1 press\n", "s.txt:1: the time \"-1\" is negative"},
