@@ -228,6 +228,28 @@ TEST_F(SimCommandTest, RecordedSessionsReplayToTheSameLog) {
     EXPECT_NE(recorded.find("\n7 back-down\n7 back-up\n"), std::string::npos) << recorded;
 }
 
+// Keys and pad buttons are recorded as they were pressed, and the
+// recording plays the same session again.
+TEST_F(SimCommandTest, AKeyAndPadSessionIsRecordedAndReplaysToTheSameLog) {
+    fs::path script = file("keys.txt",
+                           "0.5 key-down Return\n1.2 key-up Return\n1.3 key Escape\n1.6 pad dpleft\n"
+                           "1.7 pad dpleft\n2 pad a\n");
+    const fs::path recording = dir_ / "keys-rec.txt";
+    Outcome keyed =
+        sim({"--input", script.string(), "--seconds", "8", "--scene", "play", "--record", recording.string()},
+            "a");
+    ASSERT_EQ(keyed.code, 0) << keyed.err;
+    EXPECT_EQ(asMap(summaryOf(keyed.err))["scene"], "mainmenu") << "paused, then home: " << keyed.err;
+    Outcome again = sim({"--input", recording.string(), "--seconds", "8", "--scene", "play"}, "b");
+    ASSERT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(again.out, keyed.out);
+    std::string recorded = readBytes(recording);
+    for (const char* line :
+         {"key-down Return\n", "key-up Return\n", "key-down Escape\n", "pad-up dpleft\n", "pad-down a\n"}) {
+        EXPECT_NE(recorded.find(line), std::string::npos) << line << recorded;
+    }
+}
+
 // The soak's session: every scene in turn, the services misbehaving, and
 // all of it still repeats from its recording.
 TEST_F(SimCommandTest, TourLoadsEverySceneInTurnAndReplaysUnderFaults) {
