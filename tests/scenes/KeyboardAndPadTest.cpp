@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Random.h"
 #include "engine/Button.h"
 #include "engine/Transform.h"
 #include "support/ScriptRun.h"
@@ -79,13 +80,23 @@ TEST(KeyboardAndPadTest, EveryScreenCanBeWalkedByKeysAndByPad) {
          "exitpanel", "play", "nobuttonclick"},
         {"the tutorial's home", "tutorial", "0.5 key Tab\n0.6 key Return\n", "0.5 pad dpup\n0.6 pad a\n", "",
          "mainmenu", "-"},
+        {"the tutorial, then its start", "tutorial", "0.5 key-down Return\n3.5 key-up Return\n9 key Return\n",
+         "0.5 pad-down a\n3.5 pad-up a\n9 pad a\n", "", "play", "-"},
+        {"the revive offer declined, then home from the fail panel", "play",
+         "0.5 key Return\n4 key Down\n4.1 key Down\n4.2 key Down\n4.3 key Return\n6 key Right\n6.1 key "
+         "Right\n"
+         "6.2 key Return\n",
+         "0.5 pad a\n4 pad dpdown\n4.1 pad dpdown\n4.2 pad dpdown\n4.3 pad a\n6 pad dpright\n6.1 pad "
+         "dpright\n"
+         "6.2 pad a\n",
+         "", "mainmenu", "-"},
         {"the classic run's pause", "classic", "0.5 key Escape\n0.8 key Return\n", "0.5 pad b\n0.8 pad a\n",
          "", "classic", "-"},
     };
     for (const Case& c : cases) {
         for (const char* script : {c.keys, c.pad}) {
             ScriptRun run(ScriptRunSetup{.scene = c.scene});
-            run.play(script, 3.0);
+            run.play(script, 10.0);
             std::string where = std::string(c.name) + (script == c.keys ? " by keys" : " by pad");
             EXPECT_EQ(sceneOf(run), c.sceneAfter) << where;
             if (*c.shownAfter != '\0') {
@@ -99,22 +110,32 @@ TEST(KeyboardAndPadTest, EveryScreenCanBeWalkedByKeysAndByPad) {
 }
 
 // A key or the pad's a held in a run is a held touch: the stick grows for
-// exactly as long, falls the same, and the run logs the same.
+// exactly as long, falls the same, and the run logs the same, whenever the
+// hold begins and however long it lasts.
 TEST(KeyboardAndPadTest, AHeldGrowsTheStickExactlyAsAHeldTouch) {
-    auto played = [](const std::string& down, const std::string& up) {
+    // The stick's height just after the release, and the log to the end.
+    auto played = [](const std::string& script, double releasedAt) {
         ScriptRun run;
-        run.play("1.00 " + down + "\n1.70 " + up + "\n", 6.0);
-        return std::pair{run.stick().transform().localScale().y, run.log()};
+        run.play(script, releasedAt + 0.1);
+        float height = run.stick().transform().localScale().y;
+        run.runUntil(6.0);
+        return std::pair{height, run.log()};
     };
-    auto touch = played("press", "release");
-    for (auto [down, up] :
-         {std::pair{"pad-down a", "pad-up a"}, std::pair{"key-down Return", "key-up Return"},
-          std::pair{"key-down Space", "key-up Space"}}) {
-        auto keyed = played(down, up);
-        EXPECT_EQ(keyed.first, touch.first) << down;
-        EXPECT_EQ(keyed.second, touch.second) << down;
+    Random random(11);
+    for (int round = 0; round < 4; ++round) {
+        std::string from = std::to_string(random.range(30, 90) / 60.0);
+        double releasedAt = 2.0 + random.range(0, 60) / 60.0;
+        std::string to = std::to_string(releasedAt);
+        auto touch = played(from + " press\n" + to + " release\n", releasedAt);
+        EXPECT_GT(touch.first, 0.5f) << "the stick grew from " << from << " to " << to;
+        for (auto [down, up] :
+             {std::pair{"pad-down a", "pad-up a"}, std::pair{"key-down Return", "key-up Return"},
+              std::pair{"key-down Space", "key-up Space"}}) {
+            auto keyed = played(from + " " + down + "\n" + to + " " + up + "\n", releasedAt);
+            EXPECT_EQ(keyed.first, touch.first) << down << " from " << from << " to " << to;
+            EXPECT_EQ(keyed.second, touch.second) << down << " from " << from << " to " << to;
+        }
     }
-    EXPECT_GT(touch.first, 0.5f) << "the stick grew";
 }
 
 // Awkward moments: the run paused while a key holds the touch, and the
