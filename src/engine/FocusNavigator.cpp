@@ -30,8 +30,8 @@ const Button* onTopAt(std::span<Button* const> buttons, Vec2 point) {
     return nullptr;
 }
 
-std::vector<Button*> focusableOf(std::span<Button* const> buttons) {
-    std::vector<Button*> out;
+void focusableOf(std::span<Button* const> buttons, std::vector<Button*>& out) {
+    out.clear();
     std::size_t first = firstOnTop(buttons);
     for (std::size_t i = first; i < buttons.size(); ++i) {
         Button* b = buttons[i];
@@ -39,7 +39,6 @@ std::vector<Button*> focusableOf(std::span<Button* const> buttons) {
             out.push_back(b);
         }
     }
-    return out;
 }
 
 // Reading order: rows from the top (centres within a hundredth of the
@@ -64,19 +63,26 @@ float gap(float aMin, float aMax, float bMin, float bMax) {
 }  // namespace
 
 bool FocusNavigator::canFocus(std::span<Button* const> buttons, const Button& button) {
-    std::vector<Button*> usable = focusableOf(buttons);
+    std::vector<Button*> usable;
+    return canFocus(buttons, button, usable);
+}
+
+bool FocusNavigator::canFocus(std::span<Button* const> buttons, const Button& button,
+                              std::vector<Button*>& usable) {
+    focusableOf(buttons, usable);
     return std::find(usable.begin(), usable.end(), &button) != usable.end();
 }
 
 Button* FocusNavigator::shown() const { return visible_ ? focused_.get() : nullptr; }
 
-Button* FocusNavigator::usableFocus(std::span<Button* const> buttons) const {
+Button* FocusNavigator::usableFocus(std::span<Button* const> buttons) {
     Button* b = focused_.get();
-    return b != nullptr && canFocus(buttons, *b) ? b : nullptr;
+    return b != nullptr && canFocus(buttons, *b, usable_) ? b : nullptr;
 }
 
 Button* FocusNavigator::byDefault(std::span<Button* const> buttons, bool orFirst) {
-    std::vector<Button*> usable = focusableOf(buttons);
+    std::vector<Button*>& usable = usable_;
+    focusableOf(buttons, usable);
     // The last made wins: it lies on the panel opened last.
     for (auto it = usable.rbegin(); it != usable.rend(); ++it) {
         if ((*it)->defaultFocus()) {
@@ -91,7 +97,8 @@ Button* FocusNavigator::byDefault(std::span<Button* const> buttons, bool orFirst
 }
 
 Button* FocusNavigator::stepFrom(std::span<Button* const> buttons, const Button& from, Move move) {
-    std::vector<Button*> usable = focusableOf(buttons);
+    std::vector<Button*>& usable = usable_;
+    focusableOf(buttons, usable);
     if (move == Move::Next || move == Move::Previous) {
         sortForReading(usable);
         auto at = std::find(usable.begin(), usable.end(), &from);
@@ -187,7 +194,7 @@ Button* FocusNavigator::update(std::span<Button* const> buttons, const Input& in
     if (input.confirmReleased()) {
         Button* b = pressed_.get();
         pressed_.reset();
-        if (b != nullptr && canFocus(buttons, *b)) {
+        if (b != nullptr && canFocus(buttons, *b, usable_)) {
             return b;
         }
     }

@@ -45,13 +45,18 @@ public:
 private:
     enum class Move { None, Up, Down, Left, Right, Next, Previous };
     static Move moveAsked(const Input& input);
-    Button* usableFocus(std::span<Button* const> buttons) const;
-    static Button* byDefault(std::span<Button* const> buttons, bool orFirst);
-    static Button* stepFrom(std::span<Button* const> buttons, const Button& from, Move move);
+    static bool canFocus(std::span<Button* const> buttons, const Button& button,
+                         std::vector<Button*>& usable);
+    Button* usableFocus(std::span<Button* const> buttons);
+    Button* byDefault(std::span<Button* const> buttons, bool orFirst);
+    Button* stepFrom(std::span<Button* const> buttons, const Button& from, Move move);
 
     Ref<Button> focused_;
     Ref<Button> pressed_;
     bool visible_ = false;
+    // The buttons that can take the focus, worked out again each time they
+    // are needed, in one buffer kept from frame to frame.
+    std::vector<Button*> usable_;
 };
 
 }  // namespace pillars
