@@ -14,10 +14,12 @@ constexpr Vec2 kCentre{0.5f, 0.5f};
 
 }  // namespace
 
-void SimRecorder::input(InputEvent event, Vec2 at) {
+void SimRecorder::input(const InputChange& change) {
     if (!keep_) {
         return;
     }
+    const InputEvent event = change.event;
+    const Vec2 at = change.position;
     ScriptEvent e;
     e.time = now();
     switch (event) {
@@ -32,6 +34,16 @@ void SimRecorder::input(InputEvent event, Vec2 at) {
             break;
         case InputEvent::BackUp:
             e.action = ScriptAction::BackUp;
+            break;
+        case InputEvent::KeyDown:
+        case InputEvent::KeyUp:
+            e.action = event == InputEvent::KeyDown ? ScriptAction::KeyDown : ScriptAction::KeyUp;
+            e.name = std::string(keyName(change.key()));
+            break;
+        case InputEvent::PadDown:
+        case InputEvent::PadUp:
+            e.action = event == InputEvent::PadDown ? ScriptAction::PadDown : ScriptAction::PadUp;
+            e.name = std::string(padButtonName(change.pad()));
             break;
     }
     if ((event == InputEvent::PrimaryDown || event == InputEvent::PrimaryUp) && !(at == kCentre)) {

@@ -22,7 +22,7 @@ public:
 
     void setFrame(std::uint64_t frame) { frame_ = frame; }
 
-    void input(InputEvent event, Vec2 at);
+    void input(const InputChange& change);
     void load(const std::string& scene);
 
     const std::vector<ScriptEvent>& events() const { return events_; }

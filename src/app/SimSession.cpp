@@ -85,7 +85,7 @@ int runSimSession(const SimSession& session, const std::optional<fs::path>& pref
         addGameScenes(engine.scenes());
         engine.setPreferences(&*store);
         GameServices services(engine, *store, session.services);
-        engine.input().setObserver([&recorder](InputEvent e, Vec2 at) { recorder.input(e, at); });
+        engine.input().setObserver([&recorder](const InputChange& c) { recorder.input(c); });
 
         std::unique_ptr<InputBackend> backend;
         if (session.autoplay) {

@@ -25,6 +25,15 @@ public:
     bool interactable() const { return interactable_; }
     void setInteractable(bool interactable) { interactable_ = interactable; }
     void setOnClick(std::function<void()> onClick) { onClick_ = std::move(onClick); }
+    // A panel's card or backdrop, which only takes the touches its buttons
+    // miss, is no control: the focus never lands on it, and while it is open
+    // the focus keeps to the buttons made after it, the panel's own.
+    bool focusable() const { return focusable_; }
+    void setFocusable(bool focusable) { focusable_ = focusable; }
+    // The control a confirming key presses on its screen before the focus
+    // has been moved there (the main menu's play, a panel's safe answer).
+    bool defaultFocus() const { return defaultFocus_; }
+    void setDefaultFocus(bool isDefault) { defaultFocus_ = isDefault; }
 
     // Calls the operation if the button can be used now.
     void click();
@@ -36,6 +45,8 @@ public:
 private:
     Bounds rect_{{0, 0}, {1, 1}};
     bool interactable_ = true;
+    bool focusable_ = true;
+    bool defaultFocus_ = false;
     std::string image_ = "button";
     std::function<void()> onClick_;
 };

@@ -256,6 +256,11 @@ void Engine::dispatchButtons() {
             flushCreation();
         }
     }
+    // The keys' and the game controller's presses, on the focused button.
+    if (Button* b = focus_.update(buttons_, input_)) {
+        runGuarded("click", b->gameObject().name(), [&] { b->click(); });
+        flushCreation();
+    }
 }
 
 // --- the frame -------------------------------------------------------------

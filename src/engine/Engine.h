@@ -12,6 +12,7 @@
 #include "core/Random.h"
 #include "core/Time.h"
 #include "engine/AudioOutput.h"
+#include "engine/FocusNavigator.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Ref.h"
@@ -118,6 +119,8 @@ public:
     Time& time() { return time_; }
     const Time& time() const { return time_; }
     Input& input() { return input_; }
+    // Which button the keys and the game controller have the focus on.
+    const FocusNavigator& focus() const { return focus_; }
     Random& random() { return random_; }
     Physics2D& physics() { return *physics_; }
     Scheduler& scheduler() { return scheduler_; }
@@ -180,6 +183,8 @@ public:
     Button* findButton(std::string_view objectName) const;
     // The button on top at a screen point (the one made last), if any.
     Button* buttonAt(Vec2 screenPoint) const;
+    // Every registered button, in the order they came into the scene.
+    const std::vector<Button*>& buttons() const { return buttons_; }
 
 private:
     friend class GameObject;
@@ -251,6 +256,7 @@ private:
 
     Time time_;
     Input input_;
+    FocusNavigator focus_;
     InputBackend* inputBackend_ = nullptr;
     Random random_;
     Scheduler scheduler_;

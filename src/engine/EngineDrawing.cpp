@@ -148,6 +148,7 @@ void Engine::render() {
                 const auto& b = placed<Button>(*e.element, d);
                 d.image = b.image();
                 d.interactable = b.interactable();
+                d.focused = &b == focus_.shown();
                 break;
             }
             case UiDraw::Kind::Image: {

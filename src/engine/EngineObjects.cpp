@@ -66,6 +66,7 @@ Engine::Engine(const EngineDef& def)
       scheduler_(time_),
       physics_(std::make_unique<Physics2D>(*this)) {
     scheduler_.setAfterEach([this] { flushCreation(); });
+    input_.setFocusQuery([this] { return focus_.takesConfirm(buttons_); });
 }
 
 Engine::~Engine() {

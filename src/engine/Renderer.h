@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,9 @@ struct UiDraw {
     float textSize = 0.05f;
     Color color{};
     bool interactable = true;
+    // The button the keys or the game controller have the focus on: drawn
+    // with a focus ring.
+    bool focused = false;
     // Drawn before the world, as its backdrop.
     bool behindWorld = false;
 };
@@ -84,6 +88,7 @@ public:
         sprites_.clear();
         texts_.clear();
         buttons_.clear();
+        focusRing_.reset();
         for (const Sprite* s : view.sprites) {
             sprites_.push_back(s->image());
         }
@@ -92,17 +97,23 @@ public:
                 texts_.push_back({std::string(d.text), d.rect, d.color});
             } else if (d.kind == UiDraw::Kind::Button) {
                 buttons_.push_back(std::string(d.image));
+                if (d.focused) {
+                    focusRing_ = d.rect;
+                }
             }
         }
     }
     const std::vector<std::string>& sprites() const { return sprites_; }
     const std::vector<Text>& texts() const { return texts_; }
     const std::vector<std::string>& buttons() const { return buttons_; }
+    // Where the focus ring was drawn, if anywhere.
+    std::optional<Bounds> focusRing() const { return focusRing_; }
 
 private:
     std::vector<std::string> sprites_;
     std::vector<Text> texts_;
     std::vector<std::string> buttons_;
+    std::optional<Bounds> focusRing_;
 };
 
 }  // namespace pillars

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <system_error>
 
+#include "engine/InputKeys.h"
+
 namespace pillars {
 namespace {
 
@@ -14,7 +16,7 @@ struct ActionWord {
     ScriptAction action;
 };
 
-constexpr std::array<ActionWord, 8> kActions{{
+constexpr std::array<ActionWord, 14> kActions{{
     {"press", ScriptAction::Press},
     {"release", ScriptAction::Release},
     {"tap", ScriptAction::Tap},
@@ -23,13 +25,36 @@ constexpr std::array<ActionWord, 8> kActions{{
     {"back-up", ScriptAction::BackUp},
     {"click", ScriptAction::Click},
     {"load", ScriptAction::Load},
+    {"key", ScriptAction::Key},
+    {"key-down", ScriptAction::KeyDown},
+    {"key-up", ScriptAction::KeyUp},
+    {"pad", ScriptAction::Pad},
+    {"pad-down", ScriptAction::PadDown},
+    {"pad-up", ScriptAction::PadUp},
 }};
 
 bool takesPosition(ScriptAction a) {
     return a == ScriptAction::Press || a == ScriptAction::Release || a == ScriptAction::Tap;
 }
 
-bool takesName(ScriptAction a) { return a == ScriptAction::Click || a == ScriptAction::Load; }
+bool takesName(ScriptAction a) {
+    return a == ScriptAction::Click || a == ScriptAction::Load || isKeyAction(a) || isPadAction(a);
+}
+
+// The key's or pad button's own spelling, or nothing for a name that is
+// neither.
+std::optional<std::string_view> canonicalName(ScriptAction a, std::string_view name) {
+    if (isKeyAction(a)) {
+        if (std::optional<Key> key = keyFromName(name)) {
+            return keyName(*key);
+        }
+    } else if (isPadAction(a)) {
+        if (std::optional<PadButton> button = padButtonFromName(name)) {
+            return padButtonName(*button);
+        }
+    }
+    return std::nullopt;
+}
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -158,6 +183,15 @@ ScriptEvent parseLine(const std::vector<std::string_view>& words, std::size_t li
             throw fail(verb + " name " + shown(words[2]) + " holds a control character");
         }
         event.name = std::string(words[2]);
+        if (isKeyAction(event.action) || isPadAction(event.action)) {
+            std::optional<std::string_view> known = canonicalName(event.action, words[2]);
+            if (!known) {
+                bool key = isKeyAction(event.action);
+                throw fail("unknown " + std::string(key ? "key " : "pad button ") + shown(words[2]) +
+                           " (expected " + (key ? keyNames() : padButtonNames()) + ")");
+            }
+            event.name = std::string(*known);
+        }
         return event;
     }
     if (takesPosition(event.action)) {
@@ -221,6 +255,14 @@ InputScriptError::InputScriptError(std::size_t line, std::string reason)
     : std::runtime_error("line " + std::to_string(line) + ": " + reason),
       line_(line),
       reason_(std::move(reason)) {}
+
+bool isKeyAction(ScriptAction a) {
+    return a == ScriptAction::Key || a == ScriptAction::KeyDown || a == ScriptAction::KeyUp;
+}
+
+bool isPadAction(ScriptAction a) {
+    return a == ScriptAction::Pad || a == ScriptAction::PadDown || a == ScriptAction::PadUp;
+}
 
 std::string_view actionWord(ScriptAction action) {
     for (const ActionWord& a : kActions) {
@@ -288,10 +330,14 @@ std::string formatInputScript(std::span<const ScriptEvent> events) {
             if (!isWord(e.name)) {
                 throw std::invalid_argument("a script name is one word: " + shown(e.name));
             }
+            if ((isKeyAction(e.action) || isPadAction(e.action)) &&
+                canonicalName(e.action, e.name) != e.name) {
+                throw std::invalid_argument("no key or pad button is named " + shown(e.name));
+            }
             out += ' ';
             out += e.name;
         } else if (!e.name.empty()) {
-            throw std::invalid_argument("only a click or a load has a name");
+            throw std::invalid_argument("only a click, a load, a key or a pad button has a name");
         }
         out += '\n';
     }

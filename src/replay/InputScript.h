@@ -24,20 +24,48 @@ namespace pillars {
 //   3.75 back-up            ... to here
 //   4.00 click pausebutton  a tap on the first active button of that object
 //   9.00 load play          the scene is loaded at the start of the next frame
+//   9.50 key Return         a key pressed in that frame, let go in the next
+//   9.60 key-down Shift     ... or held from here
+//   9.70 key-up Shift       ... to here
+//   9.80 pad a              a game controller's button, pressed and let go
+//   9.90 pad-down dpup      ... or held from here
+//  10.00 pad-up dpup        ... to here
+//
+// Keys go by the window library's names (Return, Space, Escape, Backspace,
+// Tab, Up, Down, Left, Right, and Shift for either shift key), pad buttons
+// by the library's controller names (a, b, x, y, back, guide, start,
+// leftstick, rightstick, leftshoulder, rightshoulder, dpup, dpdown, dpleft,
+// dpright), in any case; they are written back as shown here.
 //
 // The time is in seconds of simulated time since the session began, and
 // never goes down from one event to the next. Coordinates are in screen
 // space, (0, 0) at the bottom left and (1, 1) at the top right. A name is one
 // word without control characters. Words are separated by blanks or tabs; a
 // line may end in "\r\n".
-enum class ScriptAction { Press, Release, Tap, Back, BackDown, BackUp, Click, Load };
+enum class ScriptAction {
+    Press,
+    Release,
+    Tap,
+    Back,
+    BackDown,
+    BackUp,
+    Click,
+    Load,
+    Key,
+    KeyDown,
+    KeyUp,
+    Pad,
+    PadDown,
+    PadUp,
+};
 
 struct ScriptEvent {
     double time = 0.0;
     ScriptAction action = ScriptAction::Press;
     // Where a press, release or tap happens; the screen centre when absent.
     std::optional<Vec2> at;
-    // The button's object for a click, the scene for a load.
+    // The button's object for a click, the scene for a load, the key or the
+    // pad button (as the tables in engine/InputKeys spell them).
     std::string name;
     // Where the event was read from (from 1); 0 for one made in code.
     std::size_t line = 0;
@@ -84,5 +112,9 @@ inline constexpr std::uint64_t kNeverFrame = UINT64_MAX;
 std::uint64_t scriptFrameOf(double seconds, double dt);
 
 std::string_view actionWord(ScriptAction action);
+
+// Whether the action names a key, or a pad button.
+bool isKeyAction(ScriptAction action);
+bool isPadAction(ScriptAction action);
 
 }  // namespace pillars

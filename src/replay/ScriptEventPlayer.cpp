@@ -4,6 +4,25 @@
 #include "engine/Engine.h"
 
 namespace pillars {
+namespace {
+
+// A key's or pad button's press, release, or both: like a tap's, the
+// release of both falls in the next frame.
+template <class Code, class Push>
+bool pushCode(std::optional<Code> code, bool down, bool up, Push push) {
+    if (!code) {
+        return false;
+    }
+    if (down) {
+        push(*code, true);
+    }
+    if (up) {
+        push(*code, false);
+    }
+    return true;
+}
+
+}  // namespace
 
 bool playScriptEvent(Engine& engine, const ScriptEvent& e) {
     Input& input = engine.input();
@@ -43,6 +62,17 @@ bool playScriptEvent(Engine& engine, const ScriptEvent& e) {
         case ScriptAction::Load:
             engine.loadScene(e.name);
             break;
+        case ScriptAction::Key:
+        case ScriptAction::KeyDown:
+        case ScriptAction::KeyUp:
+            return pushCode(keyFromName(e.name), e.action != ScriptAction::KeyUp,
+                            e.action != ScriptAction::KeyDown, [&](Key k, bool d) { input.pushKey(k, d); });
+        case ScriptAction::Pad:
+        case ScriptAction::PadDown:
+        case ScriptAction::PadUp:
+            return pushCode(padButtonFromName(e.name), e.action != ScriptAction::PadUp,
+                            e.action != ScriptAction::PadDown,
+                            [&](PadButton b, bool d) { input.pushPad(b, d); });
     }
     return true;
 }

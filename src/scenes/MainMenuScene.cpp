@@ -106,8 +106,11 @@ void buildMainMenuScene(Engine& e) {
         shown.Player.push_back(ObjectRef(&hero));
     }
     Ref<PlayerSelection> shownRef(&shown);
-    button(e, mainpanel, "playbuttonclick", {{0.25f, 0.435f}, {0.75f, 0.515f}}, "Play",
-           [m] { m->playbuttonclick(); });
+    // Each panel's default button is what a confirming key presses before
+    // the focus is moved: play, the first run, and the way out of the rest.
+    button(e, mainpanel, "playbuttonclick", {{0.25f, 0.435f}, {0.75f, 0.515f}}, "Play", [m] {
+        m->playbuttonclick();
+    }).setDefaultFocus(true);
     button(e, mainpanel, "StartBtn", {{0.25f, 0.35f}, {0.75f, 0.42f}}, "Modes", [mm] { mm->StartBtn(); });
     iconButton(
         e, mainpanel, "Storebtn", {{0.08f, 0.26f}, {0.48f, 0.33f}}, "Store", [m] { m->Storebtn(); },
@@ -137,7 +140,8 @@ void buildMainMenuScene(Engine& e) {
     for (int i = 1; i <= 5; ++i) {
         float top = 0.72f - 0.09f * static_cast<float>(i - 1);
         button(e, modePanel, call("Play", i), {{0.18f, top - 0.07f}, {0.82f, top}}, kModeNames[i - 1],
-               [mm, i] { mm->Play(i); });
+               [mm, i] { mm->Play(i); })
+            .setDefaultFocus(i == 1);
     }
     button(e, modePanel, "ModeBack", {{0.3f, 0.21f}, {0.7f, 0.27f}}, "Back", [mm] { mm->ModeBack(); });
 
@@ -172,7 +176,9 @@ void buildMainMenuScene(Engine& e) {
         label(mark, "chosen", {{left, 0.17f}, {left + 0.19f, 0.2f}}, 0.022f, {1, 0.85f, 0.3f, 1});
         modes.heroChosenMarks.push_back(ObjectRef(&mark));
     }
-    button(e, storePanel, "Storeback", {{0.3f, 0.09f}, {0.7f, 0.16f}}, "Back", [m] { m->Storeback(); });
+    button(e, storePanel, "Storeback", {{0.3f, 0.09f}, {0.7f, 0.16f}}, "Back", [m] {
+        m->Storeback();
+    }).setDefaultFocus(true);
 
     // The daily rewards: the window is the first child of the panel's object.
     GameObject& rewardsObject = object(e, "DailyRewards", &canvas);
@@ -209,7 +215,9 @@ void buildMainMenuScene(Engine& e) {
     }
     auto& status = label(object(e, "rewardstatus", &window), "", {{0.1f, 0.2f}, {0.9f, 0.25f}}, 0.03f);
     panel.status = Ref<TextLabel>(&status);
-    button(e, window, "Close", {{0.3f, 0.12f}, {0.7f, 0.18f}}, "Close", [m] { m->RewardBack(); });
+    button(e, window, "Close", {{0.3f, 0.12f}, {0.7f, 0.18f}}, "Close", [m] {
+        m->RewardBack();
+    }).setDefaultFocus(true);
 
     // The exit question, made last of the panels so that it lies on top of
     // the store, over which the back key may show it.
@@ -218,7 +226,9 @@ void buildMainMenuScene(Engine& e) {
     label(object(e, "exitquestion", &exitpanel), "Leave the game?", {{0.15f, 0.56f}, {0.85f, 0.63f}}, 0.045f);
     button(e, exitpanel, "yesbuttonclick", {{0.15f, 0.42f}, {0.47f, 0.5f}}, "Yes",
            [m] { m->yesbuttonclick(); });
-    button(e, exitpanel, "nobuttonclick", {{0.53f, 0.42f}, {0.85f, 0.5f}}, "No", [m] { m->nobuttonclick(); });
+    button(e, exitpanel, "nobuttonclick", {{0.53f, 0.42f}, {0.85f, 0.5f}}, "No", [m] {
+        m->nobuttonclick();
+    }).setDefaultFocus(true);
 
     // Messages sit on a plate of their own, readable over any panel.
     GameObject& messageObject = object(e, "Message", &canvas, false);

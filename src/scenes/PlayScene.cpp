@@ -163,7 +163,8 @@ RunScene buildRunScene(Engine& e, const PlaySettings& settings) {
     label(revivePanel, "Revive?", {{0.2f, 0.6f}, {0.8f, 0.68f}}, 0.06f);
     Ref<NEWPLAYER> heroRef(&hero);
     button(e, revivePanel, "ReviveWithBones", {{0.15f, 0.46f}, {0.85f, 0.54f}}, "Revive for 3 bones",
-           [heroRef] { heroRef->ReviveWithBones(); });
+           [heroRef] { heroRef->ReviveWithBones(); })
+        .setDefaultFocus(true);
     Button& videoButton = button(e, revivePanel, "ReviveWithad", {{0.15f, 0.36f}, {0.85f, 0.44f}},
                                  "Revive for a video", [heroRef] { heroRef->ReviveWithad(); });
     button(e, revivePanel, "failfunction", {{0.3f, 0.26f}, {0.7f, 0.33f}}, "No thanks",

@@ -29,7 +29,9 @@ Button& iconButton(Engine& e, GameObject& panel, const char* name, Bounds rect, 
 void panelBackdrop(GameObject& panel, Bounds card) {
     picture(panel, "plain", {{0, 0}, {1, 1}}, {0.02f, 0.02f, 0.08f, 0.55f});
     picture(panel, "panel", card);
-    panel.addComponent<Button>(Bounds{{0, 0}, {1, 1}}, [] {}).setImage("");
+    auto& backdrop = panel.addComponent<Button>(Bounds{{0, 0}, {1, 1}}, [] {});
+    backdrop.setImage("");
+    backdrop.setFocusable(false);
 }
 
 RunScreenPanel addRunScreenPanel(Engine& e, GameObject& canvas, GameObject& hud) {
@@ -45,14 +47,17 @@ RunScreenPanel addRunScreenPanel(Engine& e, GameObject& canvas, GameObject& hud)
     label(exitpanel, "Leave this run?", {{0.15f, 0.55f}, {0.85f, 0.6f}}, 0.035f);
     world::button(e, exitpanel, "yesbuttonclick", {{0.15f, 0.42f}, {0.47f, 0.5f}}, "Leave",
                   [screenRef] { screenRef->yesbuttonclick(); });
-    world::button(e, exitpanel, "nobuttonclick", {{0.53f, 0.42f}, {0.85f, 0.5f}}, "Resume",
-                  [screenRef] { screenRef->nobuttonclick(); });
+    // A confirming key on a paused run resumes it.
+    world::button(e, exitpanel, "nobuttonclick", {{0.53f, 0.42f}, {0.85f, 0.5f}}, "Resume", [screenRef] {
+        screenRef->nobuttonclick();
+    }).setDefaultFocus(true);
 
     GameObject& failpanel = world::object(e, "failpanel", &canvas, {}, false);
     panelBackdrop(failpanel, {{0.08f, 0.29f}, {0.92f, 0.8f}});
     label(failpanel, "Game over", {{0.2f, 0.7f}, {0.8f, 0.77f}}, 0.07f);
     iconButton(e, failpanel, "restartbutton", {{0.15f, 0.34f}, {0.47f, 0.42f}}, "icon-restart", "Again",
-               [screenRef] { screenRef->restartbutton(); });
+               [screenRef] { screenRef->restartbutton(); })
+        .setDefaultFocus(true);
     iconButton(e, failpanel, "mainmenubutton", {{0.53f, 0.34f}, {0.85f, 0.42f}}, "icon-home", "Home",
                [screenRef] { screenRef->mainmenubutton(); });
     // Each figure under its caption.

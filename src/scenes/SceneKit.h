@@ -56,7 +56,9 @@ inline Button& button(Engine& e, GameObject& parent, const std::string& name, Bo
 // so that nothing under an open panel is pressed through it.
 inline void card(Engine& e, GameObject& panel, Bounds rect) {
     GameObject& o = object(e, panel.name() + "-card", &panel);
-    o.addComponent<Button>(rect, [] {}).setImage("panel");
+    auto& b = o.addComponent<Button>(rect, [] {});
+    b.setImage("panel");
+    b.setFocusable(false);
 }
 
 // The run scenes' makers, which place objects in the world (a position

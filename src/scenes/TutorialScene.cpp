@@ -55,6 +55,9 @@ void buildTutorialScene(Engine& e) {
     Button& start = kit::button(e, run.canvas, "LetsStart", {{0.25f, 0.52f}, {0.75f, 0.6f}}, "Start the game",
                                 [tutorialRef] { tutorialRef->LetsStart(); });
     start.gameObject().setActive(false);
+    // Once shown, a confirming key starts the game; before, it is the touch
+    // the lesson asks for.
+    start.setDefaultFocus(true);
     kit::button(
         e, run.canvas, "Home", {{0.85f, 0.925f}, {0.97f, 0.9925f}}, "",
         [tutorialRef] { tutorialRef->Home(); }, "icon-home");

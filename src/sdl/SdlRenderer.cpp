@@ -333,6 +333,24 @@ void SdlRenderer::drawUi(const UiDraw& d) {
     } else {
         rect(white_, dst, 0, 0, 1, 1, tint);
     }
+    if (d.focused) {
+        drawFocusRing(dst);
+    }
+}
+
+void SdlRenderer::drawFocusRing(PixelRect around) {
+    // A bright band with a dark edge outside it, so that it reads on the
+    // light panels and on the dark skies alike.
+    float band = std::max(2.0f, std::round(area_.h * 0.005f));
+    auto frame = [this](PixelRect r, float width, Color colour) {
+        rect(white_, {r.x - width, r.y - width, r.w + 2 * width, width}, 0, 0, 1, 1, colour);
+        rect(white_, {r.x - width, r.y + r.h, r.w + 2 * width, width}, 0, 0, 1, 1, colour);
+        rect(white_, {r.x - width, r.y, width, r.h}, 0, 0, 1, 1, colour);
+        rect(white_, {r.x + r.w, r.y, width, r.h}, 0, 0, 1, 1, colour);
+    };
+    PixelRect inner{around.x - band, around.y - band, around.w + 2 * band, around.h + 2 * band};
+    frame(around, band, {1.0f, 0.85f, 0.2f, 1.0f});
+    frame(inner, std::max(1.0f, band / 2), {0.05f, 0.05f, 0.1f, 0.9f});
 }
 
 SdlRenderer::CachedText* SdlRenderer::text(std::string_view value, int pixelSize, int maxWidth) {

@@ -96,6 +96,7 @@ private:
     void drawSprite(const Sprite& sprite, const Motion& motion, const ViewTransform& camera);
     void drawStrip(const MeshRenderer& strip, const ViewTransform& camera);
     void drawUi(const UiDraw& d);
+    void drawFocusRing(PixelRect around);
     void drawPicture(const Texture& t, PixelRect dst, Color tint);
     void drawText(const UiDraw& d);
     void drawStats();

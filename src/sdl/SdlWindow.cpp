@@ -1,5 +1,8 @@
 #include "sdl/SdlWindow.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <SDL.h>
 
 #include "core/Log.h"
@@ -11,9 +14,91 @@ namespace {
 
 constexpr int kMouse = 1;
 constexpr int kFinger = 2;
-constexpr int kSpace = 4;
 
-bool isBackKey(SDL_Keycode key) { return key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK; }
+// Pads' holders are told apart from keys' by this bit; their codes by 256.
+constexpr std::int64_t kPadSource = std::int64_t{1} << 40;
+constexpr int kPadCode = 256;
+// Stick directions hold the d-pad's buttons under their own holder ids.
+constexpr int kStickHolder = 200;
+constexpr int kStickPress = 16000;
+constexpr int kStickRelease = 8000;
+
+std::optional<Key> keyOf(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return Key::Return;
+        case SDLK_SPACE:
+            return Key::Space;
+        case SDLK_ESCAPE:
+            return Key::Escape;
+        case SDLK_BACKSPACE:
+            return Key::Backspace;
+        case SDLK_TAB:
+            return Key::Tab;
+        case SDLK_UP:
+            return Key::Up;
+        case SDLK_DOWN:
+            return Key::Down;
+        case SDLK_LEFT:
+            return Key::Left;
+        case SDLK_RIGHT:
+            return Key::Right;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+            return Key::Shift;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<PadButton> padButtonOf(int button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A:
+            return PadButton::A;
+        case SDL_CONTROLLER_BUTTON_B:
+            return PadButton::B;
+        case SDL_CONTROLLER_BUTTON_X:
+            return PadButton::X;
+        case SDL_CONTROLLER_BUTTON_Y:
+            return PadButton::Y;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return PadButton::Back;
+        case SDL_CONTROLLER_BUTTON_GUIDE:
+            return PadButton::Guide;
+        case SDL_CONTROLLER_BUTTON_START:
+            return PadButton::Start;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+            return PadButton::LeftStick;
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+            return PadButton::RightStick;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return PadButton::LeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return PadButton::RightShoulder;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return PadButton::DpUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return PadButton::DpDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return PadButton::DpLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return PadButton::DpRight;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::int64_t padHolder(std::int32_t pad, int what) {
+    return kPadSource | (static_cast<std::int64_t>(static_cast<std::uint32_t>(pad)) << 8) | what;
+}
+
+std::uint8_t code(PadButton b) { return static_cast<std::uint8_t>(b); }
+
+std::string padName(SDL_GameController* pad) {
+    const char* name = SDL_GameControllerName(pad);
+    return name != nullptr ? name : "a game controller";
+}
 
 }  // namespace
 
@@ -30,15 +115,90 @@ std::optional<SdlEventMapper::Mapped> SdlEventMapper::primary(bool down, Vec2 po
     int before = held_;
     held_ = down ? held_ | source : held_ & ~source;
     if (down && before == 0) {
-        return Mapped{InputEvent::PrimaryDown, position};
+        return Mapped{InputEvent::PrimaryDown, position, 0};
     }
     if (!down && before != 0 && held_ == 0) {
-        return Mapped{InputEvent::PrimaryUp, position};
+        return Mapped{InputEvent::PrimaryUp, position, 0};
     }
     return std::nullopt;
 }
 
-std::optional<SdlEventMapper::Mapped> SdlEventMapper::map(const SDL_Event& e) {
+void SdlEventMapper::hold(std::int64_t source, std::uint8_t gameCode, bool isPad, bool down,
+                          std::vector<Mapped>& out) {
+    int value = gameCode + (isPad ? kPadCode : 0);
+    auto heldElsewhere = [&] {
+        return std::any_of(holders_.begin(), holders_.end(),
+                           [&](const auto& h) { return h.second == value; });
+    };
+    if (down) {
+        if (holders_.contains(source)) {
+            return;
+        }
+        bool already = heldElsewhere();
+        holders_[source] = value;
+        if (already) {
+            return;
+        }
+    } else {
+        if (holders_.erase(source) == 0 || heldElsewhere()) {
+            return;
+        }
+    }
+    InputEvent event = isPad ? (down ? InputEvent::PadDown : InputEvent::PadUp)
+                             : (down ? InputEvent::KeyDown : InputEvent::KeyUp);
+    out.push_back(Mapped{event, lastPosition_, gameCode});
+}
+
+void SdlEventMapper::stick(std::int32_t pad, int axis, int value, std::vector<Mapped>& out) {
+    bool across = axis == SDL_CONTROLLER_AXIS_LEFTX;
+    if (!across && axis != SDL_CONTROLLER_AXIS_LEFTY) {
+        return;
+    }
+    // The stick's y grows downwards.
+    PadButton negative = across ? PadButton::DpLeft : PadButton::DpUp;
+    PadButton positive = across ? PadButton::DpRight : PadButton::DpDown;
+    std::int64_t negHolder = padHolder(pad, kStickHolder + code(negative));
+    std::int64_t posHolder = padHolder(pad, kStickHolder + code(positive));
+    // Pressed well over, let go near the middle: a stick resting at the
+    // edge of a press does not chatter.
+    if (value < 0 || std::abs(value) < kStickRelease) {
+        hold(posHolder, code(positive), true, false, out);
+    }
+    if (value > 0 || std::abs(value) < kStickRelease) {
+        hold(negHolder, code(negative), true, false, out);
+    }
+    if (value <= -kStickPress) {
+        hold(negHolder, code(negative), true, true, out);
+    } else if (value >= kStickPress) {
+        hold(posHolder, code(positive), true, true, out);
+    }
+}
+
+void SdlEventMapper::releaseAll(std::vector<Mapped>& out) {
+    while (!holders_.empty()) {
+        auto [source, value] = *holders_.begin();
+        bool isPad = value >= kPadCode;
+        hold(source, static_cast<std::uint8_t>(value - (isPad ? kPadCode : 0)), isPad, false, out);
+    }
+}
+
+void SdlEventMapper::releasePad(std::int32_t pad, std::vector<Mapped>& out) {
+    std::int64_t first = padHolder(pad, 0);
+    std::int64_t last = padHolder(pad, 255);
+    for (auto it = holders_.lower_bound(first); it != holders_.end() && it->first <= last;
+         it = holders_.lower_bound(first)) {
+        auto [source, value] = *it;
+        hold(source, static_cast<std::uint8_t>(value - kPadCode), true, false, out);
+    }
+}
+
+std::optional<SdlEventMapper::Mapped> SdlEventMapper::map(const SDL_Event& event) {
+    std::vector<Mapped> out;
+    map(event, out);
+    return out.empty() ? std::nullopt : std::optional<Mapped>(out.front());
+}
+
+void SdlEventMapper::map(const SDL_Event& e, std::vector<Mapped>& out) {
     // Mouse coordinates are in window units; a high-DPI drawable has more
     // pixels than that.
     auto fromWindow = [this](float x, float y) {
@@ -46,51 +206,67 @@ std::optional<SdlEventMapper::Mapped> SdlEventMapper::map(const SDL_Event& e) {
         float sy = windowSize_.y > 0.0f ? drawableSize_.y / windowSize_.y : 1.0f;
         return toScreen({x * sx, y * sy});
     };
+    auto put = [&out](std::optional<Mapped> m) {
+        if (m) {
+            out.push_back(*m);
+        }
+    };
     switch (e.type) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             // Touches also arrive as mouse events; the finger events count.
             if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) {
-                return std::nullopt;
+                return;
             }
-            return primary(e.type == SDL_MOUSEBUTTONDOWN,
-                           fromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
-                           kMouse);
+            put(primary(e.type == SDL_MOUSEBUTTONDOWN,
+                        fromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), kMouse));
+            return;
         case SDL_FINGERDOWN:
             if (finger_.has_value()) {
-                return std::nullopt;
+                return;
             }
             finger_ = e.tfinger.fingerId;
-            return primary(true, toScreen({e.tfinger.x * drawableSize_.x, e.tfinger.y * drawableSize_.y}),
-                           kFinger);
+            put(primary(true, toScreen({e.tfinger.x * drawableSize_.x, e.tfinger.y * drawableSize_.y}),
+                        kFinger));
+            return;
         case SDL_FINGERUP:
             if (!finger_.has_value() || *finger_ != e.tfinger.fingerId) {
-                return std::nullopt;
+                return;
             }
             finger_.reset();
-            return primary(false, toScreen({e.tfinger.x * drawableSize_.x, e.tfinger.y * drawableSize_.y}),
-                           kFinger);
+            put(primary(false, toScreen({e.tfinger.x * drawableSize_.x, e.tfinger.y * drawableSize_.y}),
+                        kFinger));
+            return;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             bool down = e.type == SDL_KEYDOWN;
             if (e.key.repeat != 0) {
-                return std::nullopt;
+                return;
             }
-            if (e.key.keysym.sym == SDLK_SPACE) {
-                return primary(down, lastPosition_, kSpace);
-            }
-            if (isBackKey(e.key.keysym.sym)) {
-                // Either back key held counts once.
-                if (down == backHeld_) {
-                    return std::nullopt;
+            if (e.key.keysym.sym == SDLK_AC_BACK) {
+                if (down != backHeld_) {
+                    backHeld_ = down;
+                    out.push_back(Mapped{down ? InputEvent::BackDown : InputEvent::BackUp, lastPosition_, 0});
                 }
-                backHeld_ = down;
-                return Mapped{down ? InputEvent::BackDown : InputEvent::BackUp, lastPosition_};
+                return;
             }
-            return std::nullopt;
+            if (std::optional<Key> key = keyOf(e.key.keysym.sym)) {
+                hold(e.key.keysym.sym, static_cast<std::uint8_t>(*key), false, down, out);
+            }
+            return;
         }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (std::optional<PadButton> b = padButtonOf(e.cbutton.button)) {
+                hold(padHolder(e.cbutton.which, e.cbutton.button), code(*b), true,
+                     e.type == SDL_CONTROLLERBUTTONDOWN, out);
+            }
+            return;
+        case SDL_CONTROLLERAXISMOTION:
+            stick(e.caxis.which, e.caxis.axis, e.caxis.value, out);
+            return;
         default:
-            return std::nullopt;
+            return;
     }
 }
 
@@ -126,10 +302,21 @@ SdlWindow::SdlWindow(const WindowOptions& options, float aspect) : aspect_(aspec
     rendererName_ = info.name != nullptr ? info.name : "?";
     software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
+    // The pads already plugged in arrive as plug-in events at the first poll.
+    padsReady_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!padsReady_) {
+        log::line(std::string("pad: game controllers are not available: ") + SDL_GetError());
+    }
     updateGeometry();
 }
 
 SdlWindow::~SdlWindow() {
+    for (SDL_GameController* pad : pads_) {
+        SDL_GameControllerClose(pad);
+    }
+    if (padsReady_) {
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
     if (renderer_ != nullptr) {
         SDL_DestroyRenderer(renderer_);
     }
@@ -168,7 +355,9 @@ void SdlWindow::toggleFullscreen() {
 
 void SdlWindow::poll(Input& input, std::uint64_t /*frame*/) {
     SDL_Event e;
+    std::vector<SdlEventMapper::Mapped> mapped;
     while (SDL_PollEvent(&e) != 0) {
+        mapped.clear();
         switch (e.type) {
             case SDL_QUIT:
                 closeRequested_ = true;
@@ -176,6 +365,12 @@ void SdlWindow::poll(Input& input, std::uint64_t /*frame*/) {
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
                     e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                    // Keys let go elsewhere are never heard: a held Return
+                    // must not go on growing the stick.
+                    mapper_.releaseAll(mapped);
+                    for (const auto& m : mapped) {
+                        input.push(m);
+                    }
                     if (onFocusLost_) {
                         onFocusLost_();
                     }
@@ -191,6 +386,28 @@ void SdlWindow::poll(Input& input, std::uint64_t /*frame*/) {
                     onFocusLost_();
                 }
                 continue;
+            case SDL_CONTROLLERDEVICEADDED:
+                if (SDL_IsGameController(e.cdevice.which) == SDL_TRUE) {
+                    if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+                        pads_.push_back(pad);
+                        log::line("pad: connected " + padName(pad));
+                    } else {
+                        log::line(std::string("pad: could not be opened: ") + SDL_GetError());
+                    }
+                }
+                continue;
+            case SDL_CONTROLLERDEVICEREMOVED: {
+                auto gone = std::find_if(pads_.begin(), pads_.end(), [&](SDL_GameController* pad) {
+                    return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == e.cdevice.which;
+                });
+                if (gone != pads_.end()) {
+                    log::line("pad: disconnected " + padName(*gone));
+                    SDL_GameControllerClose(*gone);
+                    pads_.erase(gone);
+                }
+                mapper_.releasePad(e.cdevice.which, mapped);
+                break;
+            }
             case SDL_KEYDOWN:
                 if (e.key.repeat == 0) {
                     if (e.key.keysym.sym == SDLK_F11) {
@@ -210,8 +427,9 @@ void SdlWindow::poll(Input& input, std::uint64_t /*frame*/) {
             default:
                 break;
         }
-        if (auto m = mapper_.map(e)) {
-            input.push(m->event, m->position);
+        mapper_.map(e, mapped);
+        for (const auto& m : mapped) {
+            input.push(m);
         }
     }
 }

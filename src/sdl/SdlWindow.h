@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -13,6 +14,7 @@
 union SDL_Event;
 struct SDL_Window;
 struct SDL_Renderer;
+struct _SDL_GameController;
 
 namespace pillars {
 
@@ -25,33 +27,47 @@ public:
 enum class WindowKey { Stats, Screenshot };
 
 // Turns SDL events into the game's input. The primary touch is the left
-// mouse button, the first finger down, or the space bar: a press while none
-// of them is held, a release when the last one lets go. The back key is
-// Escape, Backspace or the system's back button. Positions are in the
-// game's screen space inside the letterbox.
+// mouse button or the first finger down: a press while neither is held, a
+// release when the last one lets go. The keys the game answers become its
+// own `Key`s (Return and the keypad's Enter both Return, either shift
+// Shift), the system's back button the back key, and a game controller's
+// buttons its `PadButton`s, with the left stick as the d-pad's directions.
+// A key or button held twice (two shift keys, two pads) counts once.
+// Positions are in the game's screen space inside the letterbox.
 class SdlEventMapper {
 public:
-    struct Mapped {
-        InputEvent event;
-        Vec2 position;
-    };
+    using Mapped = InputChange;
     // `windowSize` in window coordinates (what mouse events use), `area` the
     // letterbox in drawable pixels of `drawableSize`.
     void setGeometry(Vec2 windowSize, Vec2 drawableSize, PixelRect area);
+    // What one event means to the game: nothing, one change, or (a stick
+    // swung from one side to the other) two.
+    void map(const SDL_Event& event, std::vector<Mapped>& out);
+    // The first of them, for events that make at most one.
     std::optional<Mapped> map(const SDL_Event& event);
+    // Lets go of every key and pad button held: the window lost the focus
+    // and will not hear their releases.
+    void releaseAll(std::vector<Mapped>& out);
+    // Lets go of what a pad held as it is unplugged.
+    void releasePad(std::int32_t pad, std::vector<Mapped>& out);
 
 private:
     Vec2 toScreen(Vec2 pixels) const;
     std::optional<Mapped> primary(bool down, Vec2 position, int source);
+    void hold(std::int64_t source, std::uint8_t code, bool isPad, bool down, std::vector<Mapped>& out);
+    void stick(std::int32_t pad, int axis, int value, std::vector<Mapped>& out);
 
     Vec2 windowSize_{1, 1};
     Vec2 drawableSize_{1, 1};
     PixelRect area_{0, 0, 1, 1};
-    // Which of mouse (1), finger (2), space (4) hold the primary touch.
+    // Which of mouse (1), finger (2) hold the primary touch.
     int held_ = 0;
     bool backHeld_ = false;
     std::optional<std::int64_t> finger_;
     Vec2 lastPosition_{0.5f, 0.5f};
+    // What holds each key or pad button: a key code, or a pad's button or
+    // stick direction. The value is the game's code, 256 up for pads.
+    std::map<std::int64_t, int> holders_;
 };
 
 // Keeps SDL from installing its own handlers for TERM and INT: the game
@@ -73,7 +89,8 @@ struct WindowOptions {
 // accelerated where it can be, the software renderer otherwise. It is the
 // game's input backend, and it tells its owner when focus goes, when the
 // window should close, and when one of its own keys is pressed. F11
-// switches full screen on and off.
+// switches full screen on and off. Game controllers are opened as they are
+// plugged in and closed as they go, each logged.
 class SdlWindow : public InputBackend {
 public:
     explicit SdlWindow(const WindowOptions& options, float aspect = 9.0f / 16.0f);
@@ -114,6 +131,8 @@ private:
     std::function<void()> onFocusLost_;
     std::function<void(WindowKey)> onKey_;
     std::function<void(PixelRect)> onResize_;
+    bool padsReady_ = false;
+    std::vector<_SDL_GameController*> pads_;
 };
 
 }  // namespace pillars

@@ -107,7 +107,13 @@ void AdOverlay::update() {
     // The game's input is blocked while an ad covers it; the overlay reads
     // what really happened.
     Input& input = engine().input();
-    if (covered && input.rawPrimaryReleased() && closeRect().contains(input.primaryPosition())) {
+    // The keyboard and the pad close it too: a key pressed while it covers
+    // the game, on its release (one held from before does nothing).
+    dismissArmed_ = covered && (dismissArmed_ || input.rawDismissPressed());
+    bool dismissed = dismissArmed_ && input.rawDismissReleased();
+    if (covered &&
+        ((input.rawPrimaryReleased() && closeRect().contains(input.primaryPosition())) || dismissed)) {
+        dismissArmed_ = false;
         ads_->closeCovering();
     }
 }

@@ -12,7 +12,8 @@ class AdSimulation;
 
 // Shows the simulated ad networks in a window: banners and rectangles at
 // their anchors as clearly marked test ads, a full-screen interstitial with
-// a close control, a video with its countdown and a skip control. It lives
+// a close control, a video with its countdown and a skip control (a
+// confirming or back key or pad button closes or skips too). It lives
 // across scene loads and draws on top of the game.
 class AdOverlay : public ComponentBase<AdOverlay> {
 public:
@@ -36,6 +37,7 @@ private:
     ObjectRef cover_;
     ObjectRef coverText_;
     ObjectRef close_;
+    bool dismissArmed_ = false;
 };
 
 }  // namespace pillars

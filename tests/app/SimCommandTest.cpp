@@ -228,6 +228,28 @@ TEST_F(SimCommandTest, RecordedSessionsReplayToTheSameLog) {
     EXPECT_NE(recorded.find("\n7 back-down\n7 back-up\n"), std::string::npos) << recorded;
 }
 
+// Keys and pad buttons are recorded as they were pressed, and the
+// recording plays the same session again.
+TEST_F(SimCommandTest, AKeyAndPadSessionIsRecordedAndReplaysToTheSameLog) {
+    fs::path script = file("keys.txt",
+                           "0.5 key-down Return\n1.2 key-up Return\n1.3 key Escape\n1.6 pad dpleft\n"
+                           "1.7 pad dpleft\n2 pad a\n");
+    const fs::path recording = dir_ / "keys-rec.txt";
+    Outcome keyed =
+        sim({"--input", script.string(), "--seconds", "8", "--scene", "play", "--record", recording.string()},
+            "a");
+    ASSERT_EQ(keyed.code, 0) << keyed.err;
+    EXPECT_EQ(asMap(summaryOf(keyed.err))["scene"], "mainmenu") << "paused, then home: " << keyed.err;
+    Outcome again = sim({"--input", recording.string(), "--seconds", "8", "--scene", "play"}, "b");
+    ASSERT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(again.out, keyed.out);
+    std::string recorded = readBytes(recording);
+    for (const char* line :
+         {"key-down Return\n", "key-up Return\n", "key-down Escape\n", "pad-up dpleft\n", "pad-down a\n"}) {
+        EXPECT_NE(recorded.find(line), std::string::npos) << line << recorded;
+    }
+}
+
 // The soak's session: every scene in turn, the services misbehaving, and
 // all of it still repeats from its recording.
 TEST_F(SimCommandTest, TourLoadsEverySceneInTurnAndReplaysUnderFaults) {
@@ -450,7 +472,11 @@ TEST_F(SimCommandTest, EveryBadValueAndScriptLineIsRefusedBeforeAnythingIsWritte
     const std::vector<std::pair<std::string, std::string>> lines{
         {"1 jump\n",
          "s.txt:1: unknown event \"jump\" (expected press, release, tap, back, back-down, back-up, "
-         "click or load)"},
+         "click, load, key, key-down, key-up, pad, pad-down or pad-up)"},
+        {"0.5 key Return\n1 key Enter\n",
+         "s.txt:2: unknown key \"Enter\" (expected Return, Space, Escape, Backspace, Tab, Up, Down, Left, "
+         "Right or Shift)"},
+        {"1 pad Z\n", "s.txt:1: unknown pad button \"Z\" (expected a, b, x, y, back, guide, start"},
         {"# fine\n1 press\n2\n", "s.txt:3: an event must follow the time"},
         {"x press\n", "s.txt:1: the time \"x\" is not a number"},
         {"-1 press\n", "s.txt:1: the time \"-1\" is negative"},

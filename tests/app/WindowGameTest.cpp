@@ -185,5 +185,53 @@ TEST_F(WindowGameTest, MainMenuBannerIsDrawnOnceLoadedUnlessAdsAreRemoved) {
     }
 }
 
+// The focus ring's yellow just outside the play button's edges.
+std::size_t ringPixelsRoundPlay(const Picture& p) {
+    auto px = [&](double sx) {
+        return static_cast<std::uint32_t>(sx * p.width);
+    };
+    auto py = [&](double sy) {
+        return static_cast<std::uint32_t>((1.0 - sy) * p.height);
+    };
+    std::size_t ring = 0;
+    auto look = [&](std::uint32_t x, std::uint32_t y) {
+        std::size_t at = (std::size_t{y} * p.width + x) * 4;
+        if (at + 2 >= p.rgba.size()) {
+            return;
+        }
+        int r = static_cast<unsigned char>(p.rgba[at]);
+        int g = static_cast<unsigned char>(p.rgba[at + 1]);
+        int b = static_cast<unsigned char>(p.rgba[at + 2]);
+        ring += std::abs(r - 255) < 12 && std::abs(g - 217) < 12 && std::abs(b - 51) < 12 ? 1 : 0;
+    };
+    // A band a few pixels deep above and below the button's face.
+    for (std::uint32_t x = px(0.25); x < px(0.75); ++x) {
+        for (std::uint32_t d = 1; d <= 3; ++d) {
+            look(x, py(0.515) - d);
+            look(x, py(0.435) + d);
+        }
+    }
+    return ring;
+}
+
+// A key shows the focus ring round the main menu's default button in the
+// window's picture; with no key used there is none.
+TEST_F(WindowGameTest, AKeyShowsTheFocusRingInThePicture) {
+    std::size_t rings[2] = {};
+    for (int keyed = 0; keyed < 2; ++keyed) {
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        fs::path script = dir_ / "keys.txt";
+        std::ofstream(script) << (keyed == 1 ? "0.5 key Down\n" : "0.5 tap 0.02 0.6\n");
+        options_.input = script;
+        options_.frames = 60;
+        options_.screenshot = dir_ / "focus.png";
+        ASSERT_EQ(runWindowGame(options_, out_, err_), 0) << err_.str();
+        rings[keyed] = ringPixelsRoundPlay(readPicture(*options_.screenshot));
+    }
+    EXPECT_LT(rings[0], 20u);
+    EXPECT_GT(rings[1], 500u) << "three rows of pixels, above and below";
+}
+
 }  // namespace
 }  // namespace pillars::test

@@ -87,6 +87,27 @@ done
 [[ $resumed == 1 ]] || fail "the no button did not resume the run"
 echo "resumed: $(grep '^ui: buttons' "$work/game.log" | tail -n 1)"
 
+# --- the same by the keyboard alone: Escape pauses, Return resumes --------
+paused_before=$(grep -cE '^ui: buttons .*nobuttonclick' "$work/game.log")
+xdotool key --window "$window" Escape 2>/dev/null || xdotool key Escape
+for _ in $(seq 50); do
+    (( $(grep -cE '^ui: buttons .*nobuttonclick' "$work/game.log") > paused_before )) && break
+    sleep 0.1
+done
+(( $(grep -cE '^ui: buttons .*nobuttonclick' "$work/game.log") > paused_before )) ||
+    fail "Escape did not pause the run again"
+xdotool key --window "$window" Return 2>/dev/null || xdotool key Return
+resumed=0
+for _ in $(seq 50); do
+    if tail -n 1 <(grep '^ui: buttons' "$work/game.log") | grep -qE "pausebutton"; then
+        resumed=1
+        break
+    fi
+    sleep 0.1
+done
+[[ $resumed == 1 ]] || fail "Return did not press the pause panel's resume"
+echo "resumed by Return: $(grep '^ui: buttons' "$work/game.log" | tail -n 1)"
+
 # --- a signal to end: the game saves and ends by itself, as a signal ends a program
 kill -TERM "$game_pid"
 status=0
@@ -95,4 +116,4 @@ game_pid=""
 [[ $status == 143 ]] || fail "the game ended with $status, not 143 (128 + SIGTERM)"
 grep -q "^window: closed$" "$work/game.log" || fail "no clean close in the log"
 [[ -s "$work/prefs.sqlite3" ]] || fail "the store was not saved"
-echo "PASS: window turn, screenshot, pause and resume, close"
+echo "PASS: window turn, screenshot, pause and resume by mouse and by keys, close"

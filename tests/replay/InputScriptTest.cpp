@@ -43,6 +43,13 @@ TEST(InputScriptParse, ReadsEveryKindOfLine) {
         {"  1\t\tpress   \r\n1 release\r\n", {ev(1, A::Press), ev(1, A::Release)}},
         {"1e1 press\n.5e2 release\n", {ev(10, A::Press), ev(50, A::Release)}},
         {"2 press#comment\n", {ev(2, A::Press)}},
+        // Keys and pad buttons, in any case, kept in their own spelling.
+        {"0.5 key Return\n0.6 key-down shift\n0.7 key-up SHIFT\n",
+         {ev(0.5, A::Key, std::nullopt, "Return"), ev(0.6, A::KeyDown, std::nullopt, "Shift"),
+          ev(0.7, A::KeyUp, std::nullopt, "Shift")}},
+        {"1 pad a\n1 pad-down DpUp\n2 pad-up dpup\n",
+         {ev(1, A::Pad, std::nullopt, "a"), ev(1, A::PadDown, std::nullopt, "dpup"),
+          ev(2, A::PadUp, std::nullopt, "dpup")}},
     };
     for (const GoodCase& c : cases) {
         EXPECT_EQ(parseInputScript(c.text), c.events) << c.text;
@@ -98,6 +105,14 @@ TEST(InputScriptParse, RefusesBadLinesNamingTheLine) {
         {"1 load play\x1b[2J", 1, "load name \"play\\x1b[2J\" holds a control character"},
         {"1 click pause\x7f", 1, "holds a control character"},
         {"1 click a\x01", 1, "holds a control character"},
+        {"1 key", 1, "key needs a name"},
+        {"1 key Return Tab", 1, "key takes one name"},
+        {"0 tap\n1 key Enter", 2, "unknown key \"Enter\" (expected Return, Space"},
+        {"1 key-down a", 1, "unknown key \"a\""},
+        {"1 pad Return", 1, "unknown pad button \"Return\" (expected a, b"},
+        {"1 pad-up", 1, "pad-up needs a name"},
+        {"1 pad-down dpup 0.5 0.5", 1, "pad-down takes one name"},
+        {"1 key Up\x1b", 1, "holds a control character"},
         // A very long word is shown cut short.
         {"1 " + std::string(100000, 'z'), 1, "zzz...\""},
     };
@@ -134,6 +149,10 @@ TEST(InputScriptParse, AnyBytesGiveEventsOrItsOwnError) {
                                              std::string(1, '\0'),
                                              "load",
                                              "back-up",
+                                             "key",
+                                             "pad-down",
+                                             "Return",
+                                             "dpup",
                                              "2e-400",
                                              "1.",
                                              "\xff",
@@ -169,6 +188,9 @@ TEST(InputScriptFormat, WritesWhatReadsBackBitForBit) {
         ev(1e6, A::BackUp),
         ev(1e300, A::Click, std::nullopt, "ReviveWithBones"),
         ev(1e300, A::Load, std::nullopt, "play"),
+        ev(1e300, A::Key, std::nullopt, "Tab"),
+        ev(1e300, A::KeyDown, std::nullopt, "Escape"),
+        ev(1e300, A::PadUp, std::nullopt, "start"),
     };
     std::string text = formatInputScript(events);
     EXPECT_EQ(parseInputScript(text), events) << text;
@@ -191,6 +213,10 @@ TEST(InputScriptFormat, RefusesEventsNoScriptCanHold) {
         {ev(1, A::Click, std::nullopt, std::string("a\0b", 3))},
         {ev(1, A::Load, std::nullopt, "play\x1b")},
         {ev(1, A::Press, std::nullopt, "stray")},
+        {ev(1, A::Key, std::nullopt, "return")},
+        {ev(1, A::KeyUp, std::nullopt, "Enter")},
+        {ev(1, A::Pad, std::nullopt, "")},
+        {ev(1, A::PadDown, std::nullopt, "Return")},
     };
     for (const auto& events : cases) {
         EXPECT_THROW(formatInputScript(events), std::invalid_argument) << events[0].time;

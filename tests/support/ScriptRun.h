@@ -72,6 +72,8 @@ public:
         std::vector<std::string> texts = rig_.logs.texts();
         return static_cast<std::size_t>(std::count(texts.begin(), texts.end(), line));
     }
+    // Every line logged so far, in order.
+    std::vector<std::string> log() const { return rig_.logs.texts(); }
     std::size_t heard(const std::string& clip) const {
         return static_cast<std::size_t>(std::count_if(heard_.played().begin(), heard_.played().end(),
                                                       [&](const auto& p) { return p.clip == clip; }));
