@@ -102,7 +102,8 @@ private:
 };
 
 // A web server on 127.0.0.1 for the remote configuration tests: every
-// request to /config is answered by the handler the test sets. It can hold
+// request to /config is answered by the handler the test sets (and every
+// POST to /ingest by another, for the analytics collector's). It can hold
 // its answers until the test lets them go, and serve HTTPS with a
 // certificate it signs itself (which nobody trusts) or one signed by a
 // test authority.
@@ -150,6 +151,14 @@ private:
             }
             handler(req, res);
         });
+        server_->Post("/ingest", [this](const httplib::Request& req, httplib::Response& res) {
+            Handler handler;
+            {
+                std::lock_guard lock(mutex_);
+                handler = postHandler_;
+            }
+            handler(req, res);
+        });
         server_->Get("/elsewhere", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("file:///etc/hostname");
         });
@@ -176,6 +185,11 @@ public:
     void answer(Handler handler) {
         std::lock_guard lock(mutex_);
         handler_ = std::move(handler);
+    }
+    // Requests posted to /ingest go to `handler`.
+    void answerPosts(Handler handler) {
+        std::lock_guard lock(mutex_);
+        postHandler_ = std::move(handler);
     }
     void answerJson(const std::string& body) {
         answer([body](const httplib::Request&, httplib::Response& res) {
@@ -244,6 +258,9 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     Handler handler_ = [](const httplib::Request&, httplib::Response& res) {
+        res.status = 404;
+    };
+    Handler postHandler_ = [](const httplib::Request&, httplib::Response& res) {
         res.status = 404;
     };
     int hits_ = 0;
