@@ -164,7 +164,8 @@ void CollectorUploader::loop() {
     std::unique_lock lock(mutex_);
     bool backingOff = false;
     Clock::time_point retryAt{};
-    Clock::time_point lookAt = Clock::now() + settings_.idleLook;
+    // What earlier sessions left goes at once, without waiting for more.
+    Clock::time_point lookAt = Clock::now();
     while (!stop_) {
         Clock::time_point now = Clock::now();
         bool due = finishing_ || (backingOff ? now >= retryAt : told_ || now >= lookAt);

@@ -91,7 +91,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable settled_;
-    bool told_ = true;
+    bool told_ = false;
     bool finishing_ = false;
     bool stop_ = false;
     bool exited_ = false;
