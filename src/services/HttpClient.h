@@ -45,7 +45,7 @@ struct HttpLimits {
     std::string trustedCaFile;
 };
 
-// Fetches one document over HTTP or HTTPS with libcurl: certificates always
+// Fetches one document (or posts one body) over HTTP or HTTPS with libcurl: certificates always
 // verified, the limits above, at most 3 redirects and only to http or https
 // (to https alone from an https address), no signals. One client per thread (libcurl's rule for its handles);
 // call globalInit once on the main thread before any.

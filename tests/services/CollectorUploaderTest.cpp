@@ -236,7 +236,9 @@ TEST_F(CollectorUploaderTest, AHangingCollectorDoesNotHoldUpQuitting) {
         uploader.shutdown();
         EXPECT_TRUE(fs::exists(dir / "analytics.jsonl.batch"));
     }
+    // The held request reaches the collector after its sender gave up.
     collector.release();
+    collector.waitForPosts(1);
     CollectorUploader uploader(file, quick(collector.url()));
     ASSERT_TRUE(uploader.waitUntilSent(kPatience));
     std::vector<test::LocalCollector::Post> posts = collector.posts();

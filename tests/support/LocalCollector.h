@@ -34,8 +34,8 @@ inline std::string refusingUrl() {
 // A small analytics collector on 127.0.0.1 for the sending tests, on
 // LocalHttpServer: every POST to /ingest is recorded with its headers and
 // its body, then answered by the next scripted answer (a status, and a
-// Retry-After), or 200 once the script is done. It can hold its answers
-// until released, as a collector that hangs, and serve HTTPS.
+// Retry-After), or 200 once the script is done. It can hold requests until
+// released, as a collector that hangs, and serve HTTPS.
 class LocalCollector {
 public:
     struct Post {
@@ -47,7 +47,6 @@ public:
         // that Content-Encoding names, as any ingest does (and answers 400
         // to a body that is not what it says).
         std::string lines;
-        // The status answered; 0 for a request held until the end.
         int answered = 0;
     };
     struct Answer {
@@ -63,14 +62,7 @@ public:
         : server_(std::make_unique<LocalHttpServer>(authority, serial)) {
         start();
     }
-    ~LocalCollector() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
-        server_.reset();
-    }
+    ~LocalCollector() { server_.reset(); }
     LocalCollector(const LocalCollector&) = delete;
     LocalCollector& operator=(const LocalCollector&) = delete;
 
@@ -81,26 +73,19 @@ public:
         std::lock_guard lock(mutex_);
         script_.assign(answers.begin(), answers.end());
     }
-    // From now on requests are recorded, then wait unanswered until release.
-    void hold() {
-        std::lock_guard lock(mutex_);
-        holding_ = true;
-    }
-    void waitUntilHeld() {
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return held_ > 0; });
-    }
-    void release() {
-        {
-            std::lock_guard lock(mutex_);
-            holding_ = false;
-        }
-        wake_.notify_all();
-    }
+    // From now on requests wait unanswered (and unrecorded) until release.
+    void hold() { server_->hold(); }
+    void waitUntilHeld() { server_->waitUntilHeld(); }
+    void release() { server_->release(); }
 
     std::vector<Post> posts() const {
         std::lock_guard lock(mutex_);
         return posts_;
+    }
+    // Blocks until `count` requests have been recorded.
+    void waitForPosts(std::size_t count) const {
+        std::unique_lock lock(mutex_);
+        recorded_.wait(lock, [&] { return posts_.size() >= count; });
     }
     // What a de-duplicating ingest keeps: each batch id once, with the lines
     // of its first accepted copy, in the order ids were first accepted.
@@ -128,22 +113,15 @@ private:
             post.contentType = req.get_header_value("Content-Type");
             post.contentEncoding = req.get_header_value("Content-Encoding");
             post.lines = req.body;
-            std::unique_lock lock(mutex_);
+            std::lock_guard lock(mutex_);
             Answer answer;
             if (!script_.empty()) {
                 answer = script_.front();
                 script_.pop_front();
             }
-            if (holding_) {
-                posts_.push_back(post);
-                ++held_;
-                wake_.notify_all();
-                wake_.wait(lock, [this] { return !holding_ || stopping_; });
-                res.status = 503;
-                return;
-            }
             post.answered = answer.status;
             posts_.push_back(post);
+            recorded_.notify_all();
             res.status = answer.status;
             if (!answer.retryAfter.empty()) {
                 res.set_header("Retry-After", answer.retryAfter);
@@ -152,12 +130,9 @@ private:
     }
 
     mutable std::mutex mutex_;
-    std::condition_variable wake_;
+    mutable std::condition_variable recorded_;
     std::deque<Answer> script_;
     std::vector<Post> posts_;
-    bool holding_ = false;
-    int held_ = 0;
-    bool stopping_ = false;
     // Last, so that it stops (and its handlers end) before the rest goes.
     std::unique_ptr<LocalHttpServer> server_;
 };

@@ -138,26 +138,10 @@ private:
         // Answers go out at once rather than after the client's delayed ACK.
         server_->set_tcp_nodelay(true);
         server_->Get("/config", [this](const httplib::Request& req, httplib::Response& res) {
-            Handler handler;
-            {
-                std::unique_lock lock(mutex_);
-                ++hits_;
-                handler = handler_;
-                if (holding_) {
-                    ++held_;
-                    wake_.notify_all();
-                    wake_.wait(lock, [this] { return !holding_ || stopping_; });
-                }
-            }
-            handler(req, res);
+            heldOr(handler_)(req, res);
         });
         server_->Post("/ingest", [this](const httplib::Request& req, httplib::Response& res) {
-            Handler handler;
-            {
-                std::lock_guard lock(mutex_);
-                handler = postHandler_;
-            }
-            handler(req, res);
+            heldOr(postHandler_)(req, res);
         });
         server_->Get("/elsewhere", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("file:///etc/hostname");
@@ -167,6 +151,19 @@ private:
         while (!server_->is_running()) {
             std::this_thread::yield();
         }
+    }
+
+    // Counts the request, waits while the server holds, then gives the
+    // handler it is to run.
+    Handler heldOr(const Handler& handler) {
+        std::unique_lock lock(mutex_);
+        ++hits_;
+        if (holding_) {
+            ++held_;
+            wake_.notify_all();
+            wake_.wait(lock, [this] { return !holding_ || stopping_; });
+        }
+        return handler;
     }
 
 public:
