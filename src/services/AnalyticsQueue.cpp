@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <nlohmann/json.hpp>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -168,6 +169,30 @@ AnalyticsQueue::AnalyticsQueue(std::filesystem::path eventsFile, std::string idP
     if (limits_.maxBytes == 0) {
         limits_.maxBytes = 1;
     }
+}
+
+AnalyticsQueue::~AnalyticsQueue() {
+    if (lockFd_ >= 0) {
+        ::close(lockFd_);
+    }
+}
+
+bool AnalyticsQueue::claim() {
+    if (lockFd_ >= 0) {
+        return true;
+    }
+    std::filesystem::path path = cursorPath();
+    path += ".lock";
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    lockFd_ = fd;
+    return true;
 }
 
 std::filesystem::path AnalyticsQueue::cursorPath() const {

@@ -49,6 +49,14 @@ class AnalyticsQueue {
 public:
     // `idPrefix` starts every batch id (the installation's id).
     AnalyticsQueue(std::filesystem::path eventsFile, std::string idPrefix, AnalyticsBatchLimits limits = {});
+    ~AnalyticsQueue();
+    AnalyticsQueue(const AnalyticsQueue&) = delete;
+    AnalyticsQueue& operator=(const AnalyticsQueue&) = delete;
+
+    // One sender at a time: two copies of the game would number different
+    // batches alike. True while this queue holds FILE.sent.lock (an flock,
+    // taken here if free, kept until the queue goes or the process ends).
+    bool claim();
 
     struct Next {
         std::optional<AnalyticsBatch> batch;
@@ -84,6 +92,7 @@ private:
     std::filesystem::path events_;
     std::string idPrefix_;
     AnalyticsBatchLimits limits_;
+    int lockFd_ = -1;
 };
 
 }  // namespace pillars

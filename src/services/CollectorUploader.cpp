@@ -89,7 +89,8 @@ std::optional<std::string> checkCollectorUrl(const std::string& url) {
 }
 
 CollectorUploader::CollectorUploader(std::filesystem::path eventsFile, CollectorSettings settings)
-    : settings_(std::move(settings)),
+    : events_(eventsFile),
+      settings_(std::move(settings)),
       queue_(std::move(eventsFile), settings_.batchPrefix, settings_.batches),
       backoff_(settings_.backoff, settings_.jitterSeed != 0 ? settings_.jitterSeed : entropySeed()) {
     queue_.onStep = [this](std::string_view name) {
@@ -194,6 +195,8 @@ void CollectorUploader::loop() {
             backingOff = false;
             lastSentAll_ = round;
             lookAt = Clock::now() + settings_.idleLook;
+        } else if (outcome == Outcome::Deferred) {
+            lookAt = Clock::now() + settings_.idleLook;
         } else if (outcome == Outcome::Failed) {
             std::chrono::milliseconds wait = backoff_.failed();
             if (retryAfter && *retryAfter > wait) {
@@ -214,6 +217,12 @@ void CollectorUploader::loop() {
 
 CollectorUploader::Outcome CollectorUploader::sendDue(HttpClient& http,
                                                       std::optional<std::chrono::milliseconds>& retryAfter) {
+    if (!queue_.claim()) {
+        // The other copy sends this file's events, ours among them; this one
+        // looks again later in case it has quit.
+        report("another copy of the game is sending " + events_.string() + " to a collector");
+        return Outcome::Deferred;
+    }
     for (;;) {
         if (cancel_) {
             return Outcome::Stopped;

@@ -77,13 +77,15 @@ public:
     const std::string& url() const { return settings_.url; }
 
 private:
-    enum class Outcome { Sent, Failed, Stopped };
+    // Deferred: another copy of the game holds the queue.
+    enum class Outcome { Sent, Deferred, Failed, Stopped };
     void loop();
     Outcome sendDue(HttpClient& http, std::optional<std::chrono::milliseconds>& retryAfter);
     void step(std::string_view name) const;
     // Logs a failure once for as long as it repeats.
     void report(const std::string& what);
 
+    std::filesystem::path events_;
     CollectorSettings settings_;
     AnalyticsQueue queue_;
     RetryBackoff backoff_;

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -270,6 +271,30 @@ TEST_F(CollectorUploaderTest, PeersAreVerified) {
     CollectorUploader uploader(file, settings);
     ASSERT_TRUE(uploader.waitUntilSent(kPatience));
     EXPECT_EQ(joined(trusted.accepted()), eventsOnDisk());
+}
+
+// Two copies of the game on one analytics file: one sends, the other
+// leaves the file to it until it has quit, so no batch number is used twice.
+TEST_F(CollectorUploaderTest, ASecondCopyLeavesTheSendingToTheFirst) {
+    test::LocalCollector collector;
+    appendEvents(0, 3);
+    auto first = std::make_unique<CollectorUploader>(file, quick(collector.url()));
+    ASSERT_TRUE(first->waitUntilSent(kPatience));
+    LogCapture logged;
+    CollectorUploader second(file, quick(collector.url()));
+    EXPECT_FALSE(second.waitUntilSent(300ms));
+    EXPECT_TRUE(mentions(logged, "analytics: another copy of the game is sending " + file.string()));
+    appendEvents(3, 2);
+    ASSERT_TRUE(first->waitUntilSent(kPatience));
+    first.reset();
+    appendEvents(5, 2);
+    ASSERT_TRUE(second.waitUntilSent(kPatience));
+    std::map<std::string, std::string> byId;
+    for (const test::LocalCollector::Post& post : collector.posts()) {
+        auto [it, fresh] = byId.emplace(post.batchId, post.lines);
+        EXPECT_TRUE(fresh) << post.batchId << " was sent twice";
+    }
+    EXPECT_EQ(joined(collector.accepted()), eventsOnDisk());
 }
 
 // The writer rotates its file while the sender follows it, and every event
