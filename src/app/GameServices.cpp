@@ -117,7 +117,8 @@ ServiceOptions::ServiceOptions(CLI::App& command, bool withVideoResult) {
     analyticsUrl_ = command
                         .add_option("--analytics-url", analyticsUrlText_,
                                     "Also send analytics events to the collector at URL (https://; "
-                                    "default $PILLARS_ANALYTICS_URL, else none)")
+                                    "default $PILLARS_ANALYTICS_URL, else the remote configuration's "
+                                    "AnalyticsURL, else none)")
                         ->type_name("URL");
     remote_ = command
                   .add_option("--remote-config", remoteText_,
