@@ -16,6 +16,7 @@
 import gzip
 import http.server
 import json
+import os
 import random
 import sys
 import threading
@@ -55,7 +56,6 @@ def serve(port_file, record, seed, faults):
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     with open(port_file + ".tmp", "w", encoding="utf-8") as f:
         f.write(str(server.server_address[1]))
-    import os
     os.rename(port_file + ".tmp", port_file)
     server.serve_forever()
 
