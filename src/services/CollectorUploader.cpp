@@ -141,6 +141,12 @@ bool CollectorUploader::waitUntilSent(std::chrono::milliseconds atMost) {
     return lastSentAll_ >= target;
 }
 
+bool CollectorUploader::waitUntilRounds(std::uint64_t rounds, std::chrono::milliseconds atMost) {
+    std::unique_lock lock(mutex_);
+    settled_.wait_for(lock, atMost, [&] { return ended_ >= rounds || exited_; });
+    return ended_ >= rounds;
+}
+
 std::vector<std::chrono::milliseconds> CollectorUploader::retryWaits() const {
     std::lock_guard lock(mutex_);
     return waits_;
@@ -190,6 +196,7 @@ void CollectorUploader::loop() {
         std::optional<std::chrono::milliseconds> retryAfter;
         Outcome outcome = sendDue(http, retryAfter);
         lock.lock();
+        ++ended_;
         if (outcome == Outcome::Sent) {
             backoff_.succeeded();
             backingOff = false;

@@ -71,6 +71,9 @@ public:
     // every event on disk taken (true; failures on the way are tried again
     // as ever), or the sending thread has ended, or `atMost` has passed.
     bool waitUntilSent(std::chrono::milliseconds atMost);
+    // Tests: blocks until `rounds` sendings have ended, however they ended
+    // (true), or the sending thread has ended, or `atMost` has passed.
+    bool waitUntilRounds(std::uint64_t rounds, std::chrono::milliseconds atMost);
     // Tests: every wait chosen after a failure, in order.
     std::vector<std::chrono::milliseconds> retryWaits() const;
 
@@ -99,6 +102,7 @@ private:
     bool exited_ = false;
     // The sendings begun, and the last of them that left nothing unsent.
     std::uint64_t begun_ = 0;
+    std::uint64_t ended_ = 0;
     std::uint64_t lastSentAll_ = 0;
     std::vector<std::chrono::milliseconds> waits_;
     // The last failure logged (sending thread only).

@@ -208,9 +208,9 @@ TEST_F(CollectorUploaderTest, ARefusedConnectionKeepsTheBatchForTheNextStart) {
         settings.quitWait = 0ms;
         LogCapture logged;
         CollectorUploader uploader(file, settings);
-        EXPECT_FALSE(uploader.waitUntilSent(200ms));
+        ASSERT_TRUE(uploader.waitUntilRounds(2, kPatience));
         uploader.shutdown();
-        EXPECT_GE(uploader.retryWaits().size(), 1u);
+        EXPECT_GE(uploader.retryWaits().size(), 2u);
         EXPECT_TRUE(mentions(logged, "analytics: cannot reach the collector at "));
         ASSERT_TRUE(fs::exists(dir / "analytics.jsonl.batch"));
         EXPECT_FALSE(fs::exists(dir / "analytics.jsonl.sent"));
@@ -257,8 +257,9 @@ TEST_F(CollectorUploaderTest, PeersAreVerified) {
         settings.quitWait = 0ms;
         LogCapture logged;
         CollectorUploader uploader(file, settings);
-        EXPECT_FALSE(uploader.waitUntilSent(200ms));
+        ASSERT_TRUE(uploader.waitUntilRounds(1, kPatience));
         uploader.shutdown();
+        EXPECT_GE(uploader.retryWaits().size(), 1u);
         EXPECT_TRUE(selfSigned.posts().empty());
         EXPECT_TRUE(mentions(logged, "certificate could not be verified"));
     }
@@ -282,8 +283,10 @@ TEST_F(CollectorUploaderTest, ASecondCopyLeavesTheSendingToTheFirst) {
     ASSERT_TRUE(first->waitUntilSent(kPatience));
     LogCapture logged;
     CollectorUploader second(file, quick(collector.url()));
-    EXPECT_FALSE(second.waitUntilSent(300ms));
+    ASSERT_TRUE(second.waitUntilRounds(1, kPatience));
     EXPECT_TRUE(mentions(logged, "analytics: another copy of the game is sending " + file.string()));
+    EXPECT_EQ(collector.posts().size(), 1u);
+    EXPECT_TRUE(second.retryWaits().empty());
     appendEvents(3, 2);
     ASSERT_TRUE(first->waitUntilSent(kPatience));
     first.reset();
