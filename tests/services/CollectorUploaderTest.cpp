@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -336,10 +337,10 @@ TEST_F(CollectorUploaderTest, FollowsTheFileAcrossItsRotation) {
     EXPECT_EQ(lines, 12u);
 }
 
-// The game killed at every step of its sending (writing the batch, posting
-// it, the answer, moving the cursor, removing the batch), then started
-// again: the collector, keeping each batch id once, has every event written
-// exactly once.
+// The sender killed at every step of its sending (writing the batch,
+// posting it, the answer, moving the cursor, removing the batch), then
+// started again: the collector, keeping each batch id once, has every event
+// written exactly once. The child is support/programs/CollectorChild.
 TEST_F(CollectorUploaderTest, AKillAtAnyStepLosesNothingAndSendsNothingTwice) {
     // 9 events in batches of 2 are 5 batches of 5 steps each.
     constexpr int kSteps = 25;
@@ -349,28 +350,18 @@ TEST_F(CollectorUploaderTest, AKillAtAnyStepLosesNothingAndSendsNothingTwice) {
         fs::create_directories(dir);
         test::LocalCollector collector;
         auto runChild = [&](int killStep, int firstEvent) {
-            pid_t child = ::fork();
-            if (child == 0) {
-                int steps = 0;
-                CollectorSettings settings = quick(collector.url());
-                settings.batches.maxLines = 2;
-                settings.onStep = [&steps, killStep](std::string_view) {
-                    if (++steps == killStep) {
-                        ::kill(::getpid(), SIGKILL);
-                    }
-                };
-                CollectorUploader uploader(file, settings);
-                bool sent = true;
-                for (int count : {5, 4}) {
-                    appendEvents(firstEvent, count);
-                    firstEvent += count;
-                    sent = uploader.waitUntilSent(kPatience) && sent;
-                }
-                uploader.shutdown();
-                ::_exit(sent ? 0 : 3);
+            std::vector<std::string> args = {PILLARS_COLLECTOR_CHILD, file.string(), collector.url(),
+                                             std::to_string(killStep), std::to_string(firstEvent)};
+            std::vector<char*> argv;
+            for (std::string& arg : args) {
+                argv.push_back(arg.data());
             }
-            int status = 0;
-            ::waitpid(child, &status, 0);
+            argv.push_back(nullptr);
+            pid_t child = 0;
+            int status = -1;
+            if (::posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) == 0) {
+                ::waitpid(child, &status, 0);
+            }
             return status;
         };
         int first = runChild(killAt, 0);
