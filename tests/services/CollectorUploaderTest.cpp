@@ -17,6 +17,7 @@
 #include "services/CollectorUploader.h"
 #include "services/JsonLinesAnalytics.h"
 #include "support/LocalCollector.h"
+#include "support/QuickCollectorSettings.h"
 
 namespace pillars {
 namespace {
@@ -50,19 +51,7 @@ protected:
         log::setStderrEnabled(true);
     }
 
-    // Sends as soon as told, retries within milliseconds.
-    static CollectorSettings quick(const std::string& url) {
-        CollectorSettings settings;
-        settings.url = url;
-        settings.batchPrefix = "install";
-        settings.linger = 0ms;
-        settings.idleLook = 1h;
-        settings.backoff.first = 1ms;
-        settings.backoff.cap = 8ms;
-        settings.jitterSeed = 7;
-        settings.quitWait = 5s;
-        return settings;
-    }
+    static CollectorSettings quick(const std::string& url) { return test::quickCollectorSettings(url); }
     // Events `from` to `from + count - 1`, appended in one write as the
     // writer appends them.
     void appendEvents(int from, int count) const {
@@ -203,7 +192,6 @@ TEST_F(CollectorUploaderTest, RetryAfterLengthensTheWaitUpToTheCap) {
 // start sends it under the same id.
 TEST_F(CollectorUploaderTest, ARefusedConnectionKeepsTheBatchForTheNextStart) {
     appendEvents(0, 3);
-    std::string keptId;
     {
         CollectorSettings settings = quick(test::refusingUrl());
         settings.quitWait = 0ms;

@@ -16,6 +16,7 @@
 
 #include "core/Log.h"
 #include "services/CollectorUploader.h"
+#include "support/QuickCollectorSettings.h"
 
 int main(int argc, char** argv) {
     using namespace std::chrono_literals;
@@ -27,16 +28,8 @@ int main(int argc, char** argv) {
     int next = std::atoi(argv[4]);
     pillars::log::setStderrEnabled(false);
 
-    pillars::CollectorSettings settings;
-    settings.url = argv[2];
-    settings.batchPrefix = "install";
+    pillars::CollectorSettings settings = pillars::test::quickCollectorSettings(argv[2]);
     settings.batches.maxLines = 2;
-    settings.linger = 0ms;
-    settings.idleLook = 1h;
-    settings.backoff.first = 1ms;
-    settings.backoff.cap = 8ms;
-    settings.jitterSeed = 7;
-    settings.quitWait = 5s;
     int steps = 0;
     settings.onStep = [&steps, killAt](std::string_view) {
         if (++steps == killAt) {
