@@ -9,12 +9,14 @@
 
 #include "app/DataDirectory.h"
 #include "app/NumberText.h"
+#include "core/Log.h"
 #include "core/Random.h"
 #include "engine/Engine.h"
 #include "prefs/PrefKeys.h"
 #include "prefs/Prefs.h"
 #include "sdl/SdlUrl.h"
 #include "services/AdOverlay.h"
+#include "services/CollectorUploader.h"
 #include "services/JsonLinesAnalytics.h"
 #include "services/LinkOpener.h"
 #include "services/RemoteConfigClient.h"
@@ -110,6 +112,12 @@ ServiceOptions::ServiceOptions(CLI::App& command, bool withVideoResult) {
                                  "Write analytics events to FILE (default "
                                  "$XDG_STATE_HOME/pillars/analytics.jsonl)")
                      ->type_name("FILE");
+    analyticsUrl_ = command
+                        .add_option("--analytics-url", analyticsUrlText_,
+                                    "Also send analytics events to the collector at URL (https://; "
+                                    "default $PILLARS_ANALYTICS_URL, else the remote configuration's "
+                                    "AnalyticsURL, else none)")
+                        ->type_name("URL");
     remote_ = command
                   .add_option("--remote-config", remoteText_,
                               "Fetch the remote configuration from URL (https://, http:// or "
@@ -169,6 +177,20 @@ std::optional<std::string> ServiceOptions::read(ServiceSettings& settings) const
         }
         settings.analyticsFile = analyticsText_;
     }
+    if (analyticsUrl_->count() > 0 && analyticsUrlText_.empty()) {
+        return std::string("--analytics-url needs an address");
+    }
+    std::string collector = analyticsUrlText_;
+    if (analyticsUrl_->count() == 0) {
+        const char* env = std::getenv("PILLARS_ANALYTICS_URL");
+        collector = env != nullptr ? env : "";
+    }
+    if (!collector.empty()) {
+        if (std::optional<std::string> why = checkCollectorUrl(collector)) {
+            return *why;
+        }
+        settings.analyticsUrl = collector;
+    }
     std::string remote = RemoteConfigClient::sourceFrom(remote_->count() > 0 ? remoteText_ : "", "");
     if (remote_->count() > 0 && remoteText_.empty()) {
         return std::string("--remote-config needs an address");
@@ -203,6 +225,10 @@ GameServices::GameServices(Engine& engine, PreferenceStore& store, const Service
         settings_.analyticsFile.empty() ? JsonLinesAnalytics::defaultPath() : settings_.analyticsFile;
     analytics_ = std::make_unique<JsonLinesAnalytics>(analyticsFile);
     analytics_->setFirstSession(countLaunch(store, settings_.deterministic, engine.random().seed()));
+    installId_ = Prefs(store).readText(keys::InstallID);
+    if (!settings_.analyticsUrl.empty()) {
+        startCollector(settings_.analyticsUrl);
+    }
     std::string source = settings_.remoteConfig.empty() ? shippedRemoteConfig() : settings_.remoteConfig;
     remote_ = std::make_unique<RemoteConfigClient>(source, &store);
     // A server that asked us to wait is not asked again before its time,
@@ -249,10 +275,39 @@ GameServices::GameServices(Engine& engine, PreferenceStore& store, const Service
             store.save();
         }
         analytics_->pump();
+        if (!collector_) {
+            collectorFromRemote();
+        }
         ads_->pump(engine_.time().unscaledTime());
         // A full-screen ad covers the game: its touches do not reach it.
         engine_.input().setBlocked(ads_->covering().kind != AdSimulation::Covering::Kind::None);
     });
+}
+
+void GameServices::startCollector(const std::string& url) {
+    if (analytics_->path().empty()) {
+        // No file to queue the events in: nothing is sent either.
+        return;
+    }
+    CollectorSettings collector;
+    collector.url = url;
+    collector.batchPrefix = installId_.empty() ? "pillars" : installId_;
+    collector_ = std::make_unique<CollectorUploader>(analytics_->path(), collector);
+    CollectorUploader* sender = collector_.get();
+    analytics_->setWrittenListener([sender] { sender->notify(); });
+}
+
+void GameServices::collectorFromRemote() {
+    std::string url = remote_->getValue(kCollectorParameter);
+    if (url.empty() || url == refusedCollector_) {
+        return;
+    }
+    if (std::optional<std::string> why = checkCollectorUrl(url)) {
+        refusedCollector_ = url;
+        log::line("remote config: " + *why + "; analytics stays on this machine");
+        return;
+    }
+    startCollector(url);
 }
 
 GameServices::~GameServices() {
@@ -260,6 +315,10 @@ GameServices::~GameServices() {
     // Quitting never waits on the network.
     remote_->shutdown();
     analytics_->flush();
+    if (collector_) {
+        // The last events go now if the collector is quick; else next time.
+        collector_->shutdown();
+    }
     engine_.setService<AdSdk>(nullptr);
     engine_.setService<VideoNetwork>(nullptr);
     engine_.setService<Analytics>(nullptr);

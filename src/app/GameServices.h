@@ -13,6 +13,7 @@
 
 namespace pillars {
 
+class CollectorUploader;
 class Engine;
 class JsonLinesAnalytics;
 class LinkOpener;
@@ -24,6 +25,9 @@ struct ServiceSettings {
     AdSimulationDef ads;
     // Where analytics events go; the default place when empty.
     std::filesystem::path analyticsFile;
+    // Where analytics events are also sent; none when empty (then only the
+    // remote configuration's "AnalyticsURL" can name one).
+    std::string analyticsUrl;
     // The remote configuration's address; the game's own document when empty.
     std::string remoteConfig;
     LaunchOptions launch;
@@ -56,6 +60,7 @@ private:
     CLI::Option* videoResult_ = nullptr;
     CLI::Option* remoteFailure_ = nullptr;
     CLI::Option* analytics_ = nullptr;
+    CLI::Option* analyticsUrl_ = nullptr;
     CLI::Option* remote_ = nullptr;
     CLI::Option* testMode_ = nullptr;
     CLI::Option* moreGames_ = nullptr;
@@ -65,6 +70,7 @@ private:
     std::string videoResultText_;
     std::string remoteFailureText_;
     std::string analyticsText_;
+    std::string analyticsUrlText_;
     std::string remoteText_;
     bool testModeFlag_ = false;
     std::string moreGamesText_;
@@ -87,17 +93,30 @@ public:
 
     // The game's own document, shipped with it.
     static std::string shippedRemoteConfig();
+    // The remote configuration's parameter naming the analytics collector.
+    static constexpr const char* kCollectorParameter = "AnalyticsURL";
+    // Null while analytics goes to the file alone.
+    CollectorUploader* collector() { return collector_.get(); }
 
 private:
+    void startCollector(const std::string& url);
+    // The remote configuration's collector, once it has one.
+    void collectorFromRemote();
+
     Engine& engine_;
     ServiceSettings settings_;
     std::unique_ptr<AdSimulation> ads_;
+    // Before analytics_, so that it outlives the writer that wakes it.
+    std::unique_ptr<CollectorUploader> collector_;
     std::unique_ptr<JsonLinesAnalytics> analytics_;
     std::unique_ptr<RemoteConfigClient> remote_;
     std::unique_ptr<LinkOpener> links_;
     int frameStart_ = 0;
     // The remote configuration's retry time as last written to the store.
     std::chrono::system_clock::time_point keptRetryAt_{};
+    std::string installId_;
+    // A collector address the remote configuration gave and we refused.
+    std::string refusedCollector_;
 };
 
 }  // namespace pillars

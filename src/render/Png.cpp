@@ -3,7 +3,6 @@
 #include <fstream>
 
 #include <png.h>
-#include <zlib.h>
 
 namespace pillars {
 namespace {
@@ -19,14 +18,6 @@ struct PngImage {
 };
 
 }  // namespace
-
-std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc) {
-    return static_cast<std::uint32_t>(::crc32_z(crc, bytes.empty() ? nullptr : bytes.data(), bytes.size()));
-}
-
-std::uint32_t adler32(std::span<const std::uint8_t> bytes) {
-    return static_cast<std::uint32_t>(::adler32_z(1, bytes.empty() ? nullptr : bytes.data(), bytes.size()));
-}
 
 std::vector<std::uint8_t> encodePng(const PixelImage& image) {
     if (image.width <= 0 || image.height <= 0 ||

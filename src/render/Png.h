@@ -19,8 +19,4 @@ bool writePng(const std::filesystem::path& path, const PixelImage& image);
 // Any PNG read back as 8-bit RGBA; nothing when the bytes are not one.
 std::optional<PixelImage> decodePng(std::span<const std::uint8_t> bytes);
 
-// The checksums the format asks for (zlib's).
-std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc = 0);
-std::uint32_t adler32(std::span<const std::uint8_t> bytes);
-
 }  // namespace pillars

@@ -1,5 +1,6 @@
 #include "services/HttpClient.h"
 
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -86,6 +87,14 @@ int HttpClient::perform() {
 }
 
 HttpResult HttpClient::get(const std::string& url, std::size_t maxBody) {
+    return transfer(url, nullptr, maxBody);
+}
+
+HttpResult HttpClient::post(const std::string& url, const HttpPost& request, std::size_t maxAnswer) {
+    return transfer(url, &request, maxAnswer);
+}
+
+HttpResult HttpClient::transfer(const std::string& url, const HttpPost* request, std::size_t maxBody) {
     HttpResult result;
     auto* curl = static_cast<CURL*>(handle_);
     if (curl == nullptr || multi_ == nullptr) {
@@ -103,7 +112,7 @@ HttpResult HttpClient::get(const std::string& url, std::size_t maxBody) {
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limits_.total.count()));
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, limits_.lowSpeedBytes);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits_.lowSpeedTime.count()));
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, request == nullptr ? 1L : 0L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 3L);
     // A document asked for over https is never handed over in the clear on
     // the way: its redirects go to https alone.
@@ -121,6 +130,29 @@ HttpResult HttpClient::get(const std::string& url, std::size_t maxBody) {
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, static_cast<void*>(const_cast<std::atomic<bool>*>(cancel_)));
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(nullptr, curl_slist_free_all);
+    if (request != nullptr) {
+        auto add = [&headers](const std::string& line) {
+            curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
+            if (grown != nullptr) {
+                headers.release();
+                headers.reset(grown);
+            }
+        };
+        add("Content-Type: " + request->contentType);
+        if (!request->contentEncoding.empty()) {
+            add("Content-Encoding: " + request->contentEncoding);
+        }
+        for (const auto& [name, value] : request->headers) {
+            add(name + ": " + value);
+        }
+        // No "Expect: 100-continue" wait before the body.
+        add("Expect:");
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request->body.data());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request->body.size()));
+    }
 
     auto code = static_cast<CURLcode>(perform());
     if (cancelRaised() && code != CURLE_OK) {
@@ -129,7 +161,8 @@ HttpResult HttpClient::get(const std::string& url, std::size_t maxBody) {
         return result;
     }
     if (sink.tooBig) {
-        result.error = "the document is larger than 64 KiB";
+        result.error = request == nullptr ? "the document is larger than 64 KiB"
+                                          : "the answer is larger than " + std::to_string(maxBody) + " bytes";
         return result;
     }
     if (code != CURLE_OK) {

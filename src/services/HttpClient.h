@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace pillars {
 
@@ -21,6 +23,15 @@ struct HttpResult {
     bool cancelled = false;
 };
 
+// A body sent by POST, with its type, its encoding and any further headers.
+struct HttpPost {
+    std::string body;
+    std::string contentType;
+    // Empty when the body is sent as it is.
+    std::string contentEncoding;
+    std::vector<std::pair<std::string, std::string>> headers;
+};
+
 // How long a transfer may take before it is given up.
 struct HttpLimits {
     std::chrono::milliseconds connect{5000};
@@ -34,7 +45,7 @@ struct HttpLimits {
     std::string trustedCaFile;
 };
 
-// Fetches one document over HTTP or HTTPS with libcurl: certificates always
+// Fetches one document (or posts one body) over HTTP or HTTPS with libcurl: certificates always
 // verified, the limits above, at most 3 redirects and only to http or https
 // (to https alone from an https address), no signals. One client per thread (libcurl's rule for its handles);
 // call globalInit once on the main thread before any.
@@ -52,8 +63,13 @@ public:
     HttpClient& operator=(const HttpClient&) = delete;
 
     HttpResult get(const std::string& url, std::size_t maxBody);
+    // Sends `request` and reads at most `maxAnswer` bytes of the answer.
+    // Redirects are not followed: a body is handed to the address it was
+    // meant for, or to none.
+    HttpResult post(const std::string& url, const HttpPost& request, std::size_t maxAnswer);
 
 private:
+    HttpResult transfer(const std::string& url, const HttpPost* request, std::size_t maxBody);
     // Runs the prepared transfer, looking at the cancel flag between waits.
     int perform();
     bool cancelRaised() const { return cancel_ != nullptr && cancel_->load(); }

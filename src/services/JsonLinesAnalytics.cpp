@@ -177,6 +177,11 @@ void JsonLinesAnalytics::flush() {
     drained_.wait(lock, [this] { return queue_.empty() && !writing_; });
 }
 
+void JsonLinesAnalytics::setWrittenListener(std::function<void()> listener) {
+    std::lock_guard lock(mutex_);
+    written_ = std::move(listener);
+}
+
 std::string JsonLinesAnalytics::openFile() {
     // The game's own folders are the player's alone.
     makePrivateFolders(file_.parent_path());
@@ -304,6 +309,9 @@ void JsonLinesAnalytics::writerLoop() {
         if (!why.empty() && !failed_) {
             failed_ = true;
             log::line("analytics: cannot write to " + file_.string() + " (" + why + "); events are not kept");
+        }
+        if (written_) {
+            written_();
         }
         drained_.notify_all();
     }

@@ -62,6 +62,9 @@ public:
     void pump();
     // Waits until every line so far is on disk (tests, and quitting).
     void flush();
+    // Called on the writer thread each time new lines are on disk (the
+    // collector's sender is woken so). Null for none.
+    void setWrittenListener(std::function<void()> listener);
 
     // The number of this launch's first session, counted over every launch
     // (the app keeps the count); the sessions of a launch count on from it.
@@ -100,6 +103,7 @@ private:
     bool writing_ = false;
     bool stop_ = false;
     bool failed_ = false;
+    std::function<void()> written_;
     std::thread writer_;
 };
 

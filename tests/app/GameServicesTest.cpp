@@ -17,6 +17,7 @@
 #include "services/RemoteConfigClient.h"
 #include "storage/PreferenceStore.h"
 #include "support/CommandTestKit.h"
+#include "support/LocalCollector.h"
 #include "support/LocalHttpServer.h"
 #include "support/SaveRecorder.h"
 
@@ -234,6 +235,109 @@ TEST_F(GameServicesLaunchTest, InstallIdIsDrawnOncePerStoreAndTheLaunchSavedAtOn
     launch(first);
     EXPECT_EQ(first.readInt("SessionCount"), 1) << "a count gone below one starts again";
     log::setStderrEnabled(true);
+}
+
+class CollectorLaunchTest : public CommandTest {
+protected:
+    fs::path analytics() const { return dir_ / "analytics.jsonl"; }
+    std::vector<std::string> sim(std::vector<std::string> extra) const {
+        std::vector<std::string> args = {"sim",
+                                         "--seconds",
+                                         "1",
+                                         "--prefs",
+                                         store_.string(),
+                                         "--analytics",
+                                         analytics().string(),
+                                         "--remote-config",
+                                         "file://" + (dir_ / "remote.json").string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    }
+    std::string written() const {
+        std::ifstream in(analytics());
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static std::string sent(const LocalCollector& collector) {
+        std::string all;
+        for (const auto& [id, lines] : collector.accepted()) {
+            all += lines;
+        }
+        return all;
+    }
+    void publish(const std::string& collectorUrl) const {
+        std::ofstream(dir_ / "remote.json") << "{\"AnalyticsURL\": \"" << collectorUrl << "\"}";
+    }
+};
+
+// Without a collector the events stay on this machine, and no queue is
+// kept; named on the command line or in the environment, every event the
+// file holds goes, those of earlier launches too, each once.
+TEST_F(CollectorLaunchTest, EventsAreSentOnlyWhereACollectorIsNamed) {
+    LocalCollector collector;
+    publish("");
+    {
+        EnvironmentOverride none("PILLARS_ANALYTICS_URL", nullptr);
+        Outcome o = run(sim({}));
+        ASSERT_EQ(o.code, 0) << o.err;
+    }
+    ASSERT_FALSE(written().empty());
+    EXPECT_TRUE(collector.posts().empty());
+    EXPECT_FALSE(fs::exists(dir_ / "analytics.jsonl.sent"));
+    EXPECT_FALSE(fs::exists(dir_ / "analytics.jsonl.batch"));
+
+    Outcome named = run(sim({"--analytics-url", collector.url()}));
+    ASSERT_EQ(named.code, 0) << named.err;
+    EXPECT_EQ(sent(collector), written());
+    ASSERT_FALSE(collector.posts().empty());
+    EXPECT_TRUE(std::regex_match(collector.posts()[0].batchId, std::regex("[0-9a-f]{32}-1")))
+        << collector.posts()[0].batchId;
+
+    EnvironmentOverride env("PILLARS_ANALYTICS_URL", collector.url().c_str());
+    Outcome fromEnvironment = run(sim({}));
+    ASSERT_EQ(fromEnvironment.code, 0) << fromEnvironment.err;
+    EXPECT_EQ(sent(collector), written());
+}
+
+TEST_F(CollectorLaunchTest, TheRemoteConfigurationCanNameTheCollector) {
+    EnvironmentOverride none("PILLARS_ANALYTICS_URL", nullptr);
+    LocalCollector collector;
+    publish("http://collector.example.com/ingest");
+    Outcome refused = run(sim({}));
+    ASSERT_EQ(refused.code, 0) << refused.err;
+    EXPECT_NE(
+        refused.out.find("remote config: the analytics collector at \"http://collector.example.com/ingest\" "
+                         "would get the events in the clear"),
+        std::string::npos)
+        << refused.out;
+
+    publish(collector.url());
+    Outcome named = run(sim({}));
+    ASSERT_EQ(named.code, 0) << named.err;
+    EXPECT_EQ(sent(collector), written());
+}
+
+TEST_F(CollectorLaunchTest, AnAddressThatWouldSendInTheClearStopsTheCommand) {
+    struct Case {
+        std::vector<std::string> option;
+        const char* environment;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"--analytics-url", "http://collector.example.com/ingest"},
+         nullptr,
+         "would get the events in the clear"},
+        {{"--analytics-url", "ftp://collector.example.com/"}, nullptr, "must be an https:// address"},
+        {{"--analytics-url", ""}, nullptr, "--analytics-url needs an address"},
+        {{}, "http://192.168.1.9/ingest", "would get the events in the clear"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        EnvironmentOverride env("PILLARS_ANALYTICS_URL", c.environment);
+        Outcome o = run(sim(c.option));
+        EXPECT_EQ(o.code, 2);
+        EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+        EXPECT_FALSE(fs::exists(analytics()));
+    }
 }
 
 }  // namespace

@@ -102,7 +102,8 @@ private:
 };
 
 // A web server on 127.0.0.1 for the remote configuration tests: every
-// request to /config is answered by the handler the test sets. It can hold
+// request to /config is answered by the handler the test sets (and every
+// POST to /ingest by another, for the analytics collector's). It can hold
 // its answers until the test lets them go, and serve HTTPS with a
 // certificate it signs itself (which nobody trusts) or one signed by a
 // test authority.
@@ -137,18 +138,10 @@ private:
         // Answers go out at once rather than after the client's delayed ACK.
         server_->set_tcp_nodelay(true);
         server_->Get("/config", [this](const httplib::Request& req, httplib::Response& res) {
-            Handler handler;
-            {
-                std::unique_lock lock(mutex_);
-                ++hits_;
-                handler = handler_;
-                if (holding_) {
-                    ++held_;
-                    wake_.notify_all();
-                    wake_.wait(lock, [this] { return !holding_ || stopping_; });
-                }
-            }
-            handler(req, res);
+            heldOr(handler_)(req, res);
+        });
+        server_->Post("/ingest", [this](const httplib::Request& req, httplib::Response& res) {
+            heldOr(postHandler_)(req, res);
         });
         server_->Get("/elsewhere", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("file:///etc/hostname");
@@ -158,6 +151,19 @@ private:
         while (!server_->is_running()) {
             std::this_thread::yield();
         }
+    }
+
+    // Counts the request, waits while the server holds, then gives the
+    // handler it is to run.
+    Handler heldOr(const Handler& handler) {
+        std::unique_lock lock(mutex_);
+        ++hits_;
+        if (holding_) {
+            ++held_;
+            wake_.notify_all();
+            wake_.wait(lock, [this] { return !holding_ || stopping_; });
+        }
+        return handler;
     }
 
 public:
@@ -176,6 +182,11 @@ public:
     void answer(Handler handler) {
         std::lock_guard lock(mutex_);
         handler_ = std::move(handler);
+    }
+    // Requests posted to /ingest go to `handler`.
+    void answerPosts(Handler handler) {
+        std::lock_guard lock(mutex_);
+        postHandler_ = std::move(handler);
     }
     void answerJson(const std::string& body) {
         answer([body](const httplib::Request&, httplib::Response& res) {
@@ -244,6 +255,9 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     Handler handler_ = [](const httplib::Request&, httplib::Response& res) {
+        res.status = 404;
+    };
+    Handler postHandler_ = [](const httplib::Request&, httplib::Response& res) {
         res.status = 404;
     };
     int hits_ = 0;

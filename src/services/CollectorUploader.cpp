@@ -1,0 +1,290 @@
+#include "services/CollectorUploader.h"
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <utility>
+
+#include <curl/curl.h>
+
+#include "core/Log.h"
+#include "services/Gzip.h"
+
+namespace pillars {
+namespace {
+
+// A collector's answer is only its status; its body is not read far.
+constexpr std::size_t kMostAnswer = 4096;
+
+std::uint64_t entropySeed() {
+    std::random_device device;
+    std::uint64_t seed = (static_cast<std::uint64_t>(device()) << 32) | device();
+    return seed == 0 ? 1 : seed;
+}
+
+bool isLoopbackHost(std::string host) {
+    std::transform(host.begin(), host.end(), host.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    if (host == "localhost" || host == "[::1]" || host == "::1") {
+        return true;
+    }
+    // 127.0.0.0/8 written as four decimal numbers, as libcurl gives it back.
+    if (host.rfind("127.", 0) != 0) {
+        return false;
+    }
+    int parts = 0;
+    std::size_t at = 0;
+    while (at <= host.size()) {
+        std::size_t dot = host.find('.', at);
+        std::string part = host.substr(at, dot == std::string::npos ? std::string::npos : dot - at);
+        if (part.empty() || part.size() > 3 || part.find_first_not_of("0123456789") != std::string::npos ||
+            std::stoi(part) > 255) {
+            return false;
+        }
+        ++parts;
+        if (dot == std::string::npos) {
+            break;
+        }
+        at = dot + 1;
+    }
+    return parts == 4;
+}
+
+}  // namespace
+
+std::optional<std::string> checkCollectorUrl(const std::string& url) {
+    const std::string refusal =
+        "the analytics collector must be an https:// address (plain http:// only to "
+        "this machine), not \"" +
+        url + "\"";
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+        return refusal;
+    }
+    auto part = [&parsed](CURLUPart which) {
+        char* text = nullptr;
+        std::string value;
+        if (curl_url_get(parsed.get(), which, &text, 0) == CURLUE_OK && text != nullptr) {
+            value = text;
+        }
+        curl_free(text);
+        return value;
+    };
+    std::string scheme = part(CURLUPART_SCHEME);
+    std::string host = part(CURLUPART_HOST);
+    if (host.empty()) {
+        return refusal;
+    }
+    if (scheme == "https") {
+        return std::nullopt;
+    }
+    if (scheme == "http" && isLoopbackHost(host)) {
+        return std::nullopt;
+    }
+    if (scheme == "http") {
+        return "the analytics collector at \"" + url +
+               "\" would get the events in the clear: use https:// (plain http:// only to this machine)";
+    }
+    return refusal;
+}
+
+CollectorUploader::CollectorUploader(std::filesystem::path eventsFile, CollectorSettings settings)
+    : events_(eventsFile),
+      settings_(std::move(settings)),
+      queue_(std::move(eventsFile), settings_.batchPrefix, settings_.batches),
+      backoff_(settings_.backoff, settings_.jitterSeed != 0 ? settings_.jitterSeed : entropySeed()) {
+    queue_.onStep = [this](std::string_view name) {
+        step(name);
+    };
+    HttpClient::globalInit();
+    worker_ = std::thread([this] { loop(); });
+}
+
+CollectorUploader::~CollectorUploader() { shutdown(); }
+
+void CollectorUploader::notify() {
+    {
+        std::lock_guard lock(mutex_);
+        told_ = true;
+    }
+    wake_.notify_all();
+}
+
+void CollectorUploader::shutdown() {
+    {
+        std::lock_guard lock(mutex_);
+        finishing_ = true;
+    }
+    wake_.notify_all();
+    {
+        std::unique_lock lock(mutex_);
+        settled_.wait_for(lock, settings_.quitWait, [this] { return exited_; });
+    }
+    // A transfer still going is given up within a few tens of milliseconds.
+    cancel_ = true;
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+}
+
+bool CollectorUploader::waitUntilSent(std::chrono::milliseconds atMost) {
+    std::unique_lock lock(mutex_);
+    std::uint64_t target = begun_ + 1;
+    told_ = true;
+    wake_.notify_all();
+    settled_.wait_for(lock, atMost, [&] { return lastSentAll_ >= target || exited_; });
+    return lastSentAll_ >= target;
+}
+
+bool CollectorUploader::waitUntilRounds(std::uint64_t rounds, std::chrono::milliseconds atMost) {
+    std::unique_lock lock(mutex_);
+    settled_.wait_for(lock, atMost, [&] { return ended_ >= rounds || exited_; });
+    return ended_ >= rounds;
+}
+
+std::vector<std::chrono::milliseconds> CollectorUploader::retryWaits() const {
+    std::lock_guard lock(mutex_);
+    return waits_;
+}
+
+void CollectorUploader::step(std::string_view name) const {
+    if (settings_.onStep) {
+        settings_.onStep(name);
+    }
+}
+
+void CollectorUploader::report(const std::string& what) {
+    if (what != lastError_) {
+        lastError_ = what;
+        log::line("analytics: " + what + "; the events are kept and sent later");
+    }
+}
+
+void CollectorUploader::loop() {
+    using Clock = std::chrono::steady_clock;
+    HttpClient http(settings_.limits, &cancel_);
+    std::unique_lock lock(mutex_);
+    bool backingOff = false;
+    Clock::time_point retryAt{};
+    // What earlier sessions left goes at once, without waiting for more.
+    Clock::time_point lookAt = Clock::now();
+    while (!stop_) {
+        Clock::time_point now = Clock::now();
+        bool due = finishing_ || (backingOff ? now >= retryAt : told_ || now >= lookAt);
+        if (!due) {
+            // New events wait for the retry's time like the ones before them.
+            wake_.wait_until(lock, backingOff ? retryAt : lookAt,
+                             [&] { return stop_ || finishing_ || (!backingOff && told_); });
+            continue;
+        }
+        if (!finishing_ && !backingOff && told_ && settings_.linger.count() > 0) {
+            wake_.wait_for(lock, settings_.linger, [this] { return stop_ || finishing_; });
+            if (stop_) {
+                break;
+            }
+        }
+        told_ = false;
+        // Quitting asked for during a sending may have events it did not see.
+        const bool lastRound = finishing_;
+        std::uint64_t round = ++begun_;
+        lock.unlock();
+        std::optional<std::chrono::milliseconds> retryAfter;
+        Outcome outcome = sendDue(http, retryAfter);
+        lock.lock();
+        ++ended_;
+        if (outcome == Outcome::Sent) {
+            backoff_.succeeded();
+            backingOff = false;
+            lastSentAll_ = round;
+            lookAt = Clock::now() + settings_.idleLook;
+        } else if (outcome == Outcome::Deferred) {
+            lookAt = Clock::now() + settings_.idleLook;
+        } else if (outcome == Outcome::Failed) {
+            std::chrono::milliseconds wait = backoff_.failed();
+            if (retryAfter && *retryAfter > wait) {
+                wait = std::min<std::chrono::milliseconds>(*retryAfter, settings_.backoff.cap);
+            }
+            waits_.push_back(wait);
+            backingOff = true;
+            retryAt = Clock::now() + wait;
+        }
+        settled_.notify_all();
+        if (lastRound || outcome == Outcome::Stopped) {
+            break;
+        }
+    }
+    exited_ = true;
+    settled_.notify_all();
+}
+
+CollectorUploader::Outcome CollectorUploader::sendDue(HttpClient& http,
+                                                      std::optional<std::chrono::milliseconds>& retryAfter) {
+    if (!queue_.claim()) {
+        // The other copy sends this file's events, ours among them; this one
+        // looks again later in case it has quit.
+        report("another copy of the game is sending " + events_.string() + " to a collector");
+        return Outcome::Deferred;
+    }
+    for (;;) {
+        if (cancel_) {
+            return Outcome::Stopped;
+        }
+        AnalyticsQueue::Next next = queue_.next();
+        if (!next.error.empty()) {
+            report(next.error);
+            if (!next.batch) {
+                return Outcome::Failed;
+            }
+        }
+        if (!next.batch) {
+            lastError_.clear();
+            return Outcome::Sent;
+        }
+        const AnalyticsBatch& batch = *next.batch;
+        std::optional<std::string> body = gzipCompress(batch.lines);
+        if (!body) {
+            report("cannot compress batch " + batch.id);
+            return Outcome::Failed;
+        }
+        HttpPost post;
+        post.body = std::move(*body);
+        post.contentType = "application/x-ndjson";
+        post.contentEncoding = "gzip";
+        post.headers = {{"X-Batch-Id", batch.id}, {"X-Batch-Lines", std::to_string(batch.count)}};
+        step("sending");
+        HttpResult result = http.post(settings_.url, post, kMostAnswer);
+        if (result.cancelled) {
+            return Outcome::Stopped;
+        }
+        step("answered");
+        if (!result.answered) {
+            report("cannot reach the collector at " + settings_.url + " (" + result.error + ")");
+            return Outcome::Failed;
+        }
+        const long status = result.status;
+        if (status >= 400 && status < 500 && status != 408 && status != 429) {
+            // It would be refused every time: kept, it would hold up every
+            // event after it.
+            log::error("analytics: the collector at " + settings_.url + " refused batch " + batch.id +
+                       " (HTTP " + std::to_string(status) + "); its " + std::to_string(batch.count) +
+                       " events are dropped");
+        } else if (status < 200 || status >= 300) {
+            if (result.retryAfter) {
+                retryAfter = std::chrono::seconds(*result.retryAfter);
+            }
+            report("the collector at " + settings_.url + " answered HTTP " + std::to_string(status));
+            return Outcome::Failed;
+        }
+        if (std::string why = queue_.commit(batch); !why.empty()) {
+            report(why);
+            return Outcome::Failed;
+        }
+    }
+}
+
+}  // namespace pillars
