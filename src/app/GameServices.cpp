@@ -9,12 +9,12 @@
 
 #include "app/DataDirectory.h"
 #include "app/NumberText.h"
+#include "app/WindowLinkOpener.h"
 #include "core/Log.h"
 #include "core/Random.h"
 #include "engine/Engine.h"
 #include "prefs/PrefKeys.h"
 #include "prefs/Prefs.h"
-#include "sdl/SdlUrl.h"
 #include "services/AdOverlay.h"
 #include "services/CollectorUploader.h"
 #include "services/JsonLinesAnalytics.h"
@@ -248,7 +248,7 @@ GameServices::GameServices(Engine& engine, PreferenceStore& store, const Service
     engine.setService<LaunchOptions>(&settings_.launch);
     // In a window a link opens in the browser; headless it is only logged.
     if (settings_.drawAds) {
-        links_ = std::make_unique<DesktopLinkOpener>(openUrlWithSdl);
+        links_ = makeWindowLinkOpener();
     } else {
         links_ = std::make_unique<HeadlessLinkOpener>();
     }

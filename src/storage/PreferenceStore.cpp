@@ -15,6 +15,7 @@
 #include "core/Log.h"
 #include "storage/PreferencePath.h"
 #include "storage/PreferenceStoreInternal.h"
+#include "storage/SavedFiles.h"
 
 namespace pillars {
 
@@ -290,7 +291,7 @@ PreferenceStore::PreferenceStore(const std::filesystem::path& path, OpenOptions 
         log::line("preference store " + quoted(path) + " runs with journal mode " + *mode);
     }
     impl_->prepareStatements(path);
-    if (options.saveOnThread) {
+    if (options.saveOnThread && storeThreadsAvailable()) {
         Impl* impl = impl_.get();
         impl_->writer = std::make_unique<StoreWriter>(
             [impl](const std::vector<SavedEntry>& entries, std::vector<KeptValue>& kept) {
@@ -415,6 +416,7 @@ bool PreferenceStore::save() {
     }
     impl.takeKept(kept);
     impl.markSaved();
+    savedFilesChanged();
     return true;
 }
 

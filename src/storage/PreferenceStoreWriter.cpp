@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "storage/PreferenceStoreInternal.h"
+#include "storage/SavedFiles.h"
 
 namespace pillars::store {
 namespace {
@@ -82,6 +83,7 @@ void StoreWriter::run() {
             saved = commit_(unsaved_, kept);
             if (saved) {
                 unsaved_.clear();
+                savedFilesChanged();
             }
         }
 
