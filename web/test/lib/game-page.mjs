@@ -1,0 +1,85 @@
+// The game's page in Chromium, seen and played the way a player would:
+// real mouse events on the canvas, and what the page prints on its console.
+// web/README.md is the page's contract this relies on.
+import { consoleLines, watchPage } from './chromium.mjs';
+import { readPng } from './images.mjs';
+
+// Where the buttons the tests press sit, as the scenes lay them out: the
+// centre of each, in screen fractions from the bottom left, as in an input
+// script.
+export const buttons = {
+  playbuttonclick: [0.5, 0.475],
+  soundbutton: [0.9, 0.87],
+  LetsStart: [0.5, 0.56],
+};
+
+export async function openGame(browser, url, params = {}) {
+  const page = await browser.newPage();
+  const watch = watchPage(page);
+  const log = consoleLines(page);
+  const query = new URLSearchParams({ 'trace-ui': '1', ...params });
+  const started = Date.now();
+  let firstFrameMs = null;
+  page.on('console', (message) => {
+    if (firstFrameMs === null && /^pillars: first frame/.test(message.text())) {
+      firstFrameMs = Date.now() - started;
+    }
+  });
+  await page.goto(`${url}?${query}`, { waitUntil: 'load', timeout: 120_000 });
+  const game = {
+    page,
+    log,
+    problems: () => watch.problems(),
+    firstFrameMs: () => firstFrameMs,
+
+    async canvasBox() {
+      const canvas = await page.$('canvas');
+      if (!canvas) {
+        throw new Error('the page has no canvas');
+      }
+      return canvas.boundingBox();
+    },
+
+    // A point of the game's screen, in fractions from the bottom left, in
+    // page pixels.
+    async at([x, y]) {
+      const box = await game.canvasBox();
+      return { x: box.x + x * box.width, y: box.y + (1 - y) * box.height };
+    },
+
+    async click(name) {
+      const { x, y } = await game.at(buttons[name]);
+      await page.mouse.click(x, y);
+    },
+
+    async press(point = [0.5, 0.6]) {
+      const { x, y } = await game.at(point);
+      await page.mouse.move(x, y);
+      await page.mouse.down();
+    },
+
+    release: () => page.mouse.up(),
+
+    frame: () => page.evaluate(() => globalThis.Module.pillarsFrame()),
+
+    // Waits in the page, frame by frame, until the game has stepped `count`
+    // more frames than `from`.
+    async waitFrames(from, count) {
+      await page.waitForFunction((until) => globalThis.Module.pillarsFrame() >= until, { polling: 'raf', timeout: 60_000 },
+        from + count);
+    },
+
+    // The canvas as the player sees it, as RGBA pixels.
+    async picture() {
+      const canvas = await page.$('canvas');
+      return readPng(Buffer.from(await canvas.screenshot({ type: 'png' })));
+    },
+
+    async reload() {
+      await page.reload({ waitUntil: 'load', timeout: 120_000 });
+    },
+
+    close: () => page.close({ runBeforeUnload: false }),
+  };
+  return game;
+}
