@@ -45,6 +45,7 @@ function region(image, [x0, y0, x1, y1]) {
 }
 
 const soundSwitch = [0.84, 0.84, 0.96, 0.9];
+const pct = (share) => `${(share * 100).toFixed(1)} %`;
 
 let server;
 let chromium;
@@ -88,10 +89,13 @@ describe('a session in the page', { timeout: 300_000 }, () => {
     const from = game.log.lines().length;
     await game.reload();
     await game.log.waitFor(menuButtons, { seconds: 120, from });
+    // The switch after the reload must look as it did switched, not as it
+    // did at first.
     const reloaded = region(await game.picture(), soundSwitch);
-    const kept = compareImages(switched, reloaded);
-    assert.ok(kept.differingShare < 0.02, `after the reload the switch shows ${(kept.differingShare * 100).toFixed(1)} % ` +
-      'of its pixels otherwise than before it: the switch was not kept');
+    const fromSwitched = compareImages(switched, reloaded).differingShare;
+    const fromFirst = compareImages(before, reloaded).differingShare;
+    assert.ok(fromSwitched * 4 < fromFirst, `after the reload the switch looks as it did before it was pressed ` +
+      `(${pct(fromFirst)} of its pixels differ from that, ${pct(fromSwitched)} from its switched look): it was not kept`);
     // Back as it was, for the rest of the session.
     await game.click('soundbutton');
   });
@@ -116,8 +120,10 @@ describe('a session in the page', { timeout: 300_000 }, () => {
     await game.press();
     await game.waitFrames(await game.frame(), hold.frames);
     await game.release();
-    const scored = await game.log.waitFor(/^ui: score [1-9]/, { seconds: 60, from });
-    assert.match(scored, /^ui: score [1-9]\d*$/);
+    // Either the score goes up, or the hero falls and is offered a revive.
+    const judged = await game.log.waitFor(/^ui: score [1-9]|^ui: buttons .*\bRevive/, { seconds: 60, from });
+    assert.match(judged, /^ui: score [1-9]\d*$/, `held ${hold.frames} frames (the native game scores from ` +
+      `${hold.shortest} to ${hold.longest}), and the hero fell`);
   });
 
   test('nothing went wrong on the page', () => {

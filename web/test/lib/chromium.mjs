@@ -78,7 +78,7 @@ export async function launchChromium({ userDataDir, keepProfile = false } = {}) 
 }
 
 // Collects what a page reports as going wrong: uncaught exceptions, console
-// errors, failed requests and crashes. `problems()` lists them.
+// errors, failed requests, answers of 400 and up, and crashes. `problems()` lists them.
 export function watchPage(page) {
   const seen = [];
   page.on('pageerror', (error) => seen.push(`page error: ${error.message}`));
@@ -90,6 +90,11 @@ export function watchPage(page) {
   page.on('requestfailed', (request) =>
     seen.push(`request failed: ${request.url()} (${request.failure()?.errorText ?? 'unknown'})`),
   );
+  page.on('response', (response) => {
+    if (response.status() >= 400) {
+      seen.push(`answer ${response.status()} for ${response.url()}`);
+    }
+  });
   page.on('error', (error) => seen.push(`page crashed: ${error.message}`));
   return { problems: () => [...seen] };
 }
