@@ -126,6 +126,19 @@ describe('a session in the page', { timeout: 300_000 }, () => {
       `${hold.shortest} to ${hold.longest}), and the hero fell`);
   });
 
+  test('losing the focus in the middle of a hold pauses the run, and Resume goes on', async () => {
+    let from = game.log.lines().length;
+    await game.press();
+    await game.waitFrames(await game.frame(), 20);
+    await game.blur();
+    await game.log.waitFor(/^window: focus lost, run paused$/, { seconds: 30, from });
+    await game.log.waitFor(/^ui: buttons .*\bnobuttonclick\b/, { seconds: 30, from });
+    await game.release();
+    from = game.log.lines().length;
+    await game.click('nobuttonclick');
+    await game.log.waitFor(runButtons, { seconds: 30, from });
+  });
+
   test('nothing went wrong on the page', () => {
     assert.deepEqual(game.problems(), []);
   });

@@ -11,6 +11,7 @@ export const buttons = {
   playbuttonclick: [0.5, 0.475],
   soundbutton: [0.9, 0.87],
   LetsStart: [0.5, 0.56],
+  nobuttonclick: [0.69, 0.46], // the pause panel's Resume
 };
 
 export async function openGame(browser, url, params = {}) {
@@ -59,6 +60,10 @@ export async function openGame(browser, url, params = {}) {
     },
 
     release: () => page.mouse.up(),
+
+    // The page loses the focus, as when the player switches to another tab
+    // or window.
+    blur: () => page.evaluate(() => window.dispatchEvent(new FocusEvent('blur'))),
 
     frame: () => page.evaluate(() => globalThis.Module.pillarsFrame()),
 
