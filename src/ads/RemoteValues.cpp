@@ -1,6 +1,7 @@
 #include "ads/RemoteValues.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "core/Log.h"
@@ -19,7 +20,8 @@ RemoteValueKind remoteValueKind(TextKey key) {
     auto named = [&key](FlagKey flag) {
         return flag.name == key.name;
     };
-    return std::ranges::any_of(adFlagKeys, named) ? RemoteValueKind::Flag : RemoteValueKind::Identifier;
+    return std::any_of(std::begin(adFlagKeys), std::end(adFlagKeys), named) ? RemoteValueKind::Flag
+                                                                            : RemoteValueKind::Identifier;
 }
 
 bool isAcceptedRemoteValue(TextKey key, std::string_view value) {
@@ -27,7 +29,7 @@ bool isAcceptedRemoteValue(TextKey key, std::string_view value) {
         return value == "true" || value == "True" || value == "false" || value == "False";
     }
     return !value.empty() && value.size() <= kLongestRemoteIdentifier &&
-           std::ranges::all_of(value, identifierChar);
+           std::all_of(std::begin(value), std::end(value), identifierChar);
 }
 
 std::string shortenForLog(std::string_view text, std::size_t shown) {

@@ -1,6 +1,5 @@
 #include "app/App.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -8,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/DisplayCheck.h"
 #include "app/ExitCodes.h"
 #include "app/FileChecks.h"
 #include "app/GameServices.h"
@@ -37,16 +37,6 @@ constexpr const char* kDescription =
     "last picture. `sim` runs the game headless with scripted or automatic input.\n\n"
     "Exit codes: 0 done, 1 the work could not be done, 2 wrong command line, 128+N ended by signal N "
     "(TERM, INT, HUP) after saving.";
-
-bool hasDisplay() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && *value != '\0') {
-            return true;
-        }
-    }
-    return false;
-}
 
 int playDemo(const std::optional<std::filesystem::path>& path, std::ostream& out, std::ostream& err) {
     err << "pillars: no display available; playing the headless demo instead "

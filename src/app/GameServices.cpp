@@ -16,6 +16,7 @@
 #include "services/JsonLinesAnalytics.h"
 #include "services/LinkOpener.h"
 #include "services/RemoteConfigClient.h"
+#include "services/WindowLinkOpener.h"
 #include "storage/PreferenceStore.h"
 
 #ifndef PILLARS_CONFIG_DIR
@@ -224,7 +225,7 @@ GameServices::GameServices(Engine& engine, PreferenceStore& store, const Service
     engine.setService<LaunchOptions>(&settings_.launch);
     // In a window a link opens in the browser; headless it is only logged.
     if (settings_.drawAds) {
-        links_ = std::make_unique<DesktopLinkOpener>();
+        links_ = makeWindowLinkOpener();
     } else {
         links_ = std::make_unique<HeadlessLinkOpener>();
     }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "core/RealText.h"
+
 namespace pillars {
 
 // Numbers as every command reads them from its arguments: no blanks, no
@@ -19,7 +21,7 @@ inline std::optional<double> parseReal(std::string_view text) {
     }
     double value = 0.0;
     const char* end = text.data() + text.size();
-    auto [stop, ec] = std::from_chars(text.data(), end, value, std::chars_format::general);
+    auto [stop, ec] = readReal(text.data(), end, value);
     if (ec != std::errc() || stop != end || !std::isfinite(value)) {
         return std::nullopt;
     }

@@ -86,12 +86,14 @@ std::string timeStamp() {
 
 // 0, or the errno of the failure; EEXIST when something is at `to`.
 int renameWithoutClobbering(const fs::path& from, const fs::path& to) {
+#if defined(RENAME_NOREPLACE)
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
         return 0;
     }
     if (errno != EINVAL && errno != ENOSYS) {
         return errno;
     }
+#endif
     // A file system that cannot refuse by itself.
     if (occupied(to)) {
         return EEXIST;

@@ -8,10 +8,12 @@
 #include <future>
 #include <ostream>
 #include <thread>
+#include <vector>
 
 #include "app/ExitCodes.h"
 #include "app/FileChecks.h"
 #include "app/PrefsCommand.h"
+#include "app/WindowLoop.h"
 #include "audio/DeferredAudio.h"
 #include "content/Art.h"
 #include "content/SoundBank.h"
@@ -130,13 +132,66 @@ fs::path screenshotPath(std::uint64_t frame) {
     return base / ("pillars-" + std::to_string(frame) + ".png");
 }
 
-}  // namespace
+// One game in a window, from its start to its save, played one turn of the
+// loop at a time by whoever drives the loop (app/WindowLoop.h).
+class WindowSession : public WindowFrames {
+public:
+    explicit WindowSession(const WindowGameOptions& options) : options_(options) {}
 
-int runWindowGame(const WindowGameOptions& options, std::ostream& /*out*/, std::ostream& err) {
+    // Everything up to the first frame: kStarted, or the exit code.
+    int start(std::ostream& err);
+
+    FrameOutcome frame() override { return fixedFrames_ ? fixedFrame() : realTimeFrame(); }
+    int finish(std::ostream& err) override;
+    void saveNow() override { store_->save(); }
+
+private:
+    FrameOutcome fixedFrame();
+    FrameOutcome realTimeFrame();
+    bool playing() const {
+        return !window_->closeRequested() && !engine_->quitRequested() && quit_->received() == 0;
+    }
+    void repaintIfNeeded();
+    bool openSound();
+    void noteFrame();
+    void writeShot();
+
+    WindowGameOptions options_;
+    std::optional<QuitSignals> quit_;
+    std::optional<PreferenceStore> store_;
+    std::future<std::vector<PaintedArt>> art_;
+    std::future<std::string> font_;
+    bool fixedFrames_ = false;
+    std::optional<SdlWindow> window_;
+    std::optional<SdlRenderer> renderer_;
+    float paintedFor_ = 0.0f;
+    float areaHeight_ = 0.0f;
+    int code_ = 0;
+    int stoppedBy_ = 0;
+    // Outlives the engine, which plays through it. The sound card is looked
+    // for once the first picture is up: finding it (or finding there is
+    // none) can take longer than all the rest of the start.
+    DeferredAudio audio_;
+    std::optional<Engine> engine_;
+    std::optional<GameServices> services_;
+    std::optional<ScriptInput> scripted_;
+    bool wantShot_ = false;
+    bool trace_ = false;
+    UiTrace tracer_;
+    // Frame statistics, over half a second at a time.
+    std::chrono::steady_clock::time_point statsFrom_;
+    int statsFrames_ = 0;
+    bool unsavedShown_ = false;
+    std::uint64_t framesPlayed_ = 0;
+    std::optional<RealClock> clock_;
+    double owed_ = 0.0;
+};
+
+int WindowSession::start(std::ostream& err) {
     // Read everything that can be wrong before a window opens.
     std::vector<ScriptEvent> script;
-    if (options.input) {
-        ScriptFile read = readScriptFile(*options.input, "the input script", nullptr);
+    if (options_.input) {
+        ScriptFile read = readScriptFile(*options_.input, "the input script", nullptr);
         if (read.problem) {
             err << "pillars: " << *read.problem << "\n";
             return kBadArguments;
@@ -147,224 +202,236 @@ int runWindowGame(const WindowGameOptions& options, std::ostream& /*out*/, std::
     // A signal to end closes the game as its window's close button would.
     // Ours, not SDL's: SDL's would only see TERM and INT, and a hang-up
     // would still kill the game unsaved.
-    QuitSignals quit;
+    quit_.emplace();
     leaveQuitSignalsToTheGame();
 
     // A store that cannot be opened ends the game before anything is painted.
-    std::optional<PreferenceStore> store;
     try {
-        store.emplace(options.prefsPath ? *options.prefsPath : defaultPreferencePath());
+        store_.emplace(options_.prefsPath ? *options_.prefsPath : defaultPreferencePath());
     } catch (const PreferenceStoreError& e) {
-        PrefsCommand::explainRefusal(e, "pillars", options.prefsPath, err);
+        PrefsCommand::explainRefusal(e, "pillars", options_.prefsPath, err);
         return kFailed;
     }
-    addMergeRules(*store);
+    addMergeRules(*store_);
 
     // The pictures and the font are made while the window opens.
-    const float guessedHeight = static_cast<float>(letterbox(options.width, options.height, kAspect).h);
-    auto art = std::async(std::launch::async,
-                          [guessedHeight] { return paintArt(gameArt(guessedHeight), paintThreads()); });
-    auto font = std::async(std::launch::async, [] { return findFontFile(); });
+    const float guessedHeight = static_cast<float>(letterbox(options_.width, options_.height, kAspect).h);
+    art_ = std::async(std::launch::async,
+                      [guessedHeight] { return paintArt(gameArt(guessedHeight), paintThreads()); });
+    font_ = std::async(std::launch::async, [] { return findFontFile(); });
 
-    const bool fixedFrames = options.frames.has_value();
-    std::optional<SdlWindow> window;
+    fixedFrames_ = options_.frames.has_value();
     try {
         WindowOptions w;
-        w.width = options.width;
-        w.height = options.height;
+        w.width = options_.width;
+        w.height = options_.height;
         // Pictures for a file come at the game's pace, not the display's.
-        w.vsync = !fixedFrames;
-        window.emplace(w, kAspect);
+        w.vsync = !fixedFrames_;
+        window_.emplace(w, kAspect);
     } catch (const WindowError& e) {
         err << "pillars: " << e.what() << "\n";
-        art.wait();
+        art_.wait();
         return kFailed;
     }
 
-    SdlRenderer renderer(window->renderer(), font.get(), kAspect);
-    float paintedFor = guessedHeight;
-    registerArt(renderer, art.get(), paintedFor);
-    float areaHeight = window->gameArea().h;
-    auto repaintIfNeeded = [&] {
-        if (areaHeight > 0.0f && std::abs(areaHeight - paintedFor) > paintedFor * kRepaintChange) {
-            paintedFor = areaHeight;
-            registerArt(renderer, paintArt(gameArt(paintedFor), paintThreads()), paintedFor);
-        }
-    };
+    renderer_.emplace(window_->renderer(), font_.get(), kAspect);
+    paintedFor_ = guessedHeight;
+    registerArt(*renderer_, art_.get(), paintedFor_);
+    areaHeight_ = window_->gameArea().h;
     repaintIfNeeded();
 
     std::uint64_t seed =
-        options.seed != 0
-            ? options.seed
+        options_.seed != 0
+            ? options_.seed
             : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    int code = 0;
-    int stoppedBy = 0;
-    // Outlives the engine, which plays through it. The sound card is looked
-    // for once the first picture is up: finding it (or finding there is
-    // none) can take longer than all the rest of the start.
-    DeferredAudio audio;
-    auto openSound = [&audio] {
-        if (audio.attached()) {
-            return false;
-        }
-        std::unique_ptr<SampledAudioOutput> device = openAudio();
-        registerGameSounds(*device);
-        audio.attach(std::move(device));
-        return true;
-    };
-    {
-        Engine engine(EngineDef{seed});
-        addGameScenes(engine.scenes());
-        engine.setPreferences(&*store);
-        engine.setRenderer(&renderer);
-        engine.setAudio(&audio);
-        ServiceSettings serviceSettings = options.services;
-        serviceSettings.drawAds = true;
-        GameServices services(engine, *store, serviceSettings);
-        std::optional<ScriptInput> scripted;
-        if (!script.empty()) {
-            scripted.emplace(engine, std::move(script));
-            engine.setInputBackend(&*scripted);
-        }
-        std::vector<const SceneInfo*> scenes = engine.scenes().all();
-        if (scenes.empty()) {
-            err << "pillars: the build list is empty\n";
-            return kFailed;
-        }
-        engine.loadSceneNow(scenes.front()->name);
+    engine_.emplace(EngineDef{seed});
+    Engine& engine = *engine_;
+    addGameScenes(engine.scenes());
+    engine.setPreferences(&*store_);
+    engine.setRenderer(&*renderer_);
+    engine.setAudio(&audio_);
+    ServiceSettings serviceSettings = options_.services;
+    serviceSettings.drawAds = true;
+    services_.emplace(engine, *store_, serviceSettings);
+    if (!script.empty()) {
+        scripted_.emplace(engine, std::move(script));
+        engine.setInputBackend(&*scripted_);
+    }
+    std::vector<const SceneInfo*> scenes = engine.scenes().all();
+    if (scenes.empty()) {
+        err << "pillars: the build list is empty\n";
+        scripted_.reset();
+        services_.reset();
+        engine_.reset();
+        return kFailed;
+    }
+    engine.loadSceneNow(scenes.front()->name);
 
-        bool wantShot = false;
-        window->setOnFocusLost([&engine] { pauseRun(engine); });
-        window->setOnResize([&](PixelRect area) { areaHeight = area.h; });
-        window->setOnKey([&](WindowKey key) {
-            if (key == WindowKey::Stats) {
-                renderer.setStatsVisible(!renderer.statsVisible());
-            } else {
-                wantShot = true;
-                renderer.captureNextFrame();
-            }
-        });
-        const bool trace = envSet("PILLARS_TRACE_UI");
-        UiTrace tracer;
+    window_->setOnFocusLost([&engine] { pauseRun(engine); });
+    window_->setOnResize([this](PixelRect area) { areaHeight_ = area.h; });
+    window_->setOnKey([this](WindowKey key) {
+        if (key == WindowKey::Stats) {
+            renderer_->setStatsVisible(!renderer_->statsVisible());
+        } else {
+            wantShot_ = true;
+            renderer_->captureNextFrame();
+        }
+    });
+    trace_ = envSet("PILLARS_TRACE_UI");
+    statsFrom_ = std::chrono::steady_clock::now();
+    if (!fixedFrames_) {
+        clock_.emplace(0.25f);
+    }
+    return kStarted;
+}
 
-        // Frame statistics, over half a second at a time.
-        auto statsFrom = std::chrono::steady_clock::now();
-        int statsFrames = 0;
-        bool unsavedShown = false;
-        auto noteFrame = [&] {
-            ++statsFrames;
-            auto now = std::chrono::steady_clock::now();
-            double seconds = std::chrono::duration<double>(now - statsFrom).count();
-            if (seconds >= 0.5) {
-                char line[160];
-                std::snprintf(line, sizeof line, "%.2f ms  %.0f fps  %zu objects  %s",
-                              seconds * 1000.0 / statsFrames, statsFrames / seconds, engine.objects().size(),
-                              window->rendererName().c_str());
-                // Saves that fail (a full disk) show in the corner line,
-                // brought up once; F3 hides it again.
-                std::string text = line;
-                if (std::optional<PreferenceStoreFault> fault = store->saveFault()) {
-                    text = unsavedProgressNote(*fault) + "  |  " + text;
-                    if (!unsavedShown) {
-                        renderer.setStatsVisible(true);
-                        unsavedShown = true;
-                    }
-                } else {
-                    unsavedShown = false;
-                }
-                renderer.setStatsText(text);
-                statsFrom = now;
-                statsFrames = 0;
-            }
-        };
-        auto writeShot = [&] {
-            if (!wantShot) {
-                return;
-            }
-            wantShot = false;
-            if (std::optional<PixelImage> shot = renderer.takeCapture()) {
-                fs::path path = screenshotPath(engine.frameCount());
-                if (writePng(path, *shot)) {
-                    log::line("screenshot: " + path.string());
-                } else {
-                    log::error("the screenshot could not be written to " + path.string());
-                }
-            }
-        };
+void WindowSession::repaintIfNeeded() {
+    if (areaHeight_ > 0.0f && std::abs(areaHeight_ - paintedFor_) > paintedFor_ * kRepaintChange) {
+        paintedFor_ = areaHeight_;
+        registerArt(*renderer_, paintArt(gameArt(paintedFor_), paintThreads()), paintedFor_);
+    }
+}
 
-        if (fixedFrames) {
-            for (std::uint64_t i = 0; i < *options.frames && !window->closeRequested() &&
-                                      !engine.quitRequested() && quit.received() == 0;
-                 ++i) {
-                if (i > 0) {
-                    openSound();
-                }
-                window->poll(engine.input(), engine.frameCount());
-                repaintIfNeeded();
-                if (i + 1 == *options.frames && options.screenshot) {
-                    renderer.captureNextFrame();
-                }
-                engine.step(kStep);
-                if (trace) {
-                    tracer.check(engine);
-                }
-                noteFrame();
-                writeShot();
-            }
-            stoppedBy = quit.received();
-            if (options.screenshot) {
-                std::optional<PixelImage> shot = renderer.takeCapture();
-                // Told to end before the last frame, there is no last picture:
-                // the signal's status says why.
-                const bool cutShort = !shot && stoppedBy != 0;
-                if (!cutShort && (!shot || !writePng(*options.screenshot, *shot))) {
-                    err << "pillars: the screenshot could not be written to " << options.screenshot->string()
-                        << "\n";
-                    code = kFailed;
-                }
+bool WindowSession::openSound() {
+    if (audio_.attached()) {
+        return false;
+    }
+    std::unique_ptr<SampledAudioOutput> device = openAudio();
+    registerGameSounds(*device);
+    audio_.attach(std::move(device));
+    return true;
+}
+
+void WindowSession::noteFrame() {
+    ++statsFrames_;
+    auto now = std::chrono::steady_clock::now();
+    double seconds = std::chrono::duration<double>(now - statsFrom_).count();
+    if (seconds >= 0.5) {
+        char line[160];
+        std::snprintf(line, sizeof line, "%.2f ms  %.0f fps  %zu objects  %s",
+                      seconds * 1000.0 / statsFrames_, statsFrames_ / seconds, engine_->objects().size(),
+                      window_->rendererName().c_str());
+        // Saves that fail (a full disk) show in the corner line, brought up
+        // once; F3 hides it again.
+        std::string text = line;
+        if (std::optional<PreferenceStoreFault> fault = store_->saveFault()) {
+            text = unsavedProgressNote(*fault) + "  |  " + text;
+            if (!unsavedShown_) {
+                renderer_->setStatsVisible(true);
+                unsavedShown_ = true;
             }
         } else {
-            RealClock clock(0.25f);
-            double owed = 0.0;
-            while (!window->closeRequested() && !engine.quitRequested() && quit.received() == 0) {
-                // The game stood still while the card was looked for.
-                if (engine.frameCount() > 0 && openSound()) {
-                    clock.tick();
-                }
-                window->poll(engine.input(), engine.frameCount());
-                repaintIfNeeded();
-                owed = std::min(owed + clock.tick(), static_cast<double>(kMostStepsPerPicture * kStep));
-                int steps = static_cast<int>(owed / kStep);
-                if (steps == 0) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                    continue;
-                }
-                for (int s = 0; s < steps; ++s) {
-                    renderer.setDrawing(s + 1 == steps);
-                    engine.step(kStep);
-                    owed -= kStep;
-                    if (trace) {
-                        tracer.check(engine);
-                    }
-                }
-                noteFrame();
-                writeShot();
-            }
-            stoppedBy = quit.received();
+            unsavedShown_ = false;
         }
-        logEndingSignal(stoppedBy);
-        if (!fixedFrames) {
-            log::line("window: closed");
+        renderer_->setStatsText(text);
+        statsFrom_ = now;
+        statsFrames_ = 0;
+    }
+}
+
+void WindowSession::writeShot() {
+    if (!wantShot_) {
+        return;
+    }
+    wantShot_ = false;
+    if (std::optional<PixelImage> shot = renderer_->takeCapture()) {
+        fs::path path = screenshotPath(engine_->frameCount());
+        if (writePng(path, *shot)) {
+            log::line("screenshot: " + path.string());
+        } else {
+            log::error("the screenshot could not be written to " + path.string());
         }
-        engine.setRenderer(nullptr);
-        engine.setInputBackend(nullptr);
-        engine.setAudio(nullptr);
     }
-    if (!store->save()) {
-        err << "pillars: could not save the store at " << store->path() << "\n";
-        code = kFailed;
+}
+
+FrameOutcome WindowSession::fixedFrame() {
+    if (framesPlayed_ >= *options_.frames || !playing()) {
+        return FrameOutcome::Stop;
     }
-    return exitStatusAfter(code, stoppedBy);
+    if (framesPlayed_ > 0) {
+        openSound();
+    }
+    window_->poll(engine_->input(), engine_->frameCount());
+    repaintIfNeeded();
+    if (framesPlayed_ + 1 == *options_.frames && options_.screenshot) {
+        renderer_->captureNextFrame();
+    }
+    engine_->step(kStep);
+    if (trace_) {
+        tracer_.check(*engine_);
+    }
+    noteFrame();
+    writeShot();
+    ++framesPlayed_;
+    return FrameOutcome::Played;
+}
+
+FrameOutcome WindowSession::realTimeFrame() {
+    if (!playing()) {
+        return FrameOutcome::Stop;
+    }
+    // The game stood still while the card was looked for.
+    if (engine_->frameCount() > 0 && openSound()) {
+        clock_->tick();
+    }
+    window_->poll(engine_->input(), engine_->frameCount());
+    repaintIfNeeded();
+    owed_ = std::min(owed_ + clock_->tick(), static_cast<double>(kMostStepsPerPicture * kStep));
+    int steps = static_cast<int>(owed_ / kStep);
+    if (steps == 0) {
+        return FrameOutcome::Early;
+    }
+    for (int s = 0; s < steps; ++s) {
+        renderer_->setDrawing(s + 1 == steps);
+        engine_->step(kStep);
+        owed_ -= kStep;
+        if (trace_) {
+            tracer_.check(*engine_);
+        }
+    }
+    noteFrame();
+    writeShot();
+    return FrameOutcome::Played;
+}
+
+int WindowSession::finish(std::ostream& err) {
+    stoppedBy_ = quit_->received();
+    if (fixedFrames_ && options_.screenshot) {
+        std::optional<PixelImage> shot = renderer_->takeCapture();
+        // Told to end before the last frame, there is no last picture: the
+        // signal's status says why.
+        const bool cutShort = !shot && stoppedBy_ != 0;
+        if (!cutShort && (!shot || !writePng(*options_.screenshot, *shot))) {
+            err << "pillars: the screenshot could not be written to " << options_.screenshot->string()
+                << "\n";
+            code_ = kFailed;
+        }
+    }
+    logEndingSignal(stoppedBy_);
+    if (!fixedFrames_) {
+        log::line("window: closed");
+    }
+    engine_->setRenderer(nullptr);
+    engine_->setInputBackend(nullptr);
+    engine_->setAudio(nullptr);
+    scripted_.reset();
+    services_.reset();
+    engine_.reset();
+    if (!store_->save()) {
+        err << "pillars: could not save the store at " << store_->path() << "\n";
+        code_ = kFailed;
+    }
+    return exitStatusAfter(code_, stoppedBy_);
+}
+
+}  // namespace
+
+int runWindowGame(const WindowGameOptions& options, std::ostream& /*out*/, std::ostream& err) {
+    auto session = std::make_unique<WindowSession>(options);
+    if (int code = session->start(err); code != kStarted) {
+        return code;
+    }
+    return runWindowLoop(std::move(session), err);
 }
 
 }  // namespace pillars

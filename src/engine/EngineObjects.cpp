@@ -2,6 +2,7 @@
 // outlive its engine safely, the slot table behind object ids, creating
 // objects and templates, copying a template into the scene, finding objects,
 // and destroying them (at once, after a delay, or in the frame's sweep).
+#include <array>
 #include <unordered_set>
 
 #include "core/Guarded.h"

@@ -116,7 +116,8 @@ void Scheduler::dropOwner(const Component& owner) {
     cancelAllInvokes(owner);
     std::erase_if(sequences_, [&](const Sequence& s) {
         if (s.handle.promise().owner == &owner) {
-            s.handle.destroy();
+            Task::Handle handle = s.handle;
+            handle.destroy();
             return true;
         }
         return false;

@@ -1,6 +1,7 @@
 #include "prefs/PrefKeys.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace pillars {
 
@@ -8,11 +9,13 @@ std::optional<PreferenceKind> gameKindOf(std::string_view name) {
     auto named = [name](auto key) {
         return key.name == name;
     };
-    if (std::ranges::any_of(integerKeys, named)) {
+    if (std::any_of(std::begin(integerKeys), std::end(integerKeys), named)) {
         return PreferenceKind::Integer;
     }
-    if (std::ranges::any_of(adFlagKeys, named) || std::ranges::any_of(adIdentifierKeys, named) ||
-        named(keys::remoteConfigRetryAt) || std::ranges::any_of(analyticsTextKeys, named)) {
+    if (std::any_of(std::begin(adFlagKeys), std::end(adFlagKeys), named) ||
+        std::any_of(std::begin(adIdentifierKeys), std::end(adIdentifierKeys), named) ||
+        named(keys::remoteConfigRetryAt) ||
+        std::any_of(std::begin(analyticsTextKeys), std::end(analyticsTextKeys), named)) {
         return PreferenceKind::Text;
     }
     return std::nullopt;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <system_error>
 
+#include "core/RealText.h"
+
 namespace pillars {
 namespace {
 
@@ -92,7 +94,7 @@ std::optional<T> parseNumber(std::string_view word, std::string& problem) {
         problem = "is negative";
         return std::nullopt;
     }
-    auto [stop, ec] = std::from_chars(word.data(), end, value, std::chars_format::general);
+    auto [stop, ec] = readReal(word.data(), end, value);
     if (ec == std::errc::result_out_of_range) {
         problem = "is out of range";
         return std::nullopt;
@@ -207,8 +209,7 @@ template <class T>
 void appendNumber(std::string& out, T value) {
     // Fixed notation of the largest double is a little over 300 digits.
     std::array<char, 400> buffer{};
-    auto [end, ec] =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
+    auto [end, ec] = writeRealFixed(buffer.data(), buffer.data() + buffer.size(), value);
     if (ec != std::errc()) {
         throw std::invalid_argument("cannot write the number");
     }

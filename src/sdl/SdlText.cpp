@@ -9,42 +9,10 @@
 #include <fontconfig/fontconfig.h>
 
 #include "core/Log.h"
-#include "render/BitmapFont.h"
+#include "sdl/LetterStamp.h"
 
 namespace pillars {
 namespace {
-
-constexpr std::uint8_t kEdge[3] = {18, 16, 38};
-constexpr float kEdgeAlpha = 0.7f;
-
-// Lays `src`'s coverage (its alpha) into `dst` at (ox, oy) in one colour.
-void stamp(PixelImage& dst, const PixelImage& src, int ox, int oy, const std::uint8_t rgb[3], float alpha) {
-    for (int y = 0; y < src.height; ++y) {
-        int dy = y + oy;
-        if (dy < 0 || dy >= dst.height) {
-            continue;
-        }
-        for (int x = 0; x < src.width; ++x) {
-            int dx = x + ox;
-            if (dx < 0 || dx >= dst.width) {
-                continue;
-            }
-            float a = static_cast<float>(src.pixel(x, y)[3]) / 255.0f * alpha;
-            if (a <= 0.0f) {
-                continue;
-            }
-            std::uint8_t* d = dst.pixel(dx, dy);
-            float da = static_cast<float>(d[3]) / 255.0f;
-            float outA = a + da * (1.0f - a);
-            for (int k = 0; k < 3; ++k) {
-                float c =
-                    (static_cast<float>(rgb[k]) * a + static_cast<float>(d[k]) * da * (1.0f - a)) / outA;
-                d[k] = static_cast<std::uint8_t>(std::clamp(c, 0.0f, 255.0f));
-            }
-            d[3] = static_cast<std::uint8_t>(std::clamp(outA * 255.0f, 0.0f, 255.0f));
-        }
-    }
-}
 
 PixelImage fromSurface(SDL_Surface* surface) {
     PixelImage out;
@@ -169,24 +137,13 @@ PixelImage TextPainter::paint(std::string_view text, int pixelSize, int maxWidth
         if (fill.width > 0 && edge.width > 0) {
             PixelImage out(std::max(edge.width, fill.width + 2 * f->outline),
                            std::max(edge.height, fill.height + 2 * f->outline));
-            stamp(out, edge, 0, 0, kEdge, kEdgeAlpha);
+            stampCoverage(out, edge, 0, 0, kTextEdge, kTextEdgeAlpha);
             const std::uint8_t whiteRgb[3] = {255, 255, 255};
-            stamp(out, fill, f->outline, f->outline, whiteRgb, 1.0f);
+            stampCoverage(out, fill, f->outline, f->outline, whiteRgb, 1.0f);
             return out;
         }
     }
-    // The bitmap font's glyphs are 7 of a 9-pixel line.
-    int scale = std::max(1, (pixelSize + 4) / 9);
-    PixelImage letters = renderBitmapText(text, scale, maxWidth > 0 ? maxWidth - 2 * scale : 0);
-    PixelImage out(letters.width + 2 * scale, letters.height + 2 * scale);
-    for (int dy = 0; dy <= 2; ++dy) {
-        for (int dx = 0; dx <= 2; ++dx) {
-            stamp(out, letters, dx * scale, dy * scale, kEdge, kEdgeAlpha);
-        }
-    }
-    const std::uint8_t whiteRgb[3] = {255, 255, 255};
-    stamp(out, letters, scale, scale, whiteRgb, 1.0f);
-    return out;
+    return paintBitmapLetters(text, pixelSize, maxWidth);
 }
 
 }  // namespace pillars

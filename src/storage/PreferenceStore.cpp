@@ -14,6 +14,7 @@
 #include "core/Log.h"
 #include "storage/PreferencePath.h"
 #include "storage/PreferenceStoreInternal.h"
+#include "storage/SavedFiles.h"
 
 namespace pillars {
 
@@ -348,6 +349,7 @@ bool PreferenceStore::save() {
         impl.saveFault.reset();
         log::line("preference store " + quoted(impl.path) + " saved again; progress is being kept");
     }
+    savedFilesChanged();
     return true;
 }
 

@@ -540,6 +540,14 @@ TEST_F(PreferenceStoreTest, OpeningForReadingCreatesNothingAndRefusesWrites) {
 // store opens and holds every reported save, and that each save landed whole.
 class PreferenceStoreCrashTest : public PreferenceStoreTest {
 protected:
+    void SetUp() override {
+        PreferenceStoreTest::SetUp();
+#if defined(__EMSCRIPTEN__)
+        // The web build (these tests under node) has no child processes to kill.
+        GTEST_SKIP() << "no child processes in the web build";
+#endif
+    }
+
     [[noreturn]] static void runWriter(const fs::path& path, int reportFd) {
         try {
             PreferenceStore store(path);

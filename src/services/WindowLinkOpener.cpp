@@ -1,0 +1,7 @@
+#include "services/WindowLinkOpener.h"
+
+namespace pillars {
+
+std::unique_ptr<LinkOpener> makeWindowLinkOpener() { return std::make_unique<DesktopLinkOpener>(); }
+
+}  // namespace pillars

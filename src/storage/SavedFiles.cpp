@@ -1,0 +1,7 @@
+#include "storage/SavedFiles.h"
+
+namespace pillars {
+
+void savedFilesChanged() {}
+
+}  // namespace pillars
