@@ -4,7 +4,7 @@
 // "812 ms (median of 5 loads, 790 to 851 ms)". For bench/run.
 //   node web/test/measure-first-frame.mjs [--loads N]
 import { launchChromium } from './lib/chromium.mjs';
-import { openGame } from './lib/game-page.mjs';
+import { firstFrame, openGame } from './lib/game-page.mjs';
 import { webBuild } from './lib/paths.mjs';
 import { startServer } from './lib/serve.mjs';
 
@@ -22,7 +22,7 @@ try {
     const chromium = await launchChromium();
     try {
       const game = await openGame(chromium.browser, server.url, { seed: '1' });
-      await game.log.waitFor(/^pillars: first frame/, { seconds: 120 });
+      await game.log.waitFor(firstFrame, { seconds: 120 });
       times.push(game.firstFrameMs());
     } finally {
       await chromium.close();

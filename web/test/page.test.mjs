@@ -72,8 +72,7 @@ describe('a session in the page', { timeout: 300_000 }, () => {
   });
 
   test('the page loads and draws the menu', async () => {
-    await game.log.waitFor(/^pillars: first frame/, { seconds: 120 });
-    await game.log.waitFor(menuButtons, { seconds: 60 });
+    await game.log.waitFor(menuButtons, { seconds: 120 });
     assert.equal(await game.page.title(), 'pillars');
     const shown = await game.picture();
     assert.ok(colours(shown) > 300, `the menu is blank or flat: ${colours(shown)} colours`);
@@ -151,10 +150,11 @@ describe('frame 120', { timeout: 300_000 }, () => {
     nativeScreenshot(nativeFile, { frames: 120, seed });
     const native = readPngFile(nativeFile);
 
-    const game = await openGame(chromium.browser, server.url, { seed: String(seed), frames: '120' });
+    const game = await openGame(chromium.browser, server.url, { frames: '120', screenshot: '1', seed: String(seed) });
     try {
-      await game.log.waitFor(/^pillars: stopped at frame 120$/, { seconds: 120 });
-      const web = await game.picture();
+      await game.log.waitFor(/^window: stopped with status 0$/, { seconds: 120 });
+      const web = await game.screenshot();
+      assert.notEqual(web, null, 'the page wrote no picture at the end of its 120 frames');
       const result = compareImages(native, web);
       if (!result.sameSize || result.differingShare > 0.01 || result.meanDifference > 2) {
         const kept = path.join(webBuild, 'web-test');
@@ -165,7 +165,7 @@ describe('frame 120', { timeout: 300_000 }, () => {
         rmSync(kept, { recursive: true, force: true });
         cpSync(artefacts, kept, { recursive: true });
         assert.fail(`frame 120 differs from the native one: ${web.width}x${web.height} against ` +
-          `${native.width}x${native.height}, ${(result.differingShare * 100).toFixed(2)} % of the pixels ` +
+          `${native.width}x${native.height}, ${pct(result.differingShare)} of the pixels ` +
           `differ, mean difference ${result.meanDifference.toFixed(2)}; the pictures are in ${kept}`);
       }
       assert.deepEqual(game.problems(), []);

@@ -14,15 +14,18 @@ export const buttons = {
   nobuttonclick: [0.69, 0.46], // the pause panel's Resume
 };
 
+export const firstFrame = /^ui: buttons /;
+
 export async function openGame(browser, url, params = {}) {
   const page = await browser.newPage();
   const watch = watchPage(page);
   const log = consoleLines(page);
-  const query = new URLSearchParams({ 'trace-ui': '1', ...params });
+  const query = new URLSearchParams(params);
   const started = Date.now();
+  // The first buttons line comes in the frame that first draws the menu.
   let firstFrameMs = null;
   page.on('console', (message) => {
-    if (firstFrameMs === null && /^pillars: first frame/.test(message.text())) {
+    if (firstFrameMs === null && firstFrame.test(message.text())) {
       firstFrameMs = Date.now() - started;
     }
   });
@@ -72,6 +75,15 @@ export async function openGame(browser, url, params = {}) {
     async waitFrames(from, count) {
       await page.waitForFunction((until) => globalThis.Module.pillarsFrame() >= until, { polling: 'raf', timeout: 60_000 },
         from + count);
+    },
+
+    // The picture the game wrote at the end of a session of ?frames=N&screenshot=1.
+    async screenshot() {
+      const bytes = await page.evaluate(() => {
+        const png = globalThis.Module.pillarsScreenshot();
+        return png === null ? null : Array.from(png);
+      });
+      return bytes === null ? null : readPng(Buffer.from(bytes));
     },
 
     // The canvas as the player sees it, as RGBA pixels.

@@ -42,10 +42,13 @@ export function summaryOf(stderr) {
 }
 
 // The native game's picture after `frames` frames from `seed`, on a virtual
-// display, as a PNG file's bytes read back by the caller.
+// display, written to `file`. It draws its text with the game's own letters,
+// as the page does: PILLARS_FONT names a file that is no font.
 export function nativeScreenshot(file, { frames, seed }) {
   need(nativeGame, './test (or scripts/build pillars)');
   return withHome('pillars-native-shot-', (home, env) => {
+    env.PILLARS_FONT = path.join(home, 'not-a-font.txt');
+    writeFileSync(env.PILLARS_FONT, 'the game draws its own letters\n');
     const result = run(
       'xvfb-run',
       ['-a', '-s', '-screen 0 1280x1024x24', nativeGame, '--screenshot', file, '--frames', String(frames),

@@ -1,0 +1,13 @@
+import { launchChromium } from './lib/chromium.mjs';
+import { openGame } from './lib/game-page.mjs';
+import { startServer } from './lib/serve.mjs';
+const server = await startServer('/work/wt/webtest/build-web');
+const c = await launchChromium();
+const g = await openGame(c.browser, server.url, { seed: '2' });
+await new Promise(r => setTimeout(r, 6000));
+console.log(g.log.lines().join('\n'));
+console.log('problems', g.problems(), 'first', g.firstFrameMs());
+console.log(await g.canvasBox(), await g.page.evaluate(() => [devicePixelRatio, document.title, typeof Module.pillarsFrame]));
+const pic = await g.picture(); console.log(pic.width, pic.height);
+await g.page.screenshot({ path: '/tmp/page.png' });
+await c.close(); await server.stop();
