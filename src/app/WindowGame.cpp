@@ -144,6 +144,7 @@ public:
     FrameOutcome frame() override { return fixedFrames_ ? fixedFrame() : realTimeFrame(); }
     int finish(std::ostream& err) override;
     void saveNow() override { store_->save(); }
+    std::uint64_t frameCount() const override { return engine_->frameCount(); }
 
 private:
     FrameOutcome fixedFrame();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <memory>
 
@@ -19,8 +20,10 @@ public:
     virtual FrameOutcome frame() = 0;
     // After the last turn: lets go of the game, saves, and gives the exit status.
     virtual int finish(std::ostream& err) = 0;
-    // Saves the store now (the page is being hidden or left).
+    // Saves the store now, when anything in it changed.
     virtual void saveNow() = 0;
+    // The game steps (1/60 s each) played so far.
+    virtual std::uint64_t frameCount() const = 0;
 };
 
 // What a session's start returns when it is ready for its first frame.

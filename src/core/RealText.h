@@ -1,35 +1,24 @@
 #pragma once
 
-// Reading and writing real numbers as text with std::from_chars and
-// std::to_chars where the standard library has them for floating point, and
-// with the C library's strtod and snprintf, made to behave the same way,
-// where it does not (the libc++ of the web build's compiler). Either way:
-// no locale, no blanks, no '+', no hex, and the reader says where it stopped.
+// Reading and writing real numbers as text: with std::from_chars and
+// std::to_chars where the standard library has them for floating point,
+// else (the libc++ of the web build's compiler) with the C library's strtod
+// and snprintf made to behave the same way. Either way: no locale, no
+// blanks, no '+', no hex, and the reader says where it stopped. The C
+// library's form is in `cLibraryText`, compiled everywhere so that the
+// tests hold it to the standard one.
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <system_error>
+#include <type_traits>
 
 namespace pillars {
 
-#if defined(__cpp_lib_to_chars)
-
-template <class T>
-std::from_chars_result readReal(const char* first, const char* last, T& value) {
-    return std::from_chars(first, last, value, std::chars_format::general);
-}
-
-// The shortest fixed-notation text that reads back as the same value.
-template <class T>
-std::to_chars_result writeRealFixed(char* first, char* last, T value) {
-    return std::to_chars(first, last, value, std::chars_format::fixed);
-}
-
-#else
+namespace cLibraryText {
 
 template <class T>
 std::from_chars_result readReal(const char* first, const char* last, T& value) {
@@ -54,16 +43,35 @@ std::from_chars_result readReal(const char* first, const char* last, T& value) {
     }
     std::string text(first, last);
     char* stop = nullptr;
-    errno = 0;
-    double read = std::strtod(text.c_str(), &stop);
-    const char* end = first + (stop - text.c_str());
-    if (errno == ERANGE || (std::isfinite(read) && !std::isfinite(static_cast<T>(read)))) {
-        return {end, std::errc::result_out_of_range};
+    // Each type read by its own function: a double rounded again to a float
+    // could land one step off.
+    T read{};
+    if constexpr (std::is_same_v<T, float>) {
+        read = std::strtof(text.c_str(), &stop);
+    } else {
+        read = static_cast<T>(std::strtod(text.c_str(), &stop));
     }
-    value = static_cast<T>(read);
+    if (stop == text.c_str()) {
+        return {first, std::errc::invalid_argument};
+    }
+    const char* end = first + (stop - text.c_str());
+    // Out of range as the standard reader says it: digits too large for the
+    // type, or too small to leave anything but zero. A value among the
+    // smallest (subnormal) ones is no fault.
+    if (digit(*p) || *p == '.') {
+        bool nonZero = false;
+        for (const char* q = p; q != end && (digit(*q) || *q == '.'); ++q) {
+            nonZero = nonZero || (*q >= '1' && *q <= '9');
+        }
+        if (std::isinf(read) || (read == T(0) && nonZero)) {
+            return {end, std::errc::result_out_of_range};
+        }
+    }
+    value = read;
     return {end, std::errc()};
 }
 
+// The shortest fixed-notation text that reads back as the same value.
 template <class T>
 std::to_chars_result writeRealFixed(char* first, char* last, T value) {
     std::string text;
@@ -90,6 +98,25 @@ std::to_chars_result writeRealFixed(char* first, char* last, T value) {
     }
     return {first, std::errc()};
 }
+
+}  // namespace cLibraryText
+
+#if defined(__cpp_lib_to_chars)
+
+template <class T>
+std::from_chars_result readReal(const char* first, const char* last, T& value) {
+    return std::from_chars(first, last, value, std::chars_format::general);
+}
+
+template <class T>
+std::to_chars_result writeRealFixed(char* first, char* last, T value) {
+    return std::to_chars(first, last, value, std::chars_format::fixed);
+}
+
+#else
+
+using cLibraryText::readReal;
+using cLibraryText::writeRealFixed;
 
 #endif
 
