@@ -19,7 +19,7 @@ describe('the unit tests under node', () => {
     test(name, { timeout: 600_000 }, () => {
       const program = need(path.join(nodeTests, name), 'scripts/web-build');
       const result = withHome('pillars-node-tests-', (home, env) =>
-        run(process.execPath, [program], { env, cwd: home }),
+        run(process.execPath, [program, '--gtest_color=no'], { env, cwd: home }),
       );
       const failed = result.stdout.split('\n').filter((line) => line.startsWith('[  FAILED  ]'));
       assert.equal(result.status, 0, `${name} exited ${result.status}${result.signal ? ` (${result.signal})` : ''}:\n` +

@@ -11,7 +11,7 @@ import { after, before, describe, test } from 'node:test';
 import { launchChromium } from './lib/chromium.mjs';
 import { openGame } from './lib/game-page.mjs';
 import { compareImages, readPngFile, writePngFile } from './lib/images.mjs';
-import { nativeScreenshot, scoringHoldFrames } from './lib/native.mjs';
+import { nativeScreenshot, scoringHoldFrames, storedValue } from './lib/native.mjs';
 import { webBuild } from './lib/paths.mjs';
 import { startServer } from './lib/serve.mjs';
 
@@ -84,6 +84,15 @@ describe('a session in the page', { timeout: 300_000 }, () => {
     await game.page.waitForFunction(() => true, { polling: 'raf' });
     const switched = region(await game.picture(), soundSwitch);
     assert.ok(compareImages(before, switched).differingShare > 0.05, 'the switch did not change its look');
+    // The page keeps it within moments: once IndexedDB holds a store in
+    // which the native game reads the switch as off, the reload may come.
+    const store = '/save/data/pillars/prefs.sqlite3';
+    let stored = null;
+    for (let tries = 0; tries < 200 && stored !== '0'; tries++) {
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      stored = storedValue({ '': await game.savedFile(store), '-wal': await game.savedFile(`${store}-wal`) }, 'sound');
+    }
+    assert.equal(stored, '0', `IndexedDB never held the switch as off (the store there says ${stored})`);
 
     const from = game.log.lines().length;
     await game.reload();
@@ -103,11 +112,16 @@ describe('a session in the page', { timeout: 300_000 }, () => {
     let from = game.log.lines().length;
     await game.click('playbuttonclick');
     await game.log.waitFor(/^ui: buttons Home$/, { seconds: 60, from });
-    // The tutorial's one stick: held until it stops growing.
+    // The tutorial's one stick, held well past the moment it stops growing
+    // (4 s of game time), lands, and the way into the run opens.
     from = game.log.lines().length;
     await game.press();
+    try {
+      await game.waitFrames(await game.frame(), 240);
+    } finally {
+      await game.release();
+    }
     await game.log.waitFor(/^ui: buttons LetsStart Home$/, { seconds: 60, from });
-    await game.release();
     from = game.log.lines().length;
     await game.click('LetsStart');
     await game.log.waitFor(runButtons, { seconds: 60, from });
@@ -117,8 +131,11 @@ describe('a session in the page', { timeout: 300_000 }, () => {
     const hold = scoringHoldFrames();
     const from = game.log.lines().length;
     await game.press();
-    await game.waitFrames(await game.frame(), hold.frames);
-    await game.release();
+    try {
+      await game.waitFrames(await game.frame(), hold.frames);
+    } finally {
+      await game.release();
+    }
     // Either the score goes up, or the hero falls and is offered a revive.
     const judged = await game.log.waitFor(/^ui: score [1-9]|^ui: buttons .*\bRevive/, { seconds: 60, from });
     assert.match(judged, /^ui: score [1-9]\d*$/, `held ${hold.frames} frames (the native game scores from ` +
@@ -128,11 +145,14 @@ describe('a session in the page', { timeout: 300_000 }, () => {
   test('losing the focus in the middle of a hold pauses the run, and Resume goes on', async () => {
     let from = game.log.lines().length;
     await game.press();
-    await game.waitFrames(await game.frame(), 20);
-    await game.blur();
-    await game.log.waitFor(/^window: focus lost, run paused$/, { seconds: 30, from });
-    await game.log.waitFor(/^ui: buttons .*\bnobuttonclick\b/, { seconds: 30, from });
-    await game.release();
+    try {
+      await game.waitFrames(await game.frame(), 20);
+      await game.blur();
+      await game.log.waitFor(/^window: focus lost, run paused$/, { seconds: 30, from });
+      await game.log.waitFor(/^ui: buttons .*\bnobuttonclick\b/, { seconds: 30, from });
+    } finally {
+      await game.release();
+    }
     from = game.log.lines().length;
     await game.click('nobuttonclick');
     await game.log.waitFor(runButtons, { seconds: 30, from });
@@ -144,7 +164,7 @@ describe('a session in the page', { timeout: 300_000 }, () => {
 });
 
 describe('frame 120', { timeout: 300_000 }, () => {
-  test('looks like the native game at frame 120', async () => {
+  test('looks like the native game at frame 120', async (t) => {
     const seed = 3;
     const nativeFile = path.join(artefacts, 'native.png');
     nativeScreenshot(nativeFile, { frames: 120, seed });
@@ -152,10 +172,11 @@ describe('frame 120', { timeout: 300_000 }, () => {
 
     const game = await openGame(chromium.browser, server.url, { frames: '120', screenshot: '1', seed: String(seed) });
     try {
-      await game.log.waitFor(/^window: stopped with status 0$/, { seconds: 120 });
+      await game.log.waitFor(/^pillars: stopped at frame 120, status 0$/, { seconds: 120 });
       const web = await game.screenshot();
       assert.notEqual(web, null, 'the page wrote no picture at the end of its 120 frames');
       const result = compareImages(native, web);
+      t.diagnostic(`${pct(result.differingShare)} of the pixels differ, mean difference ${result.meanDifference.toFixed(3)}`);
       if (!result.sameSize || result.differingShare > 0.01 || result.meanDifference > 2) {
         const kept = path.join(webBuild, 'web-test');
         writePngFile(path.join(artefacts, 'web.png'), web);

@@ -14,7 +14,7 @@ export const buttons = {
   nobuttonclick: [0.69, 0.46], // the pause panel's Resume
 };
 
-export const firstFrame = /^ui: buttons /;
+export const firstFrame = /^pillars: first frame$/;
 
 export async function openGame(browser, url, params = {}) {
   const page = await browser.newPage();
@@ -22,7 +22,6 @@ export async function openGame(browser, url, params = {}) {
   const log = consoleLines(page);
   const query = new URLSearchParams(params);
   const started = Date.now();
-  // The first buttons line comes in the frame that first draws the menu.
   let firstFrameMs = null;
   page.on('console', (message) => {
     if (firstFrameMs === null && firstFrame.test(message.text())) {
@@ -90,6 +89,34 @@ export async function openGame(browser, url, params = {}) {
     async picture() {
       const canvas = await page.$('canvas');
       return readPng(Buffer.from(await canvas.screenshot({ type: 'png' })));
+    },
+
+    // A file of the game's save data as IndexedDB holds it (the page's
+    // mount /save), as bytes, or null when it holds no such file.
+    async savedFile(file) {
+      const bytes = await page.evaluate(
+        (key) =>
+          new Promise((resolve, reject) => {
+            const opening = indexedDB.open('/save');
+            opening.onerror = () => reject(new Error(`IndexedDB /save: ${opening.error}`));
+            opening.onsuccess = () => {
+              const db = opening.result;
+              if (!db.objectStoreNames.contains('FILE_DATA')) {
+                db.close();
+                resolve(null);
+                return;
+              }
+              const getting = db.transaction('FILE_DATA').objectStore('FILE_DATA').get(key);
+              getting.onerror = () => reject(new Error(`IndexedDB /save ${key}: ${getting.error}`));
+              getting.onsuccess = () => {
+                db.close();
+                resolve(getting.result?.contents ? Array.from(getting.result.contents) : null);
+              };
+            };
+          }),
+        file,
+      );
+      return bytes === null ? null : Buffer.from(bytes);
     },
 
     async reload() {

@@ -89,3 +89,20 @@ export function scoringHoldFrames() {
   }
   return { frames: scoring[Math.floor(scoring.length / 2)], shortest: scoring[0], longest: scoring.at(-1) };
 }
+
+// What the native `pillars prefs get KEY` reads from a store given as its
+// files' bytes (the database and, in WAL mode, its -wal beside it): the
+// value's text, or null when the store has no such key or cannot be opened.
+export function storedValue(files, key) {
+  need(nativeGame, './test (or scripts/build pillars)');
+  return withHome('pillars-stored-', (home, env) => {
+    const store = path.join(home, 'prefs.sqlite3');
+    for (const [suffix, bytes] of Object.entries(files)) {
+      if (bytes !== null) {
+        writeFileSync(store + suffix, bytes);
+      }
+    }
+    const result = run(nativeGame, ['prefs', 'get', key, '--prefs', store], { env });
+    return result.status === 0 ? result.stdout.trimEnd() : null;
+  });
+}
