@@ -81,7 +81,7 @@ describe('a session in the page', { timeout: 300_000 }, () => {
   test('the sound switch is kept across a reload', async () => {
     const before = region(await game.picture(), soundSwitch);
     await game.click('soundbutton');
-    await game.page.waitForFunction(() => true, { polling: 'raf' });
+    await game.waitFrames(await game.frame(), 3);
     const switched = region(await game.picture(), soundSwitch);
     assert.ok(compareImages(before, switched).differingShare > 0.05, 'the switch did not change its look');
     // The page keeps it within moments: once IndexedDB holds a store in
