@@ -1,3 +1,7 @@
+// The game in a window. Sections: the helpers (the input script, the trace of
+// buttons and score, pausing on focus loss, screenshot paths); the session
+// (its start, its turns at a fixed step or following the clock, its end);
+// runWindowGame, which starts one and hands it to the window loop.
 #include "app/WindowGame.h"
 
 #include <algorithm>

@@ -1,0 +1,77 @@
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "core/Log.h"
+#include "sdl/LetterStamp.h"
+#include "sdl/SdlText.h"
+#include "support/TestFiles.h"
+
+namespace pillars {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The built-in letters are what the page draws and what the desktop falls
+// back to: a font file that cannot be opened must give the very same
+// picture as no font file at all, so that a desktop picture made that way
+// can be compared with the page's.
+TEST(SdlTextTest, AFileThatIsNoFontGivesTheBuiltInLettersPixelForPixel) {
+    fs::path junk = fs::temp_directory_path() / ("pillars-not-a-font-" + std::to_string(::getpid()) + ".ttf");
+    test::writeBytes(junk, "these bytes are not a font\n");
+    LogCapture capture;
+    TextPainter broken(junk.string());
+    TextPainter none("");
+    struct Case {
+        const char* text;
+        int pixelSize;
+        int maxWidth;
+    };
+    for (Case c :
+         {Case{"Play", 24, 0}, Case{"Best 239", 40, 0}, Case{"5 free bones", 18, 60}, Case{"", 30, 0}}) {
+        SCOPED_TRACE(c.text);
+        PixelImage fromBroken = broken.paint(c.text, c.pixelSize, c.maxWidth);
+        PixelImage fromNone = none.paint(c.text, c.pixelSize, c.maxWidth);
+        PixelImage letters = paintBitmapLetters(c.text, c.pixelSize, c.maxWidth);
+        EXPECT_EQ(fromBroken.width, letters.width);
+        EXPECT_EQ(fromBroken.height, letters.height);
+        EXPECT_TRUE(fromBroken.rgba == letters.rgba);
+        EXPECT_TRUE(fromNone.rgba == letters.rgba);
+    }
+    EXPECT_FALSE(broken.usesFontFile());
+    // Said once, as an error: the picture is not what was asked for.
+    int said = 0;
+    for (const LogLine& line : capture.lines()) {
+        said += line.level == LogLevel::Error &&
+                line.text.find("using the built-in letters") != std::string::npos;
+    }
+    EXPECT_EQ(said, 1);
+    fs::remove(junk);
+}
+
+// The letters are white inside a dark edge, and a longer text is wider.
+TEST(SdlTextTest, TheBuiltInLettersAreWhiteWithADarkEdge) {
+    PixelImage word = paintBitmapLetters("Pillars", 27, 0);
+    PixelImage longer = paintBitmapLetters("Pillars Pillars", 27, 0);
+    ASSERT_GT(word.width, 0);
+    EXPECT_GT(longer.width, word.width);
+    int white = 0;
+    int edge = 0;
+    for (int y = 0; y < word.height; ++y) {
+        for (int x = 0; x < word.width; ++x) {
+            const std::uint8_t* p = word.pixel(x, y);
+            if (p[3] == 255 && p[0] == 255 && p[1] == 255 && p[2] == 255) {
+                ++white;
+            } else if (p[3] > 0 && p[0] == kTextEdge[0] && p[1] == kTextEdge[1] && p[2] == kTextEdge[2]) {
+                ++edge;
+            }
+        }
+    }
+    EXPECT_GT(white, 0);
+    EXPECT_GT(edge, 0);
+}
+
+}  // namespace
+}  // namespace pillars
