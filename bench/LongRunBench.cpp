@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "engine/Engine.h"
 #include "engine/Physics2D.h"
+#include "engine/Ref.h"
 #include "prefs/Prefs.h"
 #include "replay/Autoplayer.h"
 #include "run/Gamemanager1.h"
@@ -30,9 +31,16 @@ void BM_LongRunFrame(benchmark::State& state) {
     engine.setInputBackend(&bot);
     engine.loadSceneNow("play");
     const int from = static_cast<int>(state.range(0));
+    // The run's manager, looked for again only when a run that failed left
+    // a new one: a search of the scene every frame cost half a frame, timed
+    // with the frame, and the same in every tenth, so it hid how the
+    // frames themselves compare.
+    Ref<Gamemanager1> manager;
     auto score = [&] {
-        Gamemanager1* manager = engine.findFirst<Gamemanager1>();
-        return manager != nullptr ? manager->socre : -1;
+        if (!manager) {
+            manager = Ref<Gamemanager1>(engine.findFirst<Gamemanager1>());
+        }
+        return manager ? manager->socre : -1;
     };
     // Played up to the tenth, untimed (a run that fails starts again from 0).
     while (score() < from) {
@@ -41,18 +49,30 @@ void BM_LongRunFrame(benchmark::State& state) {
     std::int64_t frames = 0;
     std::int64_t inTenth = 0;
     std::size_t bodies = 0;
+    std::size_t objects = 0;
+    const std::uint64_t skippedBefore = engine.physics().idleStepsSkipped();
     for (auto _ : state) {
         engine.step(kStep);
         int s = score();
         inTenth += s >= from && s < from + kTenth ? 1 : 0;
         bodies += engine.physics().bodyCount();
+        objects += engine.objects().size();
         ++frames;
     }
+    const std::uint64_t skipped = engine.physics().idleStepsSkipped() - skippedBefore;
     state.SetItemsProcessed(frames);
     // What share of the timed frames really were in that tenth of the run.
     state.counters["in_tenth"] =
         frames > 0 ? static_cast<double>(inTenth) / static_cast<double>(frames) : 0.0;
-    state.counters["bodies"] = frames > 0 ? static_cast<double>(bodies) / static_cast<double>(frames) : 0.0;
+    auto perFrame = [&](double total) {
+        return frames > 0 ? total / static_cast<double>(frames) : 0.0;
+    };
+    state.counters["bodies"] = perFrame(static_cast<double>(bodies));
+    // What the run left behind would show here, growing from tenth to tenth.
+    state.counters["objects"] = perFrame(static_cast<double>(objects));
+    // The frames in which Box2D stepped: the hero walking or the stick
+    // growing; the others (the hero standing, nothing held) cost far less.
+    state.counters["stepped"] = perFrame(static_cast<double>(frames) - static_cast<double>(skipped));
     log::setStderrEnabled(true);
 }
 // Nearly all of a tenth of the run's frames, the same ones every time.

@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <vector>
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -157,10 +158,15 @@ void BM_StartToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
-// The floor: SDL opening a window of the same size, clearing and showing
-// one picture, and closing.
+// The floor: SDL opening a window of the same size, uploading the game's
+// pictures as textures (painted before the clock starts: the painting is
+// ours), drawing each of them once at its own size, blended, in the one picture shown, and
+// closing. A window that only clears skips the texture upload and the
+// software renderer's first textured draw, which every window that shows a
+// picture pays.
 void BM_BareWindowFirstFrame(benchmark::State& state) {
     useSomeDisplay();
+    const std::vector<PaintedArt> art = paintArt(gameArt(kHeight), 4);
     for (auto _ : state) {
         SDL_InitSubSystem(SDL_INIT_VIDEO);
         SDL_Window* w = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth,
@@ -173,9 +179,29 @@ void BM_BareWindowFirstFrame(benchmark::State& state) {
             state.SkipWithError(SDL_GetError());
             break;
         }
+        std::vector<SDL_Texture*> textures;
+        for (const PaintedArt& a : art) {
+            SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                               a.image.width, a.image.height);
+            if (t == nullptr) {
+                state.SkipWithError(SDL_GetError());
+                return;
+            }
+            SDL_UpdateTexture(t, nullptr, a.image.rgba.data(), a.image.width * 4);
+            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+            textures.push_back(t);
+        }
         SDL_SetRenderDrawColor(r, 10, 10, 16, 255);
         SDL_RenderClear(r);
+        for (std::size_t i = 0; i < textures.size(); ++i) {
+            SDL_Rect own{0, 0, art[i].image.width, art[i].image.height};
+            SDL_RenderCopy(r, textures[i], nullptr, &own);
+        }
         SDL_RenderPresent(r);
+        for (SDL_Texture* t : textures) {
+            SDL_DestroyTexture(t);
+        }
         SDL_DestroyRenderer(r);
         SDL_DestroyWindow(w);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

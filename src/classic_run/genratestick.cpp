@@ -43,8 +43,12 @@ void genratestick::update() {
         return;
     }
     // Unlike the main run's stick, the fall is scaled by the frame time.
-    Quat lying = Quat::fromEuler(0, 0, rotationangle);
-    transform().setLocalRotation(slerp(transform().rotation(), lying, e.time().deltaTime() * dropingspeed));
+    if (!lyingKnown_ || rotationangle != lyingAngle_) {
+        lying_ = Quat::fromEuler(0, 0, rotationangle);
+        lyingAngle_ = rotationangle;
+        lyingKnown_ = true;
+    }
+    transform().setLocalRotation(slerp(transform().rotation(), lying_, e.time().deltaTime() * dropingspeed));
 }
 
 Task genratestick::changepressedstate() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Quat.h"
 #include "core/Task.h"
 #include "core/Vec.h"
 #include "engine/Component.h"
@@ -38,6 +39,12 @@ private:
     // The run manager whose pause stops the stick, found once: a search of
     // the scene every frame would cost more than the stick itself.
     Ref<Gamemanager1> manager_;
+    // The rotation the stick falls to, worked out again only when its angle
+    // changes (once a run at most): building it from Euler angles every frame
+    // of the fall was a tenth of the stick's cost.
+    float lyingAngle_ = 0.0f;
+    Quat lying_{};
+    bool lyingKnown_ = false;
 };
 
 }  // namespace pillars

@@ -64,7 +64,7 @@ void player::update() {
     // whether there is any ground under the probe, so the same ray answers
     // both (casting it twice cost a sixth of the classic frame).
     Vec2 origin = raycaster->transform().position().xy();
-    hit1 = e.physics().raycastAll(origin, kDown);
+    e.physics().raycastAllInto(hit1, origin, kDown);
     if (hit1.empty()) {
         fail();
         return;

@@ -22,10 +22,7 @@ void Engine::callHook(Component& c, const char* hook, void (Component::*fn)()) {
     flushCreation();
 }
 
-void Engine::flushCreation() {
-    if (flushing_ || pendingAwake_.empty()) {
-        return;
-    }
+void Engine::flushPending() {
     flushing_ = true;
     while (!pendingAwake_.empty()) {
         std::vector<Component*> batch;

@@ -162,8 +162,13 @@ public:
     void step(float unscaledDelta);
     std::uint64_t frameCount() const { return time_.frameCount(); }
 
-    // Runs creation hooks that are due (see GameObject::addComponent).
-    void flushCreation();
+    // Runs creation hooks that are due (see GameObject::addComponent). Called
+    // after every hook, nearly always with nothing due: the test is inline.
+    void flushCreation() {
+        if (!flushing_ && !pendingAwake_.empty()) {
+            flushPending();
+        }
+    }
 
     // Used by Sprite and Camera to be drawn and to draw.
     void addSprite(Sprite& sprite);
@@ -208,6 +213,7 @@ private:
     // components of those that changed.
     void hierarchyChanged(GameObject& root);
     void notifyEnableState(Component& c);
+    void flushPending();
     void runStarts();
     void runUpdates();
     void runDelayedDestroys();

@@ -43,6 +43,18 @@ struct Physics2D::Entry {
     bool rotationKnown = false;
 };
 
+struct Physics2D::RayFound {
+    RaycastHit2D hit;
+    std::uint64_t order;
+};
+
+struct Physics2D::RayReport {
+    b2Fixture* fixture;
+    b2Vec2 point;
+    b2Vec2 normal;
+    float fraction;
+};
+
 struct Physics2D::Listener : b2ContactListener {
     explicit Listener(Physics2D& physics) : physics_(physics) {}
 
@@ -254,10 +266,17 @@ void Physics2D::deliver() {
 std::vector<RaycastHit2D> Physics2D::raycastAll(Vec2 origin, Vec2 direction, float maxDistance,
                                                 bool hitTriggers) {
     std::vector<RaycastHit2D> hits;
+    raycastAllInto(hits, origin, direction, maxDistance, hitTriggers);
+    return hits;
+}
+
+void Physics2D::raycastAllInto(std::vector<RaycastHit2D>& hits, Vec2 origin, Vec2 direction,
+                               float maxDistance, bool hitTriggers) {
+    hits.clear();
     float dirLength = direction.length();
     if (!(dirLength > 0.0f) || !std::isfinite(dirLength) || !(maxDistance >= 0.0f) ||
         !std::isfinite(origin.x) || !std::isfinite(origin.y)) {
-        return hits;
+        return;
     }
     sync();
     Vec2 dir = direction * (1.0f / dirLength);
@@ -278,11 +297,8 @@ std::vector<RaycastHit2D> Physics2D::raycastAll(Vec2 origin, Vec2 direction, flo
         }
     }
 
-    struct Found {
-        RaycastHit2D hit;
-        std::uint64_t order;
-    };
-    std::vector<Found> found;
+    std::vector<RayFound>& found = rayFound_;
+    found.clear();
     auto orderOf = [&](const Collider2D* c) {
         for (const auto& e : entries_) {
             if (e->collider == c) {
@@ -296,66 +312,68 @@ std::vector<RaycastHit2D> Physics2D::raycastAll(Vec2 origin, Vec2 direction, flo
             return;
         }
         Collider2D* c = colliderOf(fixture);
-        RaycastHit2D hit;
-        hit.object = ObjectRef(&c->gameObject());
-        hit.collider = c;
-        hit.tag = c->gameObject().tag();
-        hit.point = point;
-        hit.normal = normal;
-        hit.distance = dist;
-        found.push_back({hit, orderOf(c)});
+        RayFound& f = found.emplace_back();
+        f.hit.object = ObjectRef(&c->gameObject());
+        f.hit.collider = c;
+        f.hit.tag = c->gameObject().tag();
+        f.hit.point = point;
+        f.hit.normal = normal;
+        f.hit.distance = dist;
+        f.order = orderOf(c);
     };
 
     // Box2D's ray misses a box that holds its origin; such a box is met at once.
     struct InsideQuery : b2QueryCallback {
         b2Vec2 point;
-        std::vector<b2Fixture*> fixtures;
+        std::vector<b2Fixture*>* fixtures;
         bool ReportFixture(b2Fixture* fixture) override {
             if (fixture->TestPoint(point)) {
-                fixtures.push_back(fixture);
+                fixtures->push_back(fixture);
             }
             return true;
         }
     } inside;
+    rayInside_.clear();
+    inside.fixtures = &rayInside_;
     inside.point = b2Vec2(origin.x, origin.y);
     b2AABB probe;
     probe.lowerBound = b2Vec2(origin.x - 1e-4f, origin.y - 1e-4f);
     probe.upperBound = b2Vec2(origin.x + 1e-4f, origin.y + 1e-4f);
     world_->QueryAABB(&inside, probe);
-    for (b2Fixture* f : inside.fixtures) {
+    for (b2Fixture* f : rayInside_) {
         accept(f, origin, Vec2{-dir.x, -dir.y}, 0.0f);
     }
 
     struct RayAll : b2RayCastCallback {
-        std::vector<std::tuple<b2Fixture*, b2Vec2, b2Vec2, float>> hits;
+        std::vector<RayReport>* reports;
         float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal,
                             float fraction) override {
-            hits.emplace_back(fixture, point, normal, fraction);
+            reports->push_back(RayReport{fixture, point, normal, fraction});
             return 1.0f;
         }
     } ray;
+    rayReports_.clear();
+    ray.reports = &rayReports_;
     Vec2 end = origin + dir * reach;
     if (reach > 0.0f) {
         world_->RayCast(&ray, b2Vec2(origin.x, origin.y), b2Vec2(end.x, end.y));
     }
-    for (auto& [fixture, point, normal, fraction] : ray.hits) {
-        bool already =
-            std::find(inside.fixtures.begin(), inside.fixtures.end(), fixture) != inside.fixtures.end();
+    for (const RayReport& r : rayReports_) {
+        bool already = std::find(rayInside_.begin(), rayInside_.end(), r.fixture) != rayInside_.end();
         if (!already) {
-            accept(fixture, Vec2{point.x, point.y}, Vec2{normal.x, normal.y}, fraction * reach);
+            accept(r.fixture, Vec2{r.point.x, r.point.y}, Vec2{r.normal.x, r.normal.y}, r.fraction * reach);
         }
     }
-    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+    std::sort(found.begin(), found.end(), [](const RayFound& a, const RayFound& b) {
         if (a.hit.distance != b.hit.distance) {
             return a.hit.distance < b.hit.distance;
         }
         return a.order < b.order;
     });
     hits.reserve(found.size());
-    for (Found& f : found) {
+    for (RayFound& f : found) {
         hits.push_back(std::move(f.hit));
     }
-    return hits;
 }
 
 std::optional<RaycastHit2D> Physics2D::raycast(Vec2 origin, Vec2 direction, float maxDistance,

@@ -57,6 +57,10 @@ public:
     std::vector<RaycastHit2D> raycastAll(Vec2 origin, Vec2 direction,
                                          float maxDistance = std::numeric_limits<float>::infinity(),
                                          bool hitTriggers = true);
+    // The same into a list the caller keeps (emptied first), so that a ray
+    // cast every frame reuses its memory.
+    void raycastAllInto(std::vector<RaycastHit2D>& hits, Vec2 origin, Vec2 direction,
+                        float maxDistance = std::numeric_limits<float>::infinity(), bool hitTriggers = true);
     std::optional<RaycastHit2D> raycast(Vec2 origin, Vec2 direction,
                                         float maxDistance = std::numeric_limits<float>::infinity(),
                                         bool hitTriggers = true);
@@ -79,6 +83,8 @@ public:
 private:
     struct Entry;
     struct Listener;
+    struct RayFound;
+    struct RayReport;
     struct Event {
         ObjectRef a;
         Collider2D* colliderA;
@@ -98,6 +104,11 @@ private:
     std::vector<std::unique_ptr<Entry>> entries_;
     std::vector<Event> events_;
     std::vector<Component*> told_;
+    // A ray cast's working lists, kept from cast to cast (no cast runs
+    // inside another: Box2D's callbacks call no game code).
+    std::vector<RayFound> rayFound_;
+    std::vector<b2Fixture*> rayInside_;
+    std::vector<RayReport> rayReports_;
     std::uint64_t nextOrder_ = 0;
     // Something in the world changed since the last step.
     bool changed_ = true;

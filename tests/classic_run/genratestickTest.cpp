@@ -54,6 +54,25 @@ TEST_F(genratestickTest, FallIsScaledByTheFrameTime) {
     EXPECT_NEAR(stick().transform().rotation().angleZ(), -90.0f, 0.01f);
 }
 
+// The hero's fail turns the lying stick on over: the fall follows an angle
+// changed after it began, as often as it changes.
+TEST_F(genratestickTest, TheFallFollowsAnAngleChangedOnTheWay) {
+    // The hero stays put: its own fail would turn the stick over too.
+    hero().setEnabled(false);
+    holdFrames(30);
+    ASSERT_TRUE(until([&] { return !stick().large; }));
+    const float angles[] = {-90.0f, -180.0f, -45.0f};
+    for (float angle : angles) {
+        SCOPED_TRACE(angle);
+        stick().rotationangle = angle;
+        seconds(1.5f);
+        float now = stick().transform().rotation().angleZ();
+        // -180 and 180 are the same way round.
+        float off = std::fmod(now - angle + 540.0f, 360.0f) - 180.0f;
+        EXPECT_NEAR(off, 0.0f, 0.01f) << "at " << now;
+    }
+}
+
 TEST_F(genratestickTest, TouchesWhileFallingDoNothing) {
     holdFrames(30);
     seconds(0.25f);

@@ -140,5 +140,40 @@ TEST_F(Physics2DTest, RaycastFromInsideABoxMeetsItAtOnceAndSeesMovedBodies) {
     EXPECT_NEAR(hits[0].distance, 9.0f, 1e-4f);
 }
 
+TEST_F(Physics2DTest, RaycastIntoAKeptListGivesTheSameHitsAndNothingLeftOver) {
+    box("ground", "Pilar", {0, -6, 0}, solid({4, 1}));
+    box("stick", "stick", {0, -3, 0}, solid({4, 0.2f}));
+    box("area", "stop", {0, -1, 0}, trigger({4, 0.5f}));
+    box("inside", "Player", {6, 0, 0}, solid({2, 2}));
+    frames(1);
+    struct Cast {
+        Vec2 origin;
+        Vec2 direction;
+        float maxDistance;
+        bool hitTriggers;
+    };
+    const float unlimited = std::numeric_limits<float>::infinity();
+    // Many hits, then fewer, then one from inside a box, then none: each
+    // cast must drop what the one before left in the list.
+    const Cast casts[] = {
+        {{0, 0}, {0, -5}, unlimited, true},  {{0, 0}, {0, -5}, unlimited, false},
+        {{0, 0}, {0, -5}, 2.0f, true},       {{6, 0}, {0, -1}, unlimited, true},
+        {{20, 0}, {0, -1}, unlimited, true}, {{0, 0}, {0, 0}, unlimited, true},
+    };
+    std::vector<RaycastHit2D> kept;
+    for (const Cast& c : casts) {
+        engine.physics().raycastAllInto(kept, c.origin, c.direction, c.maxDistance, c.hitTriggers);
+        auto fresh = engine.physics().raycastAll(c.origin, c.direction, c.maxDistance, c.hitTriggers);
+        ASSERT_EQ(kept.size(), fresh.size()) << "from " << c.origin.x << " along " << c.direction.y;
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            EXPECT_EQ(kept[i].object.get(), fresh[i].object.get());
+            EXPECT_EQ(kept[i].tag, fresh[i].tag);
+            EXPECT_EQ(kept[i].distance, fresh[i].distance);
+            EXPECT_EQ(kept[i].point, fresh[i].point);
+        }
+    }
+    EXPECT_TRUE(kept.empty()) << "the last cast had no direction";
+}
+
 }  // namespace
 }  // namespace pillars::test
