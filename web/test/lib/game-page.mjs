@@ -1,0 +1,129 @@
+// The game's page in Chromium, seen and played the way a player would:
+// real mouse events on the canvas, and what the page prints on its console.
+// web/README.md is the page's contract this relies on.
+import { consoleLines, watchPage } from './chromium.mjs';
+import { readPng } from './images.mjs';
+
+// Where the buttons the tests press sit, as the scenes lay them out: the
+// centre of each, in screen fractions from the bottom left, as in an input
+// script.
+export const buttons = {
+  playbuttonclick: [0.5, 0.475],
+  soundbutton: [0.9, 0.87],
+  LetsStart: [0.5, 0.56],
+  nobuttonclick: [0.69, 0.46], // the pause panel's Resume
+};
+
+export const firstFrame = /^pillars: first frame$/;
+
+export async function openGame(browser, url, params = {}) {
+  const page = await browser.newPage();
+  const watch = watchPage(page);
+  const log = consoleLines(page);
+  const query = new URLSearchParams(params);
+  const started = Date.now();
+  let firstFrameMs = null;
+  page.on('console', (message) => {
+    if (firstFrameMs === null && firstFrame.test(message.text())) {
+      firstFrameMs = Date.now() - started;
+    }
+  });
+  await page.goto(`${url}?${query}`, { waitUntil: 'load', timeout: 120_000 });
+  const game = {
+    page,
+    log,
+    problems: () => watch.problems(),
+    firstFrameMs: () => firstFrameMs,
+
+    async canvasBox() {
+      const canvas = await page.$('canvas');
+      if (!canvas) {
+        throw new Error('the page has no canvas');
+      }
+      return canvas.boundingBox();
+    },
+
+    // A point of the game's screen, in fractions from the bottom left, in
+    // page pixels.
+    async at([x, y]) {
+      const box = await game.canvasBox();
+      return { x: box.x + x * box.width, y: box.y + (1 - y) * box.height };
+    },
+
+    async click(name) {
+      const { x, y } = await game.at(buttons[name]);
+      await page.mouse.click(x, y);
+    },
+
+    async press(point = [0.5, 0.6]) {
+      const { x, y } = await game.at(point);
+      await page.mouse.move(x, y);
+      await page.mouse.down();
+    },
+
+    release: () => page.mouse.up(),
+
+    // The page loses the focus, as when the player switches to another tab
+    // or window.
+    blur: () => page.evaluate(() => window.dispatchEvent(new FocusEvent('blur'))),
+
+    frame: () => page.evaluate(() => globalThis.Module.pillarsFrame()),
+
+    // Waits in the page, frame by frame, until the game has stepped `count`
+    // more frames than `from`.
+    async waitFrames(from, count) {
+      await page.waitForFunction((until) => globalThis.Module.pillarsFrame() >= until, { polling: 'raf', timeout: 60_000 },
+        from + count);
+    },
+
+    // The picture the game wrote at the end of a session of ?frames=N&screenshot=1.
+    async screenshot() {
+      const bytes = await page.evaluate(() => {
+        const png = globalThis.Module.pillarsScreenshot();
+        return png === null ? null : Array.from(png);
+      });
+      return bytes === null ? null : readPng(Buffer.from(bytes));
+    },
+
+    // The canvas as the player sees it, as RGBA pixels.
+    async picture() {
+      const canvas = await page.$('canvas');
+      return readPng(Buffer.from(await canvas.screenshot({ type: 'png' })));
+    },
+
+    // A file of the game's save data as IndexedDB holds it (the page's
+    // mount /save), as bytes, or null when it holds no such file.
+    async savedFile(file) {
+      const bytes = await page.evaluate(
+        (key) =>
+          new Promise((resolve, reject) => {
+            const opening = indexedDB.open('/save');
+            opening.onerror = () => reject(new Error(`IndexedDB /save: ${opening.error}`));
+            opening.onsuccess = () => {
+              const db = opening.result;
+              if (!db.objectStoreNames.contains('FILE_DATA')) {
+                db.close();
+                resolve(null);
+                return;
+              }
+              const getting = db.transaction('FILE_DATA').objectStore('FILE_DATA').get(key);
+              getting.onerror = () => reject(new Error(`IndexedDB /save ${key}: ${getting.error}`));
+              getting.onsuccess = () => {
+                db.close();
+                resolve(getting.result?.contents ? Array.from(getting.result.contents) : null);
+              };
+            };
+          }),
+        file,
+      );
+      return bytes === null ? null : Buffer.from(bytes);
+    },
+
+    async reload() {
+      await page.reload({ waitUntil: 'load', timeout: 120_000 });
+    },
+
+    close: () => page.close({ runBeforeUnload: false }),
+  };
+  return game;
+}

@@ -1,0 +1,97 @@
+// The web build under node: its unit-test programs, and the simulator,
+// which must play exactly as the native one does.
+import assert from 'node:assert/strict';
+import { readdirSync } from 'node:fs';
+import path from 'node:path';
+import { describe, test } from 'node:test';
+
+import { run, summaryOf, withHome } from './lib/native.mjs';
+import { nativeGame, need, nodeGame, nodeTests } from './lib/paths.mjs';
+
+describe('the unit tests under node', () => {
+  // The layers whose tests the web build carries; any other program in the
+  // folder runs too. The worker scripts beside them are not programs.
+  const expected = ['engine', 'storage', 'run'].map((layer) => `pillars_tests_${layer}.js`);
+  const present = readdirSync(need(nodeTests, 'scripts/web-build')).filter(
+    (name) => name.endsWith('.js') && !name.endsWith('.worker.js'),
+  );
+  for (const name of [...new Set([...expected, ...present])]) {
+    test(name, { timeout: 600_000 }, () => {
+      const program = need(path.join(nodeTests, name), 'scripts/web-build');
+      const result = withHome('pillars-node-tests-', (home, env) =>
+        run(process.execPath, [program, '--gtest_color=no'], { env, cwd: home }),
+      );
+      const failed = result.stdout.split('\n').filter((line) => line.startsWith('[  FAILED  ]'));
+      assert.equal(result.status, 0, `${name} exited ${result.status}${result.signal ? ` (${result.signal})` : ''}:\n` +
+        `${failed.join('\n') || result.stdout.slice(-3000)}\n${result.stderr.slice(-2000)}`);
+      assert.match(result.stdout, /\[ {2}PASSED {2}\] \d+ tests?\./, `${name} did not say its tests passed`);
+    });
+  }
+});
+
+// One session: the log, the summary (less wall time and fps), the exit
+// code, and the store it left as the native `prefs list` reads it, which
+// also shows that the file the web build wrote is a store the native game
+// opens.
+function session(command, args, seed) {
+  need(nativeGame, './test (or scripts/build pillars)');
+  return withHome('pillars-sim-', (home, env) => {
+    const prefs = path.join(home, 'prefs.sqlite3');
+    const result = run(command, [...args, 'sim', '--autoplay', '--seed', String(seed), '--seconds', '600',
+      '--prefs', prefs, '--analytics', path.join(home, 'analytics.jsonl')], { env, cwd: home });
+    const stored = run(nativeGame, ['prefs', 'list', '--prefs', prefs], { env });
+    return { log: result.stdout, summary: summaryOf(result.stderr), status: result.status, stderr: result.stderr,
+      stored: stored.stdout, prefs, env };
+  });
+}
+
+// The first line at which two logs part, for a message a person can act on.
+function firstDifference(a, b) {
+  const left = a.split('\n');
+  const right = b.split('\n');
+  for (let i = 0; i < Math.max(left.length, right.length); i++) {
+    if (left[i] !== right[i]) {
+      return `line ${i + 1}: native "${left[i] ?? '(end)'}", node "${right[i] ?? '(end)'}"`;
+    }
+  }
+  return 'none';
+}
+
+describe('sim under node plays as the native game', () => {
+  for (const seed of [1, 2, 3]) {
+    test(`seed ${seed}, 600 s of the autoplayer`, { timeout: 600_000 }, () => {
+      const native = session(nativeGame, [], seed);
+      const web = session(process.execPath, [need(nodeGame, 'scripts/web-build')], seed);
+      assert.equal(native.status, 0, `the native sim failed: ${native.stderr.slice(-2000)}`);
+      assert.equal(web.status, native.status, `node exited ${web.status}: ${web.stderr.slice(-2000)}`);
+      assert.notEqual(native.summary, null, 'the native sim printed no summary');
+      assert.equal(web.summary, native.summary, 'the summary lines differ');
+      assert.ok(web.log === native.log, `the logs differ at ${firstDifference(native.log, web.log)}`);
+      assert.equal(web.stored, native.stored, 'the stores they left differ');
+    });
+  }
+
+  test("node's prefs command reads the store as the native one does", { timeout: 600_000 }, () => {
+    const game = need(nodeGame, 'scripts/web-build');
+    withHome('pillars-prefs-', (home, env) => {
+      const prefs = path.join(home, 'prefs.sqlite3');
+      const set = run(process.execPath, [game, 'prefs', 'set', 'Coins', 'int', '1234', '--prefs', prefs], { env });
+      assert.equal(set.status, 0, set.stderr);
+      const cases = [
+        [['prefs', 'get', 'Coins'], 0, '1234\n'],
+        [['prefs', 'get', 'NoSuchKey'], 1, ''],
+        [['prefs', 'frobnicate'], 2, ''],
+      ];
+      for (const [args, status, stdout] of cases) {
+        const native = run(nativeGame, [...args, '--prefs', prefs], { env });
+        const web = run(process.execPath, [game, ...args, '--prefs', prefs], { env });
+        assert.equal(native.status, status, `native ${args.join(' ')}: ${native.stderr}`);
+        assert.equal(web.status, status, `node ${args.join(' ')}: ${web.stderr}`);
+        assert.equal(web.stdout, stdout, `node ${args.join(' ')}`);
+        assert.equal(native.stdout, stdout, `native ${args.join(' ')}`);
+      }
+      const listed = run(nativeGame, ['prefs', 'list', '--prefs', prefs], { env });
+      assert.equal(run(process.execPath, [game, 'prefs', 'list', '--prefs', prefs], { env }).stdout, listed.stdout);
+    });
+  });
+});
