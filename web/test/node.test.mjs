@@ -127,3 +127,19 @@ describe('the documents the game ships', () => {
     });
   });
 });
+
+// Node has no XMLHttpRequest, the browser's fetch the web build's transfers
+// go through: an address of the network is a plain failure there, logged
+// as a native failed fetch is, never the end of the program.
+test('an http remote configuration and collector under node fail plainly', { timeout: 600_000 }, () => {
+  const game = need(nodeGame, 'scripts/web-build');
+  withHome('pillars-no-http-', (home, env) => {
+    const result = run(process.execPath, [game, 'sim', '--autoplay', '--seconds', '30',
+      '--remote-config', 'http://127.0.0.1:9/config.json', '--analytics-url', 'http://127.0.0.1:9/ingest',
+      '--prefs', path.join(home, 'prefs.sqlite3'), '--analytics', path.join(home, 'analytics.jsonl')], { env, cwd: home });
+    assert.equal(result.status, 0, result.stderr.slice(-2000));
+    assert.notEqual(summaryOf(result.stderr), null, 'the session printed no summary');
+    const out = result.stdout + result.stderr;
+    assert.match(out, /^remote config: fetch from http:\/\/127\.0\.0\.1:9\/config\.json failed: no HTTP under node/m);
+  });
+});

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include <emscripten.h>
 #include <emscripten/fetch.h>
 
 namespace pillars {
@@ -77,6 +78,12 @@ HttpResult HttpClient::transfer(const std::string& url, const HttpPost* request,
     }
     if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) {
         result.error = "only http and https addresses are fetched";
+        return result;
+    }
+    // The fetch is the browser's XMLHttpRequest, which node has not: there a
+    // transfer fails plainly instead of taking the program down.
+    if (EM_ASM_INT({ return typeof XMLHttpRequest == "undefined" ? 0 : 1; }) == 0) {
+        result.error = "no HTTP under node (the web build's transfers are the browser's)";
         return result;
     }
     emscripten_fetch_attr_t attr;
