@@ -1,6 +1,6 @@
 # The web build's libraries and flags, for the top-level CMakeLists.txt under
 # emcmake. scripts/web-build names PILLARS_WEB_PREFIX, where web/libraries.sh
-# installed SDL2, Box2D, SQLite and googletest built with emcc.
+# installed SDL2, Box2D, SQLite, zlib, libpng and googletest built with emcc.
 
 set(PILLARS_WEB_PREFIX "" CACHE PATH "The prefix of the libraries built with emcc (scripts/web-build)")
 if(NOT PILLARS_WEB_PREFIX)
@@ -25,6 +25,9 @@ find_package(Threads REQUIRED)
 find_package(box2d 2.4 REQUIRED CONFIG)
 find_package(SDL2 REQUIRED CONFIG)
 find_package(SQLite3 REQUIRED)
+# Named by their files (scripts/web-build), as SQLite is.
+find_package(ZLIB REQUIRED)
+find_package(PNG REQUIRED)
 
 # CLI11 and the JSON parser are header-only: Debian's headers serve as they
 # are, through a folder that holds them alone, so that no other header of the

@@ -3,7 +3,8 @@
 # keys its cache of the prefix by this file's text, the source versions and
 # emcc's version: an edit here builds them again.
 #
-# Sections: the flags · SDL2 · Box2D · SQLite · googletest · all of them
+# Sections: the flags · SDL2 · Box2D · SQLite · zlib · libpng · googletest ·
+# all of them
 
 # --- The flags ----------------------------------------------------------------
 # Every object of a threaded program must be built for shared memory, so the
@@ -12,7 +13,8 @@ web_lib_cflags="-O2 -pthread"
 web_lib_cxxflags="-O2 -pthread -fexceptions"
 
 # The upstream release each source package must carry.
-web_lib_sources=(libsdl2=2.26.5 box2d=2.4.1 sqlite3=3.40.1)
+# zlib comes before libpng, which is built against it.
+web_lib_sources=(libsdl2=2.26.5 box2d=2.4.1 sqlite3=3.40.1 zlib=1.2.13 libpng1.6=1.6.39)
 
 # Configures and builds one CMake project with emcmake into the prefix.
 # $1 source folder, $2 build folder, then extra cmake arguments.
@@ -61,6 +63,29 @@ web_lib_sqlite() {
     cp "$src/sqlite3.h" "$src/sqlite3ext.h" "$web_prefix/include/"
 }
 
+# --- zlib -----------------------------------------------------------------------
+# Its own configure script, told to make the static library alone (its CMake
+# project always adds a shared one and the example programs).
+web_lib_zlib() {
+    local src="$1"
+    (cd "$src" && CFLAGS="$web_lib_cflags" emconfigure ./configure --static --prefix="$web_prefix" \
+        >"$web_work/zlib-configure.log" 2>&1) ||
+        { tail -30 "$web_work/zlib-configure.log" >&2; return 1; }
+    (cd "$src" && emmake make -j "$web_jobs" libz.a >"$web_work/zlib-build.log" 2>&1 &&
+        emmake make install >>"$web_work/zlib-build.log" 2>&1) ||
+        { tail -30 "$web_work/zlib-build.log" >&2; return 1; }
+}
+
+# --- libpng -----------------------------------------------------------------------
+# Against the zlib above, named by its files so that nothing of the host's
+# can stand in for it; the static library only, without its test programs.
+web_lib_libpng() {
+    web_lib_cmake "$1" "$web_work/libpng-build" \
+        -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+        -DPNG_HARDWARE_OPTIMIZATIONS=OFF -DSKIP_INSTALL_PROGRAMS=ON \
+        -DZLIB_LIBRARY="$web_prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$web_prefix/include"
+}
+
 # --- googletest -------------------------------------------------------------------
 # Debian ships its sources, not a build for another target.
 web_lib_googletest() {
@@ -68,6 +93,21 @@ web_lib_googletest() {
 }
 
 # --- All of them ------------------------------------------------------------------
+# Fetches the source package $1 into $web_work: its newest version, or, when
+# a mirror no longer has that one's files (a security update withdrawn from
+# it), the newest of the older versions the lists name that can be fetched.
+web_lib_fetch_source() {
+    local name="$1" version
+    local log="$web_work/$name-source.log"
+    (cd "$web_work" && apt-get source --only-source "$name" >"$log" 2>&1) && return 0
+    while read -r version; do
+        echo "web-build: $name's newest source could not be fetched; trying $version" >&2
+        (cd "$web_work" && apt-get source --only-source "$name=$version" >>"$log" 2>&1) && return 0
+    done < <(apt-cache showsrc --only-source "$name" | sed -n 's/^Version: //p' | sort -V -r -u | tail -n +2)
+    tail -20 "$log" >&2
+    return 1
+}
+
 # Fetches each source package into $web_work and builds it into $web_prefix.
 web_build_libraries() {
     mkdir -p "$web_work" "$web_prefix"
@@ -77,8 +117,7 @@ web_build_libraries() {
         release="${entry#*=}"
         folder="$(find "$web_work" -maxdepth 1 -type d -name "*-$release*" | head -1)"
         if [[ -z "$folder" ]]; then
-            (cd "$web_work" && apt-get source --only-source "$name" >"$web_work/$name-source.log" 2>&1) ||
-                { tail -20 "$web_work/$name-source.log" >&2; return 1; }
+            web_lib_fetch_source "$name" || return 1
             folder="$(find "$web_work" -maxdepth 1 -type d -name "*-$release*" | head -1)"
         fi
         if [[ -z "$folder" ]]; then
@@ -90,6 +129,8 @@ web_build_libraries() {
             libsdl2) web_lib_sdl2 "$folder" ;;
             box2d) web_lib_box2d "$folder" ;;
             sqlite3) web_lib_sqlite "$folder" ;;
+            zlib) web_lib_zlib "$folder" ;;
+            libpng1.6) web_lib_libpng "$folder" ;;
         esac
     done
     echo "web-build: building googletest with emcc" >&2

@@ -5,10 +5,9 @@
 #include <random>
 #include <utility>
 
-#include <curl/curl.h>
-
 #include "core/Log.h"
 #include "services/Gzip.h"
+#include "services/UrlParts.h"
 
 namespace pillars {
 namespace {
@@ -28,7 +27,7 @@ bool isLoopbackHost(std::string host) {
     if (host == "localhost" || host == "[::1]" || host == "::1") {
         return true;
     }
-    // 127.0.0.0/8 written as four decimal numbers, as libcurl gives it back.
+    // 127.0.0.0/8 written as four decimal numbers, as the parser gives it back.
     if (host.rfind("127.", 0) != 0) {
         return false;
     }
@@ -57,21 +56,12 @@ std::optional<std::string> checkCollectorUrl(const std::string& url) {
         "the analytics collector must be an https:// address (plain http:// only to "
         "this machine), not \"" +
         url + "\"";
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
-    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+    std::optional<UrlParts> parsed = parseUrlParts(url);
+    if (!parsed) {
         return refusal;
     }
-    auto part = [&parsed](CURLUPart which) {
-        char* text = nullptr;
-        std::string value;
-        if (curl_url_get(parsed.get(), which, &text, 0) == CURLUE_OK && text != nullptr) {
-            value = text;
-        }
-        curl_free(text);
-        return value;
-    };
-    std::string scheme = part(CURLUPART_SCHEME);
-    std::string host = part(CURLUPART_HOST);
+    const std::string& scheme = parsed->scheme;
+    const std::string& host = parsed->host;
     if (host.empty()) {
         return refusal;
     }

@@ -243,6 +243,10 @@ void playAndFlush(const fs::path& path, int reportFd) {
 }
 
 TEST_F(PreferenceStoreWriterTest, AKillLosesNothingFlushedAndLeavesAStateTheGameSaved) {
+#if defined(__EMSCRIPTEN__)
+    // The web build (these tests under node) has no child processes to kill.
+    GTEST_SKIP() << "no child processes in the web build";
+#endif
     std::mt19937 rng(20261225);
     std::uniform_int_distribution<int> reportsToAwait(0, 3);
     std::uniform_int_distribution<int> extraMicros(0, 3000);

@@ -1,7 +1,7 @@
 // The web build under node: its unit-test programs, and the simulator,
 // which must play exactly as the native one does.
 import assert from 'node:assert/strict';
-import { readdirSync } from 'node:fs';
+import { copyFileSync, mkdirSync, readdirSync } from 'node:fs';
 import path from 'node:path';
 import { describe, test } from 'node:test';
 
@@ -93,5 +93,53 @@ describe('sim under node plays as the native game', () => {
       const listed = run(nativeGame, ['prefs', 'list', '--prefs', prefs], { env });
       assert.equal(run(process.execPath, [game, 'prefs', 'list', '--prefs', prefs], { env }).stdout, listed.stdout);
     });
+  });
+});
+
+describe('the documents the game ships', () => {
+  const failed = /^remote config: fetch from (\S+) failed/m;
+  const sim = (game, home, env, name) =>
+    run(process.execPath, [game, 'sim', '--autoplay', '--seconds', '60', '--prefs', path.join(home, `${name}.sqlite3`),
+      '--analytics', path.join(home, `${name}.jsonl`)], { env, cwd: home });
+
+  // Found beside the program, as a native bin/pillars finds share/pillars,
+  // and not through the folder it is started from: the same program copied
+  // where no share/pillars is beside it must miss them, and say where it
+  // looked.
+  test('node/pillars.js reads the default remote configuration beside itself', { timeout: 600_000 }, () => {
+    const game = need(nodeGame, 'scripts/web-build');
+    withHome('pillars-shipped-', (home, env) => {
+      const beside = sim(game, home, env, 'beside');
+      assert.equal(beside.status, 0, beside.stderr.slice(-2000));
+      assert.doesNotMatch(beside.stdout + beside.stderr, failed);
+      assert.match(beside.stdout, /^Remote config ready!$/m);
+
+      const moved = path.join(home, 'moved', 'bin');
+      mkdirSync(moved, { recursive: true });
+      for (const name of readdirSync(path.dirname(game))) {
+        copyFileSync(path.join(path.dirname(game), name), path.join(moved, name));
+      }
+      const away = sim(path.join(moved, 'pillars.js'), home, env, 'away');
+      assert.equal(away.status, 0, away.stderr.slice(-2000));
+      const missed = (away.stdout + away.stderr).match(failed);
+      assert.notEqual(missed, null, 'a copy with no share/pillars beside it still found the shipped configuration');
+      assert.equal(missed[1], `file://${path.join(home, 'moved', 'share', 'pillars', 'remote-config.json')}`);
+    });
+  });
+});
+
+// Node has no XMLHttpRequest, the browser's fetch the web build's transfers
+// go through: an address of the network is a plain failure there, logged
+// as a native failed fetch is, never the end of the program.
+test('an http remote configuration and collector under node fail plainly', { timeout: 600_000 }, () => {
+  const game = need(nodeGame, 'scripts/web-build');
+  withHome('pillars-no-http-', (home, env) => {
+    const result = run(process.execPath, [game, 'sim', '--autoplay', '--seconds', '30',
+      '--remote-config', 'http://127.0.0.1:9/config.json', '--analytics-url', 'http://127.0.0.1:9/ingest',
+      '--prefs', path.join(home, 'prefs.sqlite3'), '--analytics', path.join(home, 'analytics.jsonl')], { env, cwd: home });
+    assert.equal(result.status, 0, result.stderr.slice(-2000));
+    assert.notEqual(summaryOf(result.stderr), null, 'the session printed no summary');
+    const out = result.stdout + result.stderr;
+    assert.match(out, /^remote config: fetch from http:\/\/127\.0\.0\.1:9\/config\.json failed: no HTTP under node/m);
   });
 });

@@ -158,8 +158,33 @@ describe('a session in the page', { timeout: 300_000 }, () => {
     await game.log.waitFor(runButtons, { seconds: 30, from });
   });
 
+  test('the page read the remote configuration it carries', () => {
+    // The page's own copy at /share/pillars, read at the start of the
+    // session: a miss is logged as in the native game.
+    const missed = game.log.lines().filter((line) => /^remote config: fetch from .* failed/.test(line));
+    assert.deepEqual(missed, []);
+  });
+
   test('nothing went wrong on the page', () => {
     assert.deepEqual(game.problems(), []);
+  });
+});
+
+describe('the keyboard', { timeout: 300_000 }, () => {
+  // SDL reads the keys from the page's window; Return confirms the menu's
+  // default button, Play, as on the desktop.
+  test('Return on the menu starts the game, as Play does', async () => {
+    const game = await openGame(chromium.browser, server.url, { seed: '4' });
+    try {
+      await game.log.waitFor(menuButtons, { seconds: 120 });
+      const from = game.log.lines().length;
+      await game.page.keyboard.press('Enter');
+      // Into the tutorial, or straight into a run once the tutorial is done.
+      await game.log.waitFor(/^ui: buttons (Home|pausebutton)$/, { seconds: 60, from });
+      assert.deepEqual(game.problems(), []);
+    } finally {
+      await game.close();
+    }
   });
 });
 

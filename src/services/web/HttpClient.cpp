@@ -5,13 +5,18 @@
 // https page to http) and asks the server for CORS permission: a document on
 // another origin must be served with Access-Control-Allow-Origin. A transfer
 // under way cannot be given up, so the cancel flag is looked at before it.
+// A body (the analytics collector's) is posted the same way; the browser
+// follows the answer's redirects itself, which the native client refuses to
+// do for a body, so a collector behind a redirect is reached here alone.
 #include "services/HttpClient.h"
 
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include <emscripten.h>
 #include <emscripten/fetch.h>
 
 namespace pillars {
@@ -57,6 +62,14 @@ HttpClient::~HttpClient() {
 int HttpClient::perform() { return 0; }
 
 HttpResult HttpClient::get(const std::string& url, std::size_t maxBody) {
+    return transfer(url, nullptr, maxBody);
+}
+
+HttpResult HttpClient::post(const std::string& url, const HttpPost& request, std::size_t maxAnswer) {
+    return transfer(url, &request, maxAnswer);
+}
+
+HttpResult HttpClient::transfer(const std::string& url, const HttpPost* request, std::size_t maxBody) {
     HttpResult result;
     if (cancelRaised()) {
         result.cancelled = true;
@@ -67,9 +80,39 @@ HttpResult HttpClient::get(const std::string& url, std::size_t maxBody) {
         result.error = "only http and https addresses are fetched";
         return result;
     }
+    // The fetch is the browser's XMLHttpRequest, which node has not: there a
+    // transfer fails plainly instead of taking the program down.
+    if (EM_ASM_INT({ return typeof XMLHttpRequest == "undefined" ? 0 : 1; }) == 0) {
+        result.error = "no HTTP under node (the web build's transfers are the browser's)";
+        return result;
+    }
     emscripten_fetch_attr_t attr;
     emscripten_fetch_attr_init(&attr);
-    std::strcpy(attr.requestMethod, "GET");
+    // Name, value, name, value, ..., then a null: the form the fetch reads.
+    std::vector<std::string> headerText;
+    std::vector<const char*> headers;
+    if (request != nullptr) {
+        std::strcpy(attr.requestMethod, "POST");
+        headerText.emplace_back("Content-Type");
+        headerText.push_back(request->contentType);
+        if (!request->contentEncoding.empty()) {
+            headerText.emplace_back("Content-Encoding");
+            headerText.push_back(request->contentEncoding);
+        }
+        for (const auto& [name, value] : request->headers) {
+            headerText.push_back(name);
+            headerText.push_back(value);
+        }
+        for (const std::string& text : headerText) {
+            headers.push_back(text.c_str());
+        }
+        headers.push_back(nullptr);
+        attr.requestHeaders = headers.data();
+        attr.requestData = request->body.data();
+        attr.requestDataSize = request->body.size();
+    } else {
+        std::strcpy(attr.requestMethod, "GET");
+    }
     attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY | EMSCRIPTEN_FETCH_SYNCHRONOUS;
     attr.timeoutMSecs = static_cast<unsigned>(limits_.total.count());
     emscripten_fetch_t* fetch = emscripten_fetch(&attr, url.c_str());
@@ -81,7 +124,8 @@ HttpResult HttpClient::get(const std::string& url, std::size_t maxBody) {
     if (fetch->status == 0) {
         result.error = "no answer (offline, timed out, or refused by the server's CORS rules)";
     } else if (fetch->numBytes > maxBody) {
-        result.error = "the document is larger than 64 KiB";
+        result.error = request == nullptr ? "the document is larger than 64 KiB"
+                                          : "the answer is larger than " + std::to_string(maxBody) + " bytes";
     } else {
         result.answered = true;
         result.status = fetch->status;
