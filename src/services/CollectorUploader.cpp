@@ -8,6 +8,7 @@
 #include <curl/curl.h>
 
 #include "core/Log.h"
+#include "services/CurlLibrary.h"
 #include "services/Gzip.h"
 
 namespace pillars {
@@ -57,17 +58,21 @@ std::optional<std::string> checkCollectorUrl(const std::string& url) {
         "the analytics collector must be an https:// address (plain http:// only to "
         "this machine), not \"" +
         url + "\"";
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
-    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+    const CurlLibrary* lib = CurlLibrary::get();
+    if (lib == nullptr) {
+        return "the analytics collector cannot be reached: " + CurlLibrary::loadError();
+    }
+    std::unique_ptr<CURLU, decltype(lib->urlCleanup)> parsed(lib->url(), lib->urlCleanup);
+    if (!parsed || lib->urlSet(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
         return refusal;
     }
-    auto part = [&parsed](CURLUPart which) {
+    auto part = [&parsed, lib](CURLUPart which) {
         char* text = nullptr;
         std::string value;
-        if (curl_url_get(parsed.get(), which, &text, 0) == CURLUE_OK && text != nullptr) {
+        if (lib->urlGet(parsed.get(), which, &text, 0) == CURLUE_OK && text != nullptr) {
             value = text;
         }
-        curl_free(text);
+        lib->free(text);
         return value;
     };
     std::string scheme = part(CURLUPART_SCHEME);
