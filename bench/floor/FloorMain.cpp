@@ -19,7 +19,6 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <box2d/box2d.h>
-#include <curl/curl.h>
 #include <fontconfig/fontconfig.h>
 #include <sqlite3.h>
 
@@ -113,10 +112,11 @@ int openWindow() {
 
 // Takes the address of a function of each of the game's libraries, so that
 // the linker keeps them all and the loader maps and relocates every one as
-// it does for the game; none of them is called, let alone started.
+// it does for the game; none of them is called, let alone started. libcurl
+// is not one of them: the game opens it only when it first wants the web.
 void keepTheLibraries() {
-    void* volatile kept[] = {reinterpret_cast<void*>(&curl_easy_init), reinterpret_cast<void*>(&FcInit),
-                             reinterpret_cast<void*>(&TTF_Init), reinterpret_cast<void*>(&b2GetPointStates),
+    void* volatile kept[] = {reinterpret_cast<void*>(&FcInit), reinterpret_cast<void*>(&TTF_Init),
+                             reinterpret_cast<void*>(&b2GetPointStates),
                              reinterpret_cast<void*>(&sqlite3_open_v2)};
     int missing = 0;
     for (void* f : kept) {

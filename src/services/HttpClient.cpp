@@ -6,6 +6,8 @@
 
 #include <curl/curl.h>
 
+#include "services/CurlLibrary.h"
+
 namespace pillars {
 namespace {
 
@@ -41,37 +43,48 @@ constexpr int kCancelCheckMs = 25;
 bool HttpClient::globalInit() {
     static std::once_flag once;
     static bool ok = false;
-    std::call_once(once, [] { ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
+    std::call_once(once, [] {
+        const CurlLibrary* curl = CurlLibrary::get();
+        ok = curl != nullptr && curl->globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    });
     return ok;
 }
 
 HttpClient::HttpClient(HttpLimits limits, const std::atomic<bool>* cancel)
-    : limits_(std::move(limits)), cancel_(cancel), handle_(curl_easy_init()), multi_(curl_multi_init()) {}
+    : limits_(std::move(limits)), cancel_(cancel) {
+    if (const CurlLibrary* curl = CurlLibrary::get()) {
+        handle_ = curl->easyInit();
+        multi_ = curl->multiInit();
+    }
+}
 
 HttpClient::~HttpClient() {
+    // Either handle is only ever made from a loaded library.
+    const CurlLibrary* lib = CurlLibrary::get();
     if (multi_ != nullptr) {
-        curl_multi_cleanup(static_cast<CURLM*>(multi_));
+        lib->multiCleanup(static_cast<CURLM*>(multi_));
     }
     if (handle_ != nullptr) {
-        curl_easy_cleanup(static_cast<CURL*>(handle_));
+        lib->easyCleanup(static_cast<CURL*>(handle_));
     }
 }
 
 int HttpClient::perform() {
+    const CurlLibrary* lib = CurlLibrary::get();
     auto* curl = static_cast<CURL*>(handle_);
     auto* multi = static_cast<CURLM*>(multi_);
-    if (curl_multi_add_handle(multi, curl) != CURLM_OK) {
+    if (lib->multiAddHandle(multi, curl) != CURLM_OK) {
         return CURLE_FAILED_INIT;
     }
     CURLcode result = CURLE_ABORTED_BY_CALLBACK;
     for (bool done = false; !done;) {
         int running = 0;
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+        if (lib->multiPerform(multi, &running) != CURLM_OK) {
             result = CURLE_FAILED_INIT;
             break;
         }
         int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        while (CURLMsg* message = lib->multiInfoRead(multi, &left)) {
             if (message->msg == CURLMSG_DONE && message->easy_handle == curl) {
                 result = message->data.result;
                 done = true;
@@ -80,9 +93,9 @@ int HttpClient::perform() {
         if (done || running == 0 || cancelRaised()) {
             break;
         }
-        curl_multi_poll(multi, nullptr, 0, kCancelCheckMs, nullptr);
+        lib->multiPoll(multi, nullptr, 0, kCancelCheckMs, nullptr);
     }
-    curl_multi_remove_handle(multi, curl);
+    lib->multiRemoveHandle(multi, curl);
     return result;
 }
 
@@ -96,44 +109,49 @@ HttpResult HttpClient::post(const std::string& url, const HttpPost& request, std
 
 HttpResult HttpClient::transfer(const std::string& url, const HttpPost* request, std::size_t maxBody) {
     HttpResult result;
+    const CurlLibrary* lib = CurlLibrary::get();
+    if (lib == nullptr) {
+        result.error = CurlLibrary::loadError();
+        return result;
+    }
     auto* curl = static_cast<CURL*>(handle_);
     if (curl == nullptr || multi_ == nullptr) {
         result.error = "the HTTP client could not start";
         return result;
     }
-    curl_easy_reset(curl);
+    lib->easyReset(curl);
     Sink sink{&result.body, maxBody};
     char errorText[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits_.connect.count()));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limits_.total.count()));
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, limits_.lowSpeedBytes);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits_.lowSpeedTime.count()));
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, request == nullptr ? 1L : 0L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 3L);
+    lib->easySetopt(curl, CURLOPT_URL, url.c_str());
+    lib->easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib->easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    lib->easySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    lib->easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits_.connect.count()));
+    lib->easySetopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limits_.total.count()));
+    lib->easySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, limits_.lowSpeedBytes);
+    lib->easySetopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits_.lowSpeedTime.count()));
+    lib->easySetopt(curl, CURLOPT_FOLLOWLOCATION, request == nullptr ? 1L : 0L);
+    lib->easySetopt(curl, CURLOPT_MAXREDIRS, 3L);
     // A document asked for over https is never handed over in the clear on
     // the way: its redirects go to https alone.
     const bool secure = url.rfind("https://", 0) == 0;
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+    lib->easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib->easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
     if (!limits_.trustedCaFile.empty()) {
-        curl_easy_setopt(curl, CURLOPT_CAINFO, limits_.trustedCaFile.c_str());
-        curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+        lib->easySetopt(curl, CURLOPT_CAINFO, limits_.trustedCaFile.c_str());
+        lib->easySetopt(curl, CURLOPT_CAPATH, nullptr);
     }
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "pillars");
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, static_cast<void*>(const_cast<std::atomic<bool>*>(cancel_)));
-    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(nullptr, curl_slist_free_all);
+    lib->easySetopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
+    lib->easySetopt(curl, CURLOPT_WRITEDATA, &sink);
+    lib->easySetopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    lib->easySetopt(curl, CURLOPT_USERAGENT, "pillars");
+    lib->easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+    lib->easySetopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    lib->easySetopt(curl, CURLOPT_XFERINFODATA, static_cast<void*>(const_cast<std::atomic<bool>*>(cancel_)));
+    std::unique_ptr<curl_slist, decltype(lib->slistFreeAll)> headers(nullptr, lib->slistFreeAll);
     if (request != nullptr) {
-        auto add = [&headers](const std::string& line) {
-            curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
+        auto add = [&headers, lib](const std::string& line) {
+            curl_slist* grown = lib->slistAppend(headers.get(), line.c_str());
             if (grown != nullptr) {
                 headers.release();
                 headers.reset(grown);
@@ -148,10 +166,10 @@ HttpResult HttpClient::transfer(const std::string& url, const HttpPost* request,
         }
         // No "Expect: 100-continue" wait before the body.
         add("Expect:");
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request->body.data());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request->body.size()));
+        lib->easySetopt(curl, CURLOPT_HTTPHEADER, headers.get());
+        lib->easySetopt(curl, CURLOPT_POST, 1L);
+        lib->easySetopt(curl, CURLOPT_POSTFIELDS, request->body.data());
+        lib->easySetopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request->body.size()));
     }
 
     auto code = static_cast<CURLcode>(perform());
@@ -166,15 +184,14 @@ HttpResult HttpClient::transfer(const std::string& url, const HttpPost* request,
         return result;
     }
     if (code != CURLE_OK) {
-        std::string why = errorText[0] != '\0' ? errorText : curl_easy_strerror(code);
+        std::string why = errorText[0] != '\0' ? errorText : lib->easyStrerror(code);
         char* target = nullptr;
         long redirects = 0;
         if (code == CURLE_PEER_FAILED_VERIFICATION) {
             why = "the server's certificate could not be verified (" + why + ")";
         } else if (code == CURLE_UNSUPPORTED_PROTOCOL &&
-                   curl_easy_getinfo(curl, CURLINFO_REDIRECT_COUNT, &redirects) == CURLE_OK &&
-                   redirects > 0 && curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &target) == CURLE_OK &&
-                   target != nullptr) {
+                   lib->easyGetinfo(curl, CURLINFO_REDIRECT_COUNT, &redirects) == CURLE_OK && redirects > 0 &&
+                   lib->easyGetinfo(curl, CURLINFO_EFFECTIVE_URL, &target) == CURLE_OK && target != nullptr) {
             // libcurl's own text blames itself for a scheme it was told to refuse.
             why = std::string("refused a redirect to ") + target +
                   (secure ? " (an https address is only followed to https)"
@@ -184,9 +201,9 @@ HttpResult HttpClient::transfer(const std::string& url, const HttpPost* request,
         return result;
     }
     result.answered = true;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
+    lib->easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
     curl_off_t retry = 0;
-    if (curl_easy_getinfo(curl, CURLINFO_RETRY_AFTER, &retry) == CURLE_OK && retry > 0) {
+    if (lib->easyGetinfo(curl, CURLINFO_RETRY_AFTER, &retry) == CURLE_OK && retry > 0) {
         result.retryAfter = static_cast<long>(retry);
     }
     return result;
