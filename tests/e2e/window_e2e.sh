@@ -70,21 +70,26 @@ assert pillar > 2000, "no pillars"
 assert hero > 3, "no hero"
 EOF
 
+# True once the game's latest set of buttons is the run's own again (its
+# pause button back), within five seconds.
+run_resumed() {
+    local i
+    for ((i = 0; i < 50; i++)); do
+        if tail -n 1 <(grep '^ui: buttons' "$work/game.log") | grep -qE "pausebutton"; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
 # --- pause with Escape, resume with the panel's button --------------------
 xdotool key --window "$window" Escape 2>/dev/null || xdotool key Escape
 wait_for_log "^ui: buttons .*nobuttonclick" 5 || fail "Escape did not bring up the pause panel"
 echo "paused: $(grep -E '^ui: buttons .*nobuttonclick' "$work/game.log" | tail -n 1)"
 read -r nx ny < <(to_window 0.69 0.46)
 xdotool mousemove --window "$window" "$nx" "$ny" click 1
-resumed=0
-for _ in $(seq 50); do
-    if tail -n 1 <(grep '^ui: buttons' "$work/game.log") | grep -qE "pausebutton"; then
-        resumed=1
-        break
-    fi
-    sleep 0.1
-done
-[[ $resumed == 1 ]] || fail "the no button did not resume the run"
+run_resumed || fail "the no button did not resume the run"
 echo "resumed: $(grep '^ui: buttons' "$work/game.log" | tail -n 1)"
 
 # --- the same by the keyboard alone: Escape pauses, Return resumes --------
@@ -97,15 +102,7 @@ done
 (( $(grep -cE '^ui: buttons .*nobuttonclick' "$work/game.log") > paused_before )) ||
     fail "Escape did not pause the run again"
 xdotool key --window "$window" Return 2>/dev/null || xdotool key Return
-resumed=0
-for _ in $(seq 50); do
-    if tail -n 1 <(grep '^ui: buttons' "$work/game.log") | grep -qE "pausebutton"; then
-        resumed=1
-        break
-    fi
-    sleep 0.1
-done
-[[ $resumed == 1 ]] || fail "Return did not press the pause panel's resume"
+run_resumed || fail "Return did not press the pause panel's resume"
 echo "resumed by Return: $(grep '^ui: buttons' "$work/game.log" | tail -n 1)"
 
 # --- a signal to end: the game saves and ends by itself, as a signal ends a program
