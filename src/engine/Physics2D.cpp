@@ -7,6 +7,7 @@
 #include <box2d/box2d.h>
 
 #include "core/Guarded.h"
+#include "engine/Box2DClock.h"
 #include "engine/Collider2D.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -88,6 +89,7 @@ Physics2D::Physics2D(Engine& engine)
     // Box2D no sweep to follow) and contacts are never solved, so the
     // time-of-impact pass has nothing to do; it cost a tenth of a frame.
     world_->SetContinuousPhysics(false);
+    linkStoppedBox2DClock();
 }
 
 Physics2D::~Physics2D() {
