@@ -41,6 +41,10 @@ struct Physics2D::Entry {
     Quat rotation{};
     float angleOfRotation = 0.0f;
     bool rotationKnown = false;
+    // The transform's world count when the body was last placed from it:
+    // while it stands, so do the position, the rotation and the scale.
+    std::uint64_t placedVersion = 0;
+    bool placed = false;
 };
 
 struct Physics2D::RayFound {
@@ -132,6 +136,10 @@ void Physics2D::remove(Collider2D& collider) {
 void Physics2D::syncEntry(Entry& e) {
     Collider2D& c = *e.collider;
     const Transform& t = c.transform();
+    std::uint64_t version = t.worldVersion();
+    bool moved = !e.placed || version != e.placedVersion;
+    e.placedVersion = version;
+    e.placed = true;
     Vec3 scale = t.lossyScale();
     Vec2 half{std::max(std::abs(c.size().x * scale.x) * 0.5f, kMinHalfExtent),
               std::max(std::abs(c.size().y * scale.y) * 0.5f, kMinHalfExtent)};
@@ -156,11 +164,13 @@ void Physics2D::syncEntry(Entry& e) {
         changed_ = true;
     }
     Vec2 position = t.position().xy();
-    Quat rotation = t.rotation();
-    if (!e.rotationKnown || std::memcmp(&rotation, &e.rotation, sizeof rotation) != 0) {
-        e.rotation = rotation;
-        e.angleOfRotation = rotation.angleZ() * (b2_pi / 180.0f);
-        e.rotationKnown = true;
+    if (moved) {
+        Quat rotation = t.rotation();
+        if (!e.rotationKnown || std::memcmp(&rotation, &e.rotation, sizeof rotation) != 0) {
+            e.rotation = rotation;
+            e.angleOfRotation = rotation.angleZ() * (b2_pi / 180.0f);
+            e.rotationKnown = true;
+        }
     }
     float angle = e.angleOfRotation;
     if (position != e.position || angle != e.angle) {
@@ -207,6 +217,16 @@ void Physics2D::step(float dt) {
     }
     // Removals and reshapes between frames report their ends here too.
     deliver();
+}
+
+std::optional<Physics2D::BodyPlace> Physics2D::bodyPlace(const Collider2D& collider) const {
+    for (const auto& e : entries_) {
+        if (e->collider == &collider) {
+            const b2Vec2& p = e->body->GetPosition();
+            return BodyPlace{{p.x, p.y}, e->body->GetAngle()};
+        }
+    }
+    return std::nullopt;
 }
 
 std::vector<std::pair<Collider2D*, Collider2D*>> Physics2D::touchingPairs() const {

@@ -66,6 +66,13 @@ public:
                                         bool hitTriggers = true);
 
     std::size_t bodyCount() const { return entries_.size(); }
+    // Where Box2D holds a collider's body: its origin, and its angle in
+    // radians; nothing for a collider that has no body.
+    struct BodyPlace {
+        Vec2 position{};
+        float angle = 0.0f;
+    };
+    std::optional<BodyPlace> bodyPlace(const Collider2D& collider) const;
 
     // A frame in which no body was added, removed, moved, reshaped, enabled
     // or disabled, after a step that itself had nothing to catch up on, is
