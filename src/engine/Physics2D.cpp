@@ -45,6 +45,12 @@ struct Physics2D::Entry {
     // while it stands, so do the position, the rotation and the scale.
     std::uint64_t placedVersion = 0;
     bool placed = false;
+    // The collider's shape count and the number of steps then, and whether
+    // the body then stood exactly where it was placed, with its box as
+    // built (no NaN anywhere, which would compare unequal every time).
+    std::uint32_t placedShape = 0;
+    std::uint64_t placedStep = 0;
+    bool placedExactly = false;
 };
 
 struct Physics2D::RayFound {
@@ -138,6 +144,14 @@ void Physics2D::syncEntry(Entry& e) {
     const Transform& t = c.transform();
     std::uint64_t version = t.worldVersion();
     bool moved = !e.placed || version != e.placedVersion;
+    bool enabled = c.isActiveAndEnabled();
+    // Nothing that could change the body has happened since it was placed:
+    // the checks below would find it as it stands and do nothing. A step
+    // may round a moving body's place (see below), never a static one's.
+    if (!moved && e.placedExactly && c.shapeVersion() == e.placedShape && enabled == e.enabled &&
+        (e.body->GetType() == b2_staticBody || e.placedStep == steps_)) {
+        return;
+    }
     e.placedVersion = version;
     e.placed = true;
     Vec3 scale = t.lossyScale();
@@ -188,12 +202,15 @@ void Physics2D::syncEntry(Entry& e) {
         e.body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
         e.body->SetAngularVelocity(0.0f);
     }
-    bool enabled = c.isActiveAndEnabled();
     if (enabled != e.body->IsEnabled()) {
         e.body->SetEnabled(enabled);
         changed_ = true;
     }
     e.enabled = enabled;
+    e.placedShape = c.shapeVersion();
+    e.placedStep = steps_;
+    e.placedExactly =
+        position == e.position && angle == e.angle && half == e.halfExtents && center == e.center;
 }
 
 void Physics2D::sync() {
@@ -214,6 +231,7 @@ void Physics2D::step(float dt) {
         settled_ = !changed_ && dt > 0.0f;
         changed_ = false;
         world_->Step(dt, 1, 1);
+        ++steps_;
     }
     // Removals and reshapes between frames report their ends here too.
     deliver();

@@ -1,3 +1,4 @@
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -179,6 +180,58 @@ TEST_F(Physics2DTest, RaycastIntoAKeptListGivesTheSameHitsAndNothingLeftOver) {
         }
     }
     EXPECT_TRUE(kept.empty()) << "the last cast had no direction";
+}
+
+// A collider changed while its object stands still is seen by the very
+// next ray cast, standing or moving, and whether a step came between or not.
+TEST_F(Physics2DTest, ColliderChangedWhileItsObjectStandsIsSeenAtOnce) {
+    struct Case {
+        const char* name;
+        void (*change)(GameObject&);
+        float distance;  // of the first solid hit after the change; negative for none
+    };
+    const Case cases[] = {
+        {"made taller",
+         [](GameObject& o) {
+             o.getComponent<Collider2D>()->setSize({1, 4});
+         },
+         3.0f},
+        {"its box moved up",
+         [](GameObject& o) {
+             o.getComponent<Collider2D>()->setOffset({0, 1});
+         },
+         3.5f},
+        {"made a trigger area", [](GameObject& o) { o.getComponent<Collider2D>()->setTrigger(true); }, -1.0f},
+        {"switched off", [](GameObject& o) { o.getComponent<Collider2D>()->setEnabled(false); }, -1.0f},
+        {"its object made inactive", [](GameObject& o) { o.setActive(false); }, -1.0f},
+    };
+    const float unlimited = std::numeric_limits<float>::infinity();
+    for (const Case& c : cases) {
+        for (BodyType type : {BodyType::Static, BodyType::Moving}) {
+            for (bool stepBetween : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + (type == BodyType::Moving ? ", moving" : ", static") +
+                             (stepBetween ? ", a step between" : ""));
+                GameObject& o = box("box", "Pilar", {0, 0, 0}, solid({1, 1}, type));
+                frames(1);
+                auto before = engine.physics().raycast({0, 5}, {0, -1}, unlimited, false);
+                ASSERT_TRUE(before.has_value());
+                EXPECT_NEAR(before->distance, 4.5f, 1e-4f);
+                if (stepBetween) {
+                    frames(1);
+                }
+                c.change(o);
+                auto after = engine.physics().raycast({0, 5}, {0, -1}, unlimited, false);
+                if (c.distance < 0.0f) {
+                    EXPECT_FALSE(after.has_value());
+                } else {
+                    ASSERT_TRUE(after.has_value());
+                    EXPECT_NEAR(after->distance, c.distance, 1e-4f);
+                }
+                engine.destroy(o);
+                frames(1);
+            }
+        }
+    }
 }
 
 // Bodies on random trees of transforms, the trees changed at random between
