@@ -55,39 +55,28 @@ void Transform::markStale() {
     }
 }
 
-void Transform::setLocalPosition(Vec3 local) {
-    if (!sameBits(local, localPosition_)) {
-        localPosition_ = local;
+template <class T>
+void Transform::replaceLocal(T& field, const T& value) {
+    if (!sameBits(field, value)) {
+        field = value;
         markStale();
     }
 }
 
-void Transform::setLocalRotation(Quat local) {
-    Quat unit = local.normalized();
-    if (!sameBits(unit, localRotation_)) {
-        localRotation_ = unit;
-        markStale();
-    }
-}
+void Transform::setLocalPosition(Vec3 local) { replaceLocal(localPosition_, local); }
 
-void Transform::setLocalScale(Vec3 scale) {
-    if (!sameBits(scale, localScale_)) {
-        localScale_ = scale;
-        markStale();
-    }
-}
+void Transform::setLocalRotation(Quat local) { replaceLocal(localRotation_, local.normalized()); }
+
+void Transform::setLocalScale(Vec3 scale) { replaceLocal(localScale_, scale); }
 
 void Transform::setPosition(Vec3 world) {
-    setLocalPosition(parent_ == nullptr ? world : parent_->inverseTransformPoint(world));
+    replaceLocal(localPosition_, parent_ == nullptr ? world : parent_->inverseTransformPoint(world));
 }
 
 void Transform::setRotation(Quat world) {
     world = world.normalized();
-    Quat local = parent_ == nullptr ? world : (parent_->rotation().inverse() * world).normalized();
-    if (!sameBits(local, localRotation_)) {
-        localRotation_ = local;
-        markStale();
-    }
+    replaceLocal(localRotation_,
+                 parent_ == nullptr ? world : (parent_->rotation().inverse() * world).normalized());
 }
 
 Vec3 Transform::transformPoint(Vec3 local) const {

@@ -91,6 +91,9 @@ private:
     // A stale transform's children are all stale already, so the walk stops
     // there: moving the same object again and again costs one test.
     void markStale();
+    // Sets a local value; other bits than before make it and its children stale.
+    template <class T>
+    void replaceLocal(T& field, const T& value);
     void attachTo(Transform& parent);
     void detachFromParent();
 
