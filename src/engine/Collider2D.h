@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "core/Vec.h"
 #include "engine/Component.h"
 
@@ -32,18 +34,31 @@ public:
 
     const ColliderDef& def() const { return def_; }
     Vec2 size() const { return def_.size; }
-    void setSize(Vec2 size) { def_.size = size; }
+    void setSize(Vec2 size) {
+        def_.size = size;
+        ++shapeVersion_;
+    }
     Vec2 offset() const { return def_.offset; }
-    void setOffset(Vec2 offset) { def_.offset = offset; }
+    void setOffset(Vec2 offset) {
+        def_.offset = offset;
+        ++shapeVersion_;
+    }
     bool isTrigger() const { return def_.isTrigger; }
-    void setTrigger(bool trigger) { def_.isTrigger = trigger; }
+    void setTrigger(bool trigger) {
+        def_.isTrigger = trigger;
+        ++shapeVersion_;
+    }
     BodyType bodyType() const { return def_.body; }
+    // Moves on with every set of the size, the offset or the trigger flag,
+    // so that the physics can tell a box that may have changed.
+    std::uint32_t shapeVersion() const { return shapeVersion_; }
 
     void awake() override;
     void onDestroy() override;
 
 private:
     ColliderDef def_;
+    std::uint32_t shapeVersion_ = 0;
 };
 
 // What a solid contact reports to each side.

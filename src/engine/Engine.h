@@ -64,7 +64,14 @@ public:
     // A template is kept out of the running scene (no hooks, no physics, no
     // drawing, not found by searches) and only serves to be copied.
     GameObject& createTemplate(const GameObjectDef& def = {});
-    GameObject* object(ObjectId id) const;
+    // Inline: every handle's every use comes through here.
+    GameObject* object(ObjectId id) const {
+        if (id.world != worldId_ || id.index >= slots_.size()) {
+            return nullptr;
+        }
+        const Slot& slot = slots_[id.index];
+        return slot.generation == id.generation ? slot.object.get() : nullptr;
+    }
 
     // A deep copy of `source` with its children, components and their field
     // values, at a world position and rotation. The copies' creation hooks
@@ -222,7 +229,8 @@ private:
     void switchScene(const SceneInfo& scene);
     void dispatchButtons();
     void render();
-    void callHook(Component& c, const char* hook, void (Component::*fn)());
+    // The hook's name is measured where the literal is, not on every call.
+    void callHook(Component& c, std::string_view hook, void (Component::*fn)());
 
     std::uint32_t worldId_;
     std::vector<Slot> slots_;

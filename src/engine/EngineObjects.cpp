@@ -17,22 +17,24 @@ namespace pillars {
 namespace {
 
 // Live engines by world id, so that an id outliving its engine (a static
-// instance kept between test cases, say) resolves to nothing.
+// instance kept between test cases, say) resolves to nothing. An engine sits
+// at its id's place in the table, so that reaching an object through its id,
+// which every handle does, looks at one entry instead of searching.
 struct WorldTable {
     std::array<std::pair<std::uint32_t, Engine*>, 16> entries{};
     std::uint32_t nextWorld = 1;
+
+    std::pair<std::uint32_t, Engine*>& at(std::uint32_t world) { return entries[world % entries.size()]; }
 };
 
-WorldTable& worlds() {
-    static WorldTable table;
-    return table;
-}
+constinit WorldTable worlds;
 
 std::uint32_t registerWorld(Engine* engine) {
-    WorldTable& t = worlds();
-    std::uint32_t id = t.nextWorld++;
-    for (auto& entry : t.entries) {
-        if (entry.second == nullptr) {
+    // Sixteen ids in a row land on every place once: all taken means full.
+    for (std::size_t tries = 0; tries < worlds.entries.size(); ++tries) {
+        std::uint32_t id = worlds.nextWorld++;
+        auto& entry = worlds.at(id);
+        if (id != 0 && entry.second == nullptr) {
             entry = {id, engine};
             return id;
         }
@@ -41,22 +43,17 @@ std::uint32_t registerWorld(Engine* engine) {
 }
 
 void unregisterWorld(std::uint32_t id) {
-    for (auto& entry : worlds().entries) {
-        if (entry.first == id) {
-            entry = {0, nullptr};
-        }
+    auto& entry = worlds.at(id);
+    if (entry.first == id) {
+        entry = {0, nullptr};
     }
 }
 
 }  // namespace
 
 Engine* Engine::find(std::uint32_t world) {
-    for (const auto& entry : worlds().entries) {
-        if (entry.first == world && entry.second != nullptr) {
-            return entry.second;
-        }
-    }
-    return nullptr;
+    const auto& entry = worlds.at(world);
+    return entry.first == world ? entry.second : nullptr;
 }
 
 // --- the engine's life ------------------------------------------------------
@@ -106,8 +103,7 @@ GameObject& Engine::makeObject(const GameObjectDef& def, bool isTemplate) {
     t.setLocalScale(def.scale);
     if (def.parent != nullptr) {
         // Linked directly: the new object has no components to tell yet.
-        t.parent_ = &def.parent->transform();
-        t.parent_->children_.push_back(&t);
+        t.attachTo(def.parent->transform());
     }
     object.activeInHierarchy_ =
         !object.template_ && object.activeSelf_ && (def.parent == nullptr || def.parent->activeInHierarchy());
@@ -118,14 +114,6 @@ GameObject& Engine::makeObject(const GameObjectDef& def, bool isTemplate) {
 GameObject& Engine::createObject(const GameObjectDef& def) { return makeObject(def, false); }
 
 GameObject& Engine::createTemplate(const GameObjectDef& def) { return makeObject(def, true); }
-
-GameObject* Engine::object(ObjectId id) const {
-    if (id.world != worldId_ || id.index >= slots_.size()) {
-        return nullptr;
-    }
-    const Slot& slot = slots_[id.index];
-    return slot.generation == id.generation ? slot.object.get() : nullptr;
-}
 
 GameObject* Engine::findObject(std::string_view name) const {
     for (GameObject* o : objects_) {

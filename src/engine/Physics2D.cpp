@@ -42,6 +42,16 @@ struct Physics2D::Entry {
     Quat rotation{};
     float angleOfRotation = 0.0f;
     bool rotationKnown = false;
+    // The transform's world count when the body was last placed from it:
+    // while it stands, so do the position, the rotation and the scale.
+    std::uint64_t placedVersion = 0;
+    bool placed = false;
+    // The collider's shape count and the number of steps then, and whether
+    // the body then stood exactly where it was placed, with its box as
+    // built (no NaN anywhere, which would compare unequal every time).
+    std::uint32_t placedShape = 0;
+    std::uint64_t placedStep = 0;
+    bool placedExactly = false;
 };
 
 struct Physics2D::RayFound {
@@ -134,6 +144,18 @@ void Physics2D::remove(Collider2D& collider) {
 void Physics2D::syncEntry(Entry& e) {
     Collider2D& c = *e.collider;
     const Transform& t = c.transform();
+    std::uint64_t version = t.worldVersion();
+    bool moved = !e.placed || version != e.placedVersion;
+    bool enabled = c.isActiveAndEnabled();
+    // Nothing that could change the body has happened since it was placed:
+    // the checks below would find it as it stands and do nothing. A step
+    // may round a moving body's place (see below), never a static one's.
+    if (!moved && e.placedExactly && c.shapeVersion() == e.placedShape && enabled == e.enabled &&
+        (e.body->GetType() == b2_staticBody || e.placedStep == steps_)) {
+        return;
+    }
+    e.placedVersion = version;
+    e.placed = true;
     Vec3 scale = t.lossyScale();
     Vec2 half{std::max(std::abs(c.size().x * scale.x) * 0.5f, kMinHalfExtent),
               std::max(std::abs(c.size().y * scale.y) * 0.5f, kMinHalfExtent)};
@@ -158,11 +180,13 @@ void Physics2D::syncEntry(Entry& e) {
         changed_ = true;
     }
     Vec2 position = t.position().xy();
-    Quat rotation = t.rotation();
-    if (!e.rotationKnown || std::memcmp(&rotation, &e.rotation, sizeof rotation) != 0) {
-        e.rotation = rotation;
-        e.angleOfRotation = rotation.angleZ() * (b2_pi / 180.0f);
-        e.rotationKnown = true;
+    if (moved) {
+        Quat rotation = t.rotation();
+        if (!e.rotationKnown || std::memcmp(&rotation, &e.rotation, sizeof rotation) != 0) {
+            e.rotation = rotation;
+            e.angleOfRotation = rotation.angleZ() * (b2_pi / 180.0f);
+            e.rotationKnown = true;
+        }
     }
     float angle = e.angleOfRotation;
     if (position != e.position || angle != e.angle) {
@@ -180,12 +204,15 @@ void Physics2D::syncEntry(Entry& e) {
         e.body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
         e.body->SetAngularVelocity(0.0f);
     }
-    bool enabled = c.isActiveAndEnabled();
     if (enabled != e.body->IsEnabled()) {
         e.body->SetEnabled(enabled);
         changed_ = true;
     }
     e.enabled = enabled;
+    e.placedShape = c.shapeVersion();
+    e.placedStep = steps_;
+    e.placedExactly =
+        position == e.position && angle == e.angle && half == e.halfExtents && center == e.center;
 }
 
 void Physics2D::sync() {
@@ -206,9 +233,20 @@ void Physics2D::step(float dt) {
         settled_ = !changed_ && dt > 0.0f;
         changed_ = false;
         world_->Step(dt, 1, 1);
+        ++steps_;
     }
     // Removals and reshapes between frames report their ends here too.
     deliver();
+}
+
+std::optional<Physics2D::BodyPlace> Physics2D::bodyPlace(const Collider2D& collider) const {
+    for (const auto& e : entries_) {
+        if (e->collider == &collider) {
+            const b2Vec2& p = e->body->GetPosition();
+            return BodyPlace{{p.x, p.y}, e->body->GetAngle()};
+        }
+    }
+    return std::nullopt;
 }
 
 std::vector<std::pair<Collider2D*, Collider2D*>> Physics2D::touchingPairs() const {

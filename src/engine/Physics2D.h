@@ -66,6 +66,13 @@ public:
                                         bool hitTriggers = true);
 
     std::size_t bodyCount() const { return entries_.size(); }
+    // Where Box2D holds a collider's body: its origin, and its angle in
+    // radians; nothing for a collider that has no body.
+    struct BodyPlace {
+        Vec2 position{};
+        float angle = 0.0f;
+    };
+    std::optional<BodyPlace> bodyPlace(const Collider2D& collider) const;
 
     // A frame in which no body was added, removed, moved, reshaped, enabled
     // or disabled, after a step that itself had nothing to catch up on, is
@@ -77,7 +84,9 @@ public:
     // Frames whose step was skipped as idle, since the world was made.
     std::uint64_t idleStepsSkipped() const { return idleSkipped_; }
     // The Box2D world, for benchmarks that compare against a bare step. A
-    // change made to it directly is not seen by the quiet-frame skip below.
+    // change made to it directly is not seen by the quiet-frame skip below,
+    // nor by the placing, which leaves alone a body whose transform and
+    // collider did not change.
     b2World& world();
 
 private:
@@ -117,6 +126,9 @@ private:
     bool settled_ = false;
     bool skipIdle_ = true;
     std::uint64_t idleSkipped_ = 0;
+    // Box2D steps taken, so that a body placed since the last one is known
+    // to stand where it was put.
+    std::uint64_t steps_ = 0;
 };
 
 }  // namespace pillars

@@ -24,6 +24,10 @@ void Sprite::worldCorners(Vec2 out[4]) const {
 }
 
 Bounds Sprite::worldBounds() const {
+    std::uint64_t version = transform().worldVersion();
+    if (kept_.known && kept_.worldVersion == version) {
+        return kept_.bounds;
+    }
     Vec2 c[4];
     worldCorners(c);
     Bounds b{c[0], c[0]};
@@ -33,6 +37,9 @@ Bounds Sprite::worldBounds() const {
         b.max.x = std::max(b.max.x, c[i].x);
         b.max.y = std::max(b.max.y, c[i].y);
     }
+    kept_.bounds = b;
+    kept_.worldVersion = version;
+    kept_.known = true;
     return b;
 }
 

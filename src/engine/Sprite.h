@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/Bounds.h"
@@ -25,9 +26,15 @@ public:
     Sprite(Vec2 size, Vec2 pivot) : size_(size), pivot_(pivot) {}
 
     Vec2 size() const { return size_; }
-    void setSize(Vec2 size) { size_ = size; }
+    void setSize(Vec2 size) {
+        size_ = size;
+        kept_.known = false;
+    }
     Vec2 pivot() const { return pivot_; }
-    void setPivot(Vec2 pivot) { pivot_ = pivot; }
+    void setPivot(Vec2 pivot) {
+        pivot_ = pivot;
+        kept_.known = false;
+    }
 
     // Which picture the renderer draws; the art is the renderer's.
     const std::string& image() const { return image_; }
@@ -43,14 +50,31 @@ public:
 
     // The four corners in the world, counterclockwise from bottom left.
     void worldCorners(Vec2 out[4]) const;
+    // Kept until the transform's world values or the size or pivot change:
+    // a stick's far end is asked for every frame and moves in few of them.
     Bounds worldBounds() const;
 
 private:
+    struct KeptBounds {
+        KeptBounds() = default;
+        // A copy (a template's, say) sits on another transform: it works
+        // its own box out.
+        KeptBounds(const KeptBounds& /*other*/) {}
+        KeptBounds& operator=(const KeptBounds& /*other*/) {
+            known = false;
+            return *this;
+        }
+        Bounds bounds{};
+        std::uint64_t worldVersion = 0;
+        bool known = false;
+    };
+
     Vec2 size_{1, 1};
     Vec2 pivot_{0.5f, 0.5f};
     std::string image_;
     Color color_{};
     int order_ = 0;
+    mutable KeptBounds kept_;
 };
 
 }  // namespace pillars

@@ -1,6 +1,7 @@
 #include "engine/Transform.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -16,36 +17,77 @@ Vec3 divideScale(Vec3 world, Vec3 parent) {
     return {divideScale(world.x, parent.x), divideScale(world.y, parent.y), divideScale(world.z, parent.z)};
 }
 
+// Same bits, same world: a value set again as it was is no change, while
+// one that differs in any bit (-0 for 0, another NaN) is, since what is
+// worked out from it may differ.
+template <class T>
+bool sameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
 }  // namespace
 
-Vec3 Transform::position() const {
-    return parent_ == nullptr ? localPosition_ : parent_->transformPoint(localPosition_);
+// The same operations in the same order as composing through the parents
+// on every question did, on the parent's values kept the same way: the
+// floats are bit for bit those of that composition.
+void Transform::rebuildWorld() const {
+    if (parent_ == nullptr) {
+        world_.position = localPosition_;
+        world_.rotation = localRotation_;
+        world_.scale = localScale_;
+    } else {
+        const World& parent = parent_->world();
+        world_.position = parent.position + parent.rotation * scaled(parent.scale, localPosition_);
+        world_.rotation = parent.rotation * localRotation_;
+        world_.scale = scaled(parent.scale, localScale_);
+    }
+    ++world_.version;
+    worldStale_ = false;
 }
+
+void Transform::markStale() {
+    if (worldStale_) {
+        return;
+    }
+    worldStale_ = true;
+    for (Transform* c : children_) {
+        c->markStale();
+    }
+}
+
+template <class T>
+void Transform::replaceLocal(T& field, const T& value) {
+    if (!sameBits(field, value)) {
+        field = value;
+        markStale();
+    }
+}
+
+void Transform::setLocalPosition(Vec3 local) { replaceLocal(localPosition_, local); }
+
+void Transform::setLocalRotation(Quat local) { replaceLocal(localRotation_, local.normalized()); }
+
+void Transform::setLocalScale(Vec3 scale) { replaceLocal(localScale_, scale); }
 
 void Transform::setPosition(Vec3 world) {
-    localPosition_ = parent_ == nullptr ? world : parent_->inverseTransformPoint(world);
-}
-
-Quat Transform::rotation() const {
-    return parent_ == nullptr ? localRotation_ : parent_->rotation() * localRotation_;
+    replaceLocal(localPosition_, parent_ == nullptr ? world : parent_->inverseTransformPoint(world));
 }
 
 void Transform::setRotation(Quat world) {
     world = world.normalized();
-    localRotation_ = parent_ == nullptr ? world : (parent_->rotation().inverse() * world).normalized();
-}
-
-Vec3 Transform::lossyScale() const {
-    return parent_ == nullptr ? localScale_ : scaled(parent_->lossyScale(), localScale_);
+    replaceLocal(localRotation_,
+                 parent_ == nullptr ? world : (parent_->rotation().inverse() * world).normalized());
 }
 
 Vec3 Transform::transformPoint(Vec3 local) const {
-    return position() + rotation() * scaled(lossyScale(), local);
+    const World& w = world();
+    return w.position + w.rotation * scaled(w.scale, local);
 }
 
 Vec3 Transform::inverseTransformPoint(Vec3 world) const {
-    Vec3 unrotated = rotation().inverse() * (world - position());
-    Vec3 s = lossyScale();
+    const World& w = this->world();
+    Vec3 unrotated = w.rotation.inverse() * (world - w.position);
+    Vec3 s = w.scale;
     return {divideScale(unrotated.x, s.x), divideScale(unrotated.y, s.y), divideScale(unrotated.z, s.z)};
 }
 
@@ -66,23 +108,29 @@ void Transform::setParent(Transform* newParent, bool keepWorld) {
     Quat worldRot = rotation();
     Vec3 worldScale = lossyScale();
     detachFromParent();
-    parent_ = newParent;
-    if (parent_ != nullptr) {
-        parent_->children_.push_back(this);
+    if (newParent != nullptr) {
+        attachTo(*newParent);
     }
     if (keepWorld) {
         setPosition(worldPos);
         setRotation(worldRot);
-        localScale_ = parent_ == nullptr ? worldScale : divideScale(worldScale, parent_->lossyScale());
+        setLocalScale(parent_ == nullptr ? worldScale : divideScale(worldScale, parent_->lossyScale()));
     }
     // Under an inactive parent the object stops being active, and the reverse.
     owner_->engine().hierarchyChanged(*owner_);
+}
+
+void Transform::attachTo(Transform& parent) {
+    parent_ = &parent;
+    parent.children_.push_back(this);
+    markStale();
 }
 
 void Transform::detachFromParent() {
     if (parent_ != nullptr) {
         std::erase(parent_->children_, this);
         parent_ = nullptr;
+        markStale();
     }
 }
 

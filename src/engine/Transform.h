@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -11,7 +12,10 @@ namespace pillars {
 class GameObject;
 
 // Where an object is: local position, rotation and scale relative to its
-// parent. World values are composed through the parent chain on demand.
+// parent. World values are composed through the parent chain once per change
+// and kept: a change of a transform's own values (or of its parent) marks it
+// and everything under it stale, and each is worked out again when next
+// asked for, from its parent's kept values.
 // World scale is the component-wise product of the local scales (exact while
 // parents are not rotated, as in the game's scenes).
 class Transform {
@@ -22,22 +26,22 @@ public:
 
     GameObject& gameObject() const { return *owner_; }
 
-    Vec3 position() const;
+    Vec3 position() const { return world().position; }
     void setPosition(Vec3 world);
     Vec3 localPosition() const { return localPosition_; }
-    void setLocalPosition(Vec3 local) { localPosition_ = local; }
+    void setLocalPosition(Vec3 local);
 
-    Quat rotation() const;
+    Quat rotation() const { return world().rotation; }
     void setRotation(Quat world);
     Quat localRotation() const { return localRotation_; }
-    void setLocalRotation(Quat local) { localRotation_ = local.normalized(); }
+    void setLocalRotation(Quat local);
     // World rotation from angles in degrees.
     void setEulerAngles(Vec3 degrees) { setRotation(Quat::fromEuler(degrees)); }
     Vec3 eulerAngles() const { return rotation().euler(); }
 
     Vec3 localScale() const { return localScale_; }
-    void setLocalScale(Vec3 scale) { localScale_ = scale; }
-    Vec3 lossyScale() const;
+    void setLocalScale(Vec3 scale);
+    Vec3 lossyScale() const { return world().scale; }
 
     // The local x and y axes in the world.
     Vec3 right() const { return rotation() * Vec3{1, 0, 0}; }
@@ -45,6 +49,13 @@ public:
 
     Vec3 transformPoint(Vec3 local) const;
     Vec3 inverseTransformPoint(Vec3 world) const;
+
+    // Moves on each time the world position, rotation and scale are worked
+    // out again: after this transform's own values were set to different
+    // bits, or it or anything above it was reparented or so changed. Equal
+    // counts mean bit-identical world values, so a follower (a physics
+    // body, a kept box) can skip its work while the count stands.
+    std::uint64_t worldVersion() const { return world().version; }
 
     Transform* parent() const { return parent_; }
     // With keepWorld the object stays where it is in the world and its local
@@ -60,6 +71,30 @@ public:
 
 private:
     friend class Engine;
+
+    struct World {
+        Vec3 position{};
+        Quat rotation{};
+        Vec3 scale{1, 1, 1};
+        // Counts the times these were worked out.
+        std::uint64_t version = 0;
+    };
+
+    // The world values, worked out again first if they are stale.
+    const World& world() const {
+        if (worldStale_) {
+            rebuildWorld();
+        }
+        return world_;
+    }
+    void rebuildWorld() const;
+    // A stale transform's children are all stale already, so the walk stops
+    // there: moving the same object again and again costs one test.
+    void markStale();
+    // Sets a local value; other bits than before make it and its children stale.
+    template <class T>
+    void replaceLocal(T& field, const T& value);
+    void attachTo(Transform& parent);
     void detachFromParent();
 
     GameObject* owner_;
@@ -68,6 +103,8 @@ private:
     Vec3 localPosition_{};
     Quat localRotation_{};
     Vec3 localScale_{1, 1, 1};
+    mutable World world_;
+    mutable bool worldStale_ = true;
 };
 
 }  // namespace pillars

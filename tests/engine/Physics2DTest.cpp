@@ -1,8 +1,15 @@
+#include <limits>
+#include <numbers>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
+#include "core/Random.h"
 #include "engine/Collider2D.h"
 #include "engine/Physics2D.h"
 #include "support/EngineFixture.h"
+#include "support/TransformTrees.h"
 
 namespace pillars::test {
 namespace {
@@ -173,6 +180,123 @@ TEST_F(Physics2DTest, RaycastIntoAKeptListGivesTheSameHitsAndNothingLeftOver) {
         }
     }
     EXPECT_TRUE(kept.empty()) << "the last cast had no direction";
+}
+
+// A collider changed while its object stands still is seen by the very
+// next ray cast, standing or moving, and whether a step came between or not.
+TEST_F(Physics2DTest, ColliderChangedWhileItsObjectStandsIsSeenAtOnce) {
+    struct Case {
+        const char* name;
+        void (*change)(GameObject&);
+        float distance;  // of the first solid hit after the change; negative for none
+    };
+    const Case cases[] = {
+        {"made taller",
+         [](GameObject& o) {
+             o.getComponent<Collider2D>()->setSize({1, 4});
+         },
+         3.0f},
+        {"its box moved up",
+         [](GameObject& o) {
+             o.getComponent<Collider2D>()->setOffset({0, 1});
+         },
+         3.5f},
+        {"made a trigger area", [](GameObject& o) { o.getComponent<Collider2D>()->setTrigger(true); }, -1.0f},
+        {"switched off", [](GameObject& o) { o.getComponent<Collider2D>()->setEnabled(false); }, -1.0f},
+        {"its object made inactive", [](GameObject& o) { o.setActive(false); }, -1.0f},
+    };
+    const float unlimited = std::numeric_limits<float>::infinity();
+    for (const Case& c : cases) {
+        for (BodyType type : {BodyType::Static, BodyType::Moving}) {
+            for (bool stepBetween : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + (type == BodyType::Moving ? ", moving" : ", static") +
+                             (stepBetween ? ", a step between" : ""));
+                GameObject& o = box("box", "Pilar", {0, 0, 0}, solid({1, 1}, type));
+                frames(1);
+                auto before = engine.physics().raycast({0, 5}, {0, -1}, unlimited, false);
+                ASSERT_TRUE(before.has_value());
+                EXPECT_NEAR(before->distance, 4.5f, 1e-4f);
+                if (stepBetween) {
+                    frames(1);
+                }
+                c.change(o);
+                auto after = engine.physics().raycast({0, 5}, {0, -1}, unlimited, false);
+                if (c.distance < 0.0f) {
+                    EXPECT_FALSE(after.has_value());
+                } else {
+                    ASSERT_TRUE(after.has_value());
+                    EXPECT_NEAR(after->distance, c.distance, 1e-4f);
+                }
+                engine.destroy(o);
+                frames(1);
+            }
+        }
+    }
+}
+
+// Bodies on random trees of transforms, the trees changed at random between
+// ray casts and frames: after every cast (which places the bodies first)
+// each body stands exactly where its object's world values put it, and it
+// moved in Box2D exactly when those values changed, never when a value was
+// only set again or a parent's change left it where it was.
+TEST_F(EngineTest, BodiesMoveExactlyWhenTheirWorldTransformChanges) {
+    struct Place {
+        Vec2 position;
+        float angle;
+        bool operator==(const Place&) const = default;
+    };
+    // From the local values afresh, not from what the transforms keep.
+    auto wanted = [](const Collider2D& c) {
+        WorldSeen w = composedWorld(c.transform());
+        return Place{w.position.xy(), w.rotation.angleZ() * (std::numbers::pi_v<float> / 180.0f)};
+    };
+    for (std::uint64_t seed = 1; seed <= 30; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Random random(seed);
+        TransformTree tree(engine, random, 8);
+        std::vector<Collider2D*> colliders;
+        for (GameObject* o : tree.objects) {
+            if (random.range(0, 3) > 0) {
+                ColliderDef def;
+                def.size = {random.range(0.1f, 2.0f), random.range(0.1f, 2.0f)};
+                def.offset = {random.range(-0.5f, 0.5f), random.range(-0.5f, 0.5f)};
+                def.isTrigger = random.range(0, 4) == 0;
+                def.body = random.range(0, 2) == 0 ? BodyType::Moving : BodyType::Static;
+                colliders.push_back(&o->addComponent<Collider2D>(def));
+            }
+        }
+        frames(1);
+        // Placed again after the step, as every cast does.
+        (void)engine.physics().raycastAll({0, 10}, {0, -1});
+        std::vector<Place> placed;
+        std::vector<Place> wants;
+        for (const Collider2D* c : colliders) {
+            ASSERT_TRUE(engine.physics().bodyPlace(*c).has_value());
+            placed.push_back(
+                {engine.physics().bodyPlace(*c)->position, engine.physics().bodyPlace(*c)->angle});
+            wants.push_back(wanted(*c));
+        }
+        for (int round = 0; round < 300; ++round) {
+            for (int k = random.range(0, 3); k > 0; --k) {
+                tree.changeOne(random);
+            }
+            if (random.range(0, 3) == 0) {
+                frames(1);  // Box2D's step may round a moving body's place
+            }
+            (void)engine.physics().raycastAll({0, 10}, {0, -1});
+            for (std::size_t i = 0; i < colliders.size(); ++i) {
+                Physics2D::BodyPlace body = *engine.physics().bodyPlace(*colliders[i]);
+                Place now{body.position, body.angle};
+                Place want = wanted(*colliders[i]);
+                EXPECT_EQ(now, want) << "collider " << i << " round " << round;
+                EXPECT_EQ(now != placed[i], want != wants[i]) << "collider " << i << " round " << round;
+                placed[i] = now;
+                wants[i] = want;
+            }
+        }
+        tree.destroy();
+        frames(1);
+    }
 }
 
 }  // namespace

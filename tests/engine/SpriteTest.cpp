@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "engine/Camera.h"
@@ -32,6 +34,87 @@ TEST_F(EngineTest, SpriteBoxFollowsPivotPositionScaleAndRotation) {
     o.transform().setRotation(Quat::identity());
     o.transform().setLocalScale({1, -1, 1});
     expectBounds(sprite.worldBounds(), {2.5f, -1}, {3.5f, 1});
+}
+
+// The box from the four corners, worked out afresh.
+Bounds cornersBox(const Sprite& sprite) {
+    Vec2 c[4];
+    sprite.worldCorners(c);
+    Bounds b{c[0], c[0]};
+    for (const Vec2& p : c) {
+        b.min = {std::min(b.min.x, p.x), std::min(b.min.y, p.y)};
+        b.max = {std::max(b.max.x, p.x), std::max(b.max.y, p.y)};
+    }
+    return b;
+}
+
+// The kept box follows whatever moves the picture: its own transform, a
+// parent's, a new parent, its size and pivot; and a copy of it has a box of
+// its own, not the one it was copied with.
+TEST_F(EngineTest, SpriteBoxIsKeptOnlyWhileNothingMovesIt) {
+    GameObject& pillar = make("pillar");
+    GameObject& other = make("other");
+    other.transform().setPosition({-4, 2, 0});
+    GameObject& stick = make("stick", &pillar);
+    auto& sprite = stick.addComponent<Sprite>(Vec2{0.1f, 1}, Vec2{0.5f, 0});
+    struct Case {
+        const char* name;
+        void (*act)(GameObject& stick, GameObject& other);
+    };
+    const Case cases[] = {
+        {"asked again",
+         [](GameObject&, GameObject&) {
+         }},
+        {"grown",
+         [](GameObject& s, GameObject&) {
+             s.transform().setLocalScale({1, 3, 1});
+         }},
+        {"turned",
+         [](GameObject& s, GameObject&) {
+             s.transform().setEulerAngles({0, 0, -60});
+         }},
+        {"its pillar moved",
+         [](GameObject& s, GameObject&) {
+             s.transform().parent()->setLocalPosition({2, 1, 0});
+         }},
+        {"its pillar widened",
+         [](GameObject& s, GameObject&) {
+             s.transform().parent()->setLocalScale({2, 1, 1});
+         }},
+        {"moved to another parent, keeping its place",
+         [](GameObject& s, GameObject& o) {
+             s.transform().setParent(&o.transform());
+         }},
+        {"the new parent moved",
+         [](GameObject&, GameObject& o) {
+             o.transform().setLocalPosition({7, 0, 0});
+         }},
+        {"resized",
+         [](GameObject& s, GameObject&) {
+             s.getComponent<Sprite>()->setSize({0.5f, 2});
+         }},
+        {"pivoted",
+         [](GameObject& s, GameObject&) {
+             s.getComponent<Sprite>()->setPivot({0, 1});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (void)sprite.worldBounds();
+        c.act(stick, other);
+        Bounds kept = sprite.worldBounds();
+        Bounds fresh = cornersBox(sprite);
+        EXPECT_EQ(kept.min, fresh.min);
+        EXPECT_EQ(kept.max, fresh.max);
+    }
+
+    GameObjectDef def;
+    def.name = "stick template";
+    GameObject& shape = engine.createTemplate(def);
+    auto& original = shape.addComponent<Sprite>(Vec2{1, 1}, Vec2{0.5f, 0.5f});
+    expectBounds(original.worldBounds(), {-0.5f, -0.5f}, {0.5f, 0.5f});
+    GameObject& copy = engine.instantiate(shape, {10, 0, 0}, Quat::identity());
+    expectBounds(copy.getComponent<Sprite>()->worldBounds(), {9.5f, -0.5f}, {10.5f, 0.5f});
 }
 
 TEST_F(EngineTest, CameraMapsWorldToViewport) {
