@@ -17,7 +17,7 @@ namespace pillars {
 
 // --- hooks ---------------------------------------------------------------
 
-void Engine::callHook(Component& c, const char* hook, void (Component::*fn)()) {
+void Engine::callHook(Component& c, std::string_view hook, void (Component::*fn)()) {
     runGuarded(hook, c.gameObject().name(), [&] { (c.*fn)(); });
     flushCreation();
 }

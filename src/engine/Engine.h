@@ -222,7 +222,7 @@ private:
     void switchScene(const SceneInfo& scene);
     void dispatchButtons();
     void render();
-    void callHook(Component& c, const char* hook, void (Component::*fn)());
+    void callHook(Component& c, std::string_view hook, void (Component::*fn)());
 
     std::uint32_t worldId_;
     std::vector<Slot> slots_;
