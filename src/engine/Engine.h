@@ -222,6 +222,7 @@ private:
     void switchScene(const SceneInfo& scene);
     void dispatchButtons();
     void render();
+    // The hook's name is measured where the literal is, not on every call.
     void callHook(Component& c, std::string_view hook, void (Component::*fn)());
 
     std::uint32_t worldId_;
