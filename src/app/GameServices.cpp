@@ -298,6 +298,12 @@ void GameServices::startCollector(const std::string& url) {
 }
 
 void GameServices::collectorFromRemote() {
+    // Read before the value, so that a change in between is looked at next time.
+    std::uint64_t version = remote_->valuesVersion();
+    if (collectorLookedAt_ == version) {
+        return;
+    }
+    collectorLookedAt_ = version;
     std::string url = remote_->getValue(kCollectorParameter);
     if (url.empty() || url == refusedCollector_) {
         return;

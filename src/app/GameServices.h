@@ -117,6 +117,9 @@ private:
     std::string installId_;
     // A collector address the remote configuration gave and we refused.
     std::string refusedCollector_;
+    // The remote values' version the collector's address was last looked
+    // up in: it is looked up again only once they change, not every frame.
+    std::optional<std::uint64_t> collectorLookedAt_;
 };
 
 }  // namespace pillars

@@ -43,12 +43,8 @@ void genratestick::update() {
         return;
     }
     // Unlike the main run's stick, the fall is scaled by the frame time.
-    if (!lyingKnown_ || rotationangle != lyingAngle_) {
-        lying_ = Quat::fromEuler(0, 0, rotationangle);
-        lyingAngle_ = rotationangle;
-        lyingKnown_ = true;
-    }
-    transform().setLocalRotation(slerp(transform().rotation(), lying_, e.time().deltaTime() * dropingspeed));
+    transform().setLocalRotation(
+        slerp(transform().rotation(), lying_.about(rotationangle), e.time().deltaTime() * dropingspeed));
 }
 
 Task genratestick::changepressedstate() {

@@ -6,6 +6,7 @@
 #include "engine/Component.h"
 #include "engine/ObjectRef.h"
 #include "engine/Ref.h"
+#include "run/StickRules.h"
 
 namespace pillars {
 
@@ -39,12 +40,7 @@ private:
     // The run manager whose pause stops the stick, found once: a search of
     // the scene every frame would cost more than the stick itself.
     Ref<Gamemanager1> manager_;
-    // The rotation the stick falls to, worked out again only when its angle
-    // changes (once a run at most): building it from Euler angles every frame
-    // of the fall was a tenth of the stick's cost.
-    float lyingAngle_ = 0.0f;
-    Quat lying_{};
-    bool lyingKnown_ = false;
+    FallRotation lying_;
 };
 
 }  // namespace pillars

@@ -62,13 +62,18 @@ void AsyncTask::wait() const {
 void MainThreadQueue::post(std::function<void()> work) {
     std::lock_guard lock(mutex_);
     work_.push_back(std::move(work));
+    waiting_.store(true, std::memory_order_release);
 }
 
 void MainThreadQueue::drain() {
+    if (!waiting_.load(std::memory_order_acquire)) {
+        return;
+    }
     std::vector<std::function<void()>> work;
     {
         std::lock_guard lock(mutex_);
         work.swap(work_);
+        waiting_.store(false, std::memory_order_relaxed);
     }
     for (auto& w : work) {
         w();

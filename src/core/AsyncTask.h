@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -52,7 +53,8 @@ private:
 };
 
 // Work handed to the main thread from any other: posted anywhere, run by
-// `drain` at the start of a frame.
+// `drain` at the start of a frame, in the order posted. Work posted while a
+// drain runs waits for the next one.
 class MainThreadQueue {
 public:
     void post(std::function<void()> work);
@@ -61,6 +63,11 @@ public:
 private:
     std::mutex mutex_;
     std::vector<std::function<void()>> work_;
+    // Whether work_ may hold anything: raised with each post, lowered as a
+    // drain takes the work, both under the lock. A drain that finds it down
+    // skips the lock, as nearly every frame does; a post that returned
+    // before the drain began is always seen.
+    std::atomic<bool> waiting_{false};
 };
 
 }  // namespace pillars

@@ -171,6 +171,11 @@ bool FocusNavigator::takesConfirm(std::span<Button* const> buttons) {
 }
 
 Button* FocusNavigator::update(std::span<Button* const> buttons, const Input& input) {
+    // Nearly every frame, and every headless one: no focus shown and no key
+    // moved, so nothing below would show, move or press anything.
+    if (!visible_ && input.rawKeysQuiet()) {
+        return nullptr;
+    }
     if (input.pointerPressed()) {
         visible_ = false;
     }

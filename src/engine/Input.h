@@ -109,6 +109,9 @@ public:
     // blocked or not: an ad's close control, for the keyboard and the pad.
     bool rawDismissPressed() const { return (pressed_ & kDismissKeys) != 0; }
     bool rawDismissReleased() const { return (released_ & kDismissKeys) != 0; }
+    // No key or pad button at all went down or came up this frame, blocked
+    // or not: then there is no confirm either.
+    bool rawKeysQuiet() const { return (pressed_ | released_) == 0; }
 
     bool keyPressed(Key key) const { return has(pressed_, slot(key)); }
     bool keyHeld(Key key) const { return has(held_, slot(key)); }

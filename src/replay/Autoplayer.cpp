@@ -38,6 +38,10 @@ constexpr Vec2 kUnderThePanel{0.5f, 0.2f};
 
 Bounds boundsOf(const GameObject& o) { return o.getComponent<Sprite>()->worldBounds(); }
 
+// One address per class, the class's key in the list of found components.
+template <class T>
+constexpr char kFoundKey = 0;
+
 }  // namespace
 
 template <class T>
@@ -47,12 +51,12 @@ T* Autoplayer::cached() {
         loads_ = engine_.sceneLoads();
     }
     // A handful of classes a scene: a short list beats a hash of the type.
-    for (auto& [type, component] : found_) {
-        if (*type == typeid(T)) {
+    for (auto& [key, component] : found_) {
+        if (key == &kFoundKey<T>) {
             return static_cast<T*>(component.get());
         }
     }
-    found_.emplace_back(&typeid(T), Ref<Component>(engine_.findFirst<T>()));
+    found_.emplace_back(&kFoundKey<T>, Ref<Component>(engine_.findFirst<T>()));
     return static_cast<T*>(found_.back().second.get());
 }
 

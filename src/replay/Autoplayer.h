@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <string>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -85,7 +84,9 @@ private:
     float skill_;
     Random random_;
     std::uint32_t loads_ = ~0u;
-    std::vector<std::pair<const std::type_info*, Ref<Component>>> found_;
+    // Each class by the address of a key of its own: comparing type_info
+    // compares the names' text for every class that is not the one sought.
+    std::vector<std::pair<const void*, Ref<Component>>> found_;
     // Frames left to hold the touch; -1 when not holding.
     int holdLeft_ = -1;
     // Frames to wait before acting again (a click takes effect next frame).

@@ -14,9 +14,8 @@ namespace pillars {
 void Gamemanager1::start() { generatenextcube(); }
 
 void Gamemanager1::update() {
-    std::string shown = std::to_string(socre);
-    scoretext->setText(shown);
-    currentscore->setText(shown);
+    shownScore_.show(*scoretext, socre);
+    shownFinalScore_.show(*currentscore, socre);
 }
 
 void Gamemanager1::generatenextcube() {

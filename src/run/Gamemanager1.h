@@ -7,6 +7,7 @@
 #include "engine/Component.h"
 #include "engine/ObjectRef.h"
 #include "engine/Ref.h"
+#include "run/ShownNumber.h"
 
 namespace pillars {
 
@@ -54,6 +55,8 @@ private:
 
     // The bones laid out this run and not yet gone.
     std::vector<ObjectRef> bones_;
+    ShownNumber shownScore_;
+    ShownNumber shownFinalScore_;
 };
 
 }  // namespace pillars

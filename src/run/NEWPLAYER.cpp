@@ -40,7 +40,7 @@ void NEWPLAYER::start() {
 
 void NEWPLAYER::update() {
     Engine& e = engine();
-    cherrytext->setText(std::to_string(cherrycount));
+    shownBones_.show(*cherrytext, cherrycount);
 
     if (isfaling) {
         transform().setPosition(transform().position() +

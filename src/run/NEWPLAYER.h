@@ -8,6 +8,7 @@
 #include "engine/ObjectRef.h"
 #include "engine/Ref.h"
 #include "engine/SoundSource.h"
+#include "run/ShownNumber.h"
 
 namespace pillars {
 
@@ -79,6 +80,7 @@ private:
     bool ended_ = false;
     // A revive is on offer (scheduled or on screen) for the current fall.
     bool reviveOffered_ = false;
+    ShownNumber shownBones_;
 };
 
 }  // namespace pillars

@@ -43,8 +43,7 @@ void NEWSTICK::update() {
     const double now = e.time().time();
     if (now > lastFall_) {
         lastFall_ = now;
-        transform().setRotation(
-            slerp(transform().rotation(), Quat::fromEuler(0, 0, rotationangle), clamp01(dropingspeed)));
+        transform().setRotation(slerp(transform().rotation(), fallRotation(), clamp01(dropingspeed)));
     }
 }
 

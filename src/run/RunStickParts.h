@@ -47,6 +47,11 @@ struct RunStickParts {
     void growWhileHeld(Transform& stick, float seconds, float cap = std::numeric_limits<float>::max());
     // Ready again, ungrown and upright at the far edge of the pillar `standOn`.
     void standAgain(Transform& stick, const ObjectRef& standOn);
+    // The rotation the stick falls to, `rotationangle` in the screen plane.
+    Quat fallRotation() { return fall_.about(rotationangle); }
+
+private:
+    FallRotation fall_;
 };
 
 }  // namespace pillars

@@ -1,5 +1,7 @@
 #include "run/StickRules.h"
 
+#include <bit>
+
 #include "engine/Animator.h"
 #include "engine/Engine.h"
 #include "engine/Errors.h"
@@ -37,6 +39,16 @@ Bounds spriteBounds(const GameObject& object) {
         throw MissingObjectError(object.name() + " has no sprite");
     }
     return sprite->worldBounds();
+}
+
+Quat FallRotation::about(float degrees) {
+    auto bits = std::bit_cast<std::uint32_t>(degrees);
+    if (!known_ || bits != degreesBits_) {
+        rotation_ = Quat::fromEuler(0, 0, degrees);
+        degreesBits_ = bits;
+        known_ = true;
+    }
+    return rotation_;
 }
 
 float landingTarget(Engine& engine, NEWPLAYER& hero, float stickEnd) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <limits>
 
 #include "core/Bounds.h"
+#include "core/Quat.h"
 #include "engine/Ref.h"
 
 namespace pillars {
@@ -39,6 +41,19 @@ void letGoStick(bool& dropped, const Ref<Animator>& anim);
 
 // The world box of an object's sprite; throws MissingObjectError without one.
 Bounds spriteBounds(const GameObject& object);
+
+// The rotation a stick falls to, `degrees` about the depth axis, built again
+// only when the angle changes (once a run at most): built from Euler angles
+// every frame of a fall it was a tenth of the stick's frame.
+class FallRotation {
+public:
+    Quat about(float degrees);
+
+private:
+    bool known_ = false;
+    std::uint32_t degreesBits_ = 0;
+    Quat rotation_{};
+};
 
 // Gives the hero its walk for a stick whose far end is at `stickEnd`: onto
 // the next pillar when the end lies on it, else just past the end (and down).

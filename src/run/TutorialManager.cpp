@@ -47,8 +47,7 @@ void TutorialManager::update() {
         soundtest = true;
     }
     // The factor is per frame, on purpose not scaled by the frame time.
-    transform().setRotation(
-        slerp(transform().rotation(), Quat::fromEuler(0, 0, rotationangle), clamp01(dropingspeed)));
+    transform().setRotation(slerp(transform().rotation(), fallRotation(), clamp01(dropingspeed)));
 }
 
 float TutorialManager::gettargetx() { return landingTarget(engine(), *player, targetx); }

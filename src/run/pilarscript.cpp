@@ -1,5 +1,7 @@
 #include "run/pilarscript.h"
 
+#include <cstring>
+
 #include "core/MathUtil.h"
 #include "engine/GameObject.h"
 
@@ -12,8 +14,16 @@ void pilarscript::start() {
 }
 
 void pilarscript::update() {
+    Transform& t = transform();
+    // A pillar with no parent that is where it belongs would be put exactly
+    // there again, as it was in every frame of its life after the first few:
+    // nothing to do (the same bits, so not even the sign of a zero differs).
+    Vec3 here = t.localPosition();
+    if (t.parent() == nullptr && here == initialpos && std::memcmp(&here, &initialpos, sizeof here) == 0) {
+        return;
+    }
     // A fixed step per frame, on purpose not scaled by the frame time.
-    transform().setPosition(moveTowards(transform().position(), initialpos, 0.1f));
+    t.setPosition(moveTowards(t.position(), initialpos, 0.1f));
 }
 
 }  // namespace pillars

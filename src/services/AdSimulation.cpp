@@ -260,6 +260,10 @@ void AdSimulation::pump(double now) {
         }
         nextRelease_ = now_ + def_.burstSeconds;
     }
+    // Nearly every frame: nothing is on its way.
+    if (pending_.empty()) {
+        return;
+    }
     std::vector<Pending> due;
     std::uint64_t limit = nextOrder_;
     std::erase_if(pending_, [&](Pending& p) {

@@ -176,11 +176,22 @@ void RemoteConfigClient::post(std::function<void()> job) {
         std::lock_guard lock(jobsMutex_);
         if (holding_) {
             held_.push_back(std::move(job));
+            heldWaiting_.store(true, std::memory_order_release);
             return;
         }
         jobs_.push_back(std::move(job));
+        unfinished_.fetch_add(1, std::memory_order_relaxed);
     }
     jobsWake_.notify_one();
+}
+
+void RemoteConfigClient::handHeldLocked() {
+    for (auto& job : held_) {
+        jobs_.push_back(std::move(job));
+    }
+    unfinished_.fetch_add(held_.size(), std::memory_order_relaxed);
+    held_.clear();
+    heldWaiting_.store(false, std::memory_order_relaxed);
 }
 
 void RemoteConfigClient::holdWork(bool hold) {
@@ -188,28 +199,21 @@ void RemoteConfigClient::holdWork(bool hold) {
         std::lock_guard lock(jobsMutex_);
         holding_ = hold;
         if (!hold) {
-            for (auto& job : held_) {
-                jobs_.push_back(std::move(job));
-            }
-            held_.clear();
+            handHeldLocked();
         }
     }
     jobsWake_.notify_one();
 }
 
 void RemoteConfigClient::runHeld() {
-    bool handed = false;
-    {
-        std::lock_guard lock(jobsMutex_);
-        handed = !held_.empty();
-        for (auto& job : held_) {
-            jobs_.push_back(std::move(job));
-        }
-        held_.clear();
-    }
     // This runs every frame of the simulator, nearly always with nothing
-    // held: waking the worker for nothing cost a third of the frame.
-    if (handed) {
+    // held: waking the worker for nothing cost a third of the frame, and
+    // taking the lock to find nothing most of what was left.
+    if (heldWaiting_.load(std::memory_order_acquire)) {
+        {
+            std::lock_guard lock(jobsMutex_);
+            handHeldLocked();
+        }
         jobsWake_.notify_one();
     }
     waitIdle();
@@ -235,6 +239,7 @@ void RemoteConfigClient::workerLoop() {
         job();
         lock.lock();
         busy_ = false;
+        unfinished_.fetch_sub(1, std::memory_order_release);
         if (jobs_.empty()) {
             jobsIdle_.notify_all();
         }
@@ -242,6 +247,9 @@ void RemoteConfigClient::workerLoop() {
 }
 
 void RemoteConfigClient::waitIdle() {
+    if (unfinished_.load(std::memory_order_acquire) == 0) {
+        return;
+    }
     std::unique_lock lock(jobsMutex_);
     jobsIdle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
 }
@@ -265,6 +273,7 @@ void RemoteConfigClient::checkDependencies(std::function<void(DependencyStatus)>
 void RemoteConfigClient::setDefaults(const std::map<std::string, std::string>& defaults) {
     std::lock_guard lock(mutex_);
     defaults_ = defaults;
+    valuesVersion_.fetch_add(1, std::memory_order_release);
 }
 
 std::shared_ptr<AsyncTask> RemoteConfigClient::fetchAsync(double cacheExpirySeconds) {
@@ -294,6 +303,7 @@ void RemoteConfigClient::runFetch(const std::shared_ptr<AsyncTask>& task, double
             simulatedFailure =
                 failureChance_ > 0.0 && failureRandom_.nextBits() / 4294967296.0 < failureChance_;
         }
+        publishThrottle();
     }
     if (cached) {
         task->complete();
@@ -338,6 +348,7 @@ void RemoteConfigClient::runFetch(const std::shared_ptr<AsyncTask>& task, double
             info_.reason = answer.reason;
             info_.throttledEnd = answer.throttledEnd;
         }
+        publishThrottle();
     }
     if (answer.ok) {
         task->complete();
@@ -361,7 +372,8 @@ bool RemoteConfigClient::activate() {
     }
     haveFetched_ = false;
     activated_ = fetched_;
-    ++activatedVersion_;
+    activatedVersion_.fetch_add(1, std::memory_order_release);
+    valuesVersion_.fetch_add(1, std::memory_order_release);
     return true;
 }
 
@@ -387,10 +399,15 @@ FetchInfo RemoteConfigClient::info() const {
 }
 
 std::chrono::system_clock::time_point RemoteConfigClient::throttledUntil() const {
-    std::lock_guard lock(mutex_);
+    using Time = std::chrono::system_clock::time_point;
+    return Time(Time::duration(throttledTicks_.load(std::memory_order_acquire)));
+}
+
+void RemoteConfigClient::publishThrottle() {
     bool throttled =
         info_.status == LastFetchStatus::Failure && info_.reason == FetchFailureReason::Throttled;
-    return throttled ? info_.throttledEnd : std::chrono::system_clock::time_point{};
+    auto until = throttled ? info_.throttledEnd : std::chrono::system_clock::time_point{};
+    throttledTicks_.store(until.time_since_epoch().count(), std::memory_order_release);
 }
 
 void RemoteConfigClient::restoreThrottle(std::chrono::system_clock::time_point until) {
@@ -406,6 +423,7 @@ void RemoteConfigClient::restoreThrottle(std::chrono::system_clock::time_point u
         info_.status = LastFetchStatus::Failure;
         info_.reason = FetchFailureReason::Throttled;
         info_.throttledEnd = until;
+        publishThrottle();
     }
 }
 
@@ -414,13 +432,13 @@ void RemoteConfigClient::pump() {
     if (store_ == nullptr) {
         return;
     }
+    if (activatedVersion_.load(std::memory_order_acquire) == keptVersion_) {
+        return;
+    }
     std::string keep;
     {
         std::lock_guard lock(mutex_);
-        if (activatedVersion_ == keptVersion_) {
-            return;
-        }
-        keptVersion_ = activatedVersion_;
+        keptVersion_ = activatedVersion_.load(std::memory_order_relaxed);
         keep = nlohmann::json(activated_).dump();
     }
     store_->writeText(kKeptKey, keep);

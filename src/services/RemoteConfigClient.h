@@ -3,6 +3,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -64,6 +66,11 @@ public:
     std::string getValue(const std::string& name) const;
     // Whether there is an activated value or a default for `name`.
     bool hasValue(const std::string& name) const;
+    // Changes whenever getValue or hasValue may answer differently (an
+    // activation, new defaults): a caller that looks a value up each frame
+    // looks again only when it moved. Any thread; the lookups it stands for
+    // see at least the values it counts.
+    std::uint64_t valuesVersion() const { return valuesVersion_.load(std::memory_order_acquire); }
     FetchInfo info() const;
 
     // The time before which the source is not asked again, as a server's
@@ -102,6 +109,10 @@ private:
     void runFetch(const std::shared_ptr<AsyncTask>& task, double cacheExpirySeconds);
     void post(std::function<void()> job);
     void loadKept();
+    // Under mutex_, after any change of info_.
+    void publishThrottle();
+    // Under jobsMutex_: the held work to the worker, in order.
+    void handHeldLocked();
 
     std::string source_;
     PreferenceStore* store_;
@@ -113,9 +124,15 @@ private:
     std::map<std::string, std::string> fetched_;
     std::map<std::string, std::string> activated_;
     bool haveFetched_ = false;
-    std::uint64_t activatedVersion_ = 0;
-    std::uint64_t keptVersion_ = 0;
+    // Written under mutex_; read without it by the frame's pump, which takes
+    // the lock only when there is something new to keep.
+    std::atomic<std::uint64_t> activatedVersion_{0};
+    std::uint64_t keptVersion_ = 0;  // main thread
+    std::atomic<std::uint64_t> valuesVersion_{0};
     FetchInfo info_;
+    // throttledUntil()'s answer as the clock's ticks since the epoch,
+    // published under mutex_ with each change of info_: asked every frame.
+    std::atomic<std::chrono::system_clock::rep> throttledTicks_{0};
     std::chrono::steady_clock::time_point lastSuccess_{};
     bool everSucceeded_ = false;
     double failureChance_ = 0.0;
@@ -128,6 +145,13 @@ private:
     bool holding_ = false;
     std::deque<std::function<void()>> held_;
     bool busy_ = false;
+    // What the frame's runHeld and waitIdle ask without the lock, nearly
+    // always to find nothing to do. Both change under jobsMutex_ alongside
+    // what they mirror: whether held_ has anything, and the jobs handed to
+    // the worker and not yet ended (jobs_ and the one running). The count
+    // drops after a job's last effect, so a waitIdle that reads 0 sees it.
+    std::atomic<bool> heldWaiting_{false};
+    std::atomic<std::size_t> unfinished_{0};
     bool stop_ = false;
     // Watched by every transfer; raised by shutdown.
     std::atomic<bool> quitting_{false};

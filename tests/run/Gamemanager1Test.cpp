@@ -1,3 +1,5 @@
+#include <string>
+
 #include "engine/Physics2D.h"
 #include "replay/Autoplayer.h"
 #include "run/destroycoin.h"
@@ -162,6 +164,38 @@ TEST(Gamemanager1LongRun, LiveObjectsAndBodiesStayFlatAsTheScoreClimbs) {
     // A pillar being made while the one left behind is going, and a bone.
     EXPECT_LE(mostObjects, objectsAtTen + 4);
     EXPECT_LE(mostBodies, bodiesAtTen + 4);
+}
+
+// The score and bone labels show their numbers every frame; their texts are
+// only built again when a number changes, so a label someone else wrote in
+// between must still be put back at the next frame.
+TEST_F(Gamemanager1Test, NumberLabelsShowTheirNumberAfterEveryFrame) {
+    frames(1);
+    struct Step {
+        int score;
+        int bones;
+        const char* writtenBetween;  // into every label, before the frame; null for none
+    };
+    const Step steps[] = {{7, 2, nullptr}, {7, 2, nullptr}, {7, 2, "x"}, {7, 2, "7"},
+                          {8, 2, nullptr}, {8, 3, "8"},     {-1, 0, ""}, {-1, 0, nullptr}};
+    for (const Step& step : steps) {
+        manager().socre = step.score;
+        hero().cherrycount = step.bones;
+        TextLabel* labels[] = {manager().scoretext.get(), manager().currentscore.get(),
+                               hero().cherrytext.get()};
+        for (TextLabel* label : labels) {
+            ASSERT_NE(label, nullptr);
+            if (step.writtenBetween != nullptr) {
+                label->setText(step.writtenBetween);
+            }
+        }
+        frames(1);
+        const std::string score = std::to_string(step.score);
+        EXPECT_EQ(labels[0]->text(), score)
+            << step.score << " " << (step.writtenBetween ? step.writtenBetween : "-");
+        EXPECT_EQ(labels[1]->text(), score) << step.score;
+        EXPECT_EQ(labels[2]->text(), std::to_string(step.bones)) << step.bones;
+    }
 }
 
 }  // namespace

@@ -94,6 +94,15 @@ TEST_F(SceneryTest, PillarReturnsToItsHeightATenthAFrame) {
     EXPECT_NEAR(pillar.transform().position().y, -0.15f, 1e-5f);
     frames(2);
     EXPECT_FLOAT_EQ(pillar.transform().position().y, 0.0f);
+
+    // Left alone while at rest; knocked out of place again, it comes back again.
+    frames(3);
+    EXPECT_FLOAT_EQ(pillar.transform().position().y, 0.0f);
+    pillar.transform().setPosition({pillar.transform().position().x, 0.25f, 0});
+    frames(1);
+    EXPECT_NEAR(pillar.transform().position().y, 0.15f, 1e-5f);
+    frames(2);
+    EXPECT_FLOAT_EQ(pillar.transform().position().y, 0.0f);
 }
 
 TEST_F(SceneryTest, PerfectPopupHidesItselfAfterASecond) {

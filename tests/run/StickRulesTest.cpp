@@ -1,3 +1,5 @@
+#include <bit>
+#include <cstdint>
 #include <initializer_list>
 
 #include "engine/Animator.h"
@@ -73,6 +75,17 @@ TEST_F(StickGrowthTest, LettingGoMarksTheDropAndKicksOnce) {
     letGoStick(dropped, anim);
     EXPECT_TRUE(dropped);
     EXPECT_EQ(anim->pendingTriggers("kick"), 1);
+}
+
+TEST(FallRotationTest, TheRotationOfTheAngleAskedForEachTime) {
+    FallRotation fall;
+    const float angles[] = {-90.0f, -90.0f, -180.0f, -90.0f, 0.0f, -0.0f, 0.0f, 45.5f};
+    for (float degrees : angles) {
+        Quat expected = Quat::fromEuler(0, 0, degrees);
+        Quat got = fall.about(degrees);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(got.z), std::bit_cast<std::uint32_t>(expected.z)) << degrees;
+        EXPECT_EQ(got, expected) << degrees;
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -640,6 +641,54 @@ TEST_F(RemoteConfigClientTest, ContinuationsRunOnTheWorkerOrOnTheMainThreadAsAsk
     none.waitIdle();
     none.pump();
     EXPECT_EQ(status, DependencyStatus::UnavailableMissing);
+}
+
+// Sessions that must repeat hold the work back and hand it over at frame
+// starts (runHeld), which skip their locks when nothing is held or running.
+// Work asked for from any thread before a frame start, and work that held
+// work asks for, must still end inside the next frame start that follows it.
+TEST_F(RemoteConfigClientTest, HeldWorkEndsInsideTheNextFrameStartAfterItWasAskedFor) {
+    server.answerJson(R"({"Store": "fetched"})");
+    RemoteConfigClient client(server.url(), nullptr);
+    client.holdWork(true);
+    client.setDefaults({{"Store", "default"}});
+    std::uint64_t version = client.valuesVersion();
+
+    client.runHeld();  // nothing held: returns, changes nothing
+    auto task = client.fetchAsync(0.0);
+    client.waitIdle();
+    EXPECT_FALSE(task->isDone()) << "held until the frame start";
+    client.runHeld();
+    EXPECT_TRUE(task->isCompleted()) << task->error();
+    EXPECT_EQ(client.valuesVersion(), version) << "fetched, not yet activated";
+    EXPECT_EQ(client.getValue("Store"), "default");
+    ASSERT_TRUE(client.activate());
+    EXPECT_NE(client.valuesVersion(), version);
+    EXPECT_EQ(client.getValue("Store"), "fetched");
+
+    std::shared_ptr<AsyncTask> fromThread;
+    std::thread asker([&] { fromThread = client.fetchAsync(0.0); });
+    asker.join();
+    client.runHeld();
+    EXPECT_TRUE(fromThread->isDone()) << "asked for on another thread just before the frame start";
+
+    // Held work that asks for more: the second piece is held in turn, and
+    // its answer reaches the main thread at the pump after the frame start
+    // that ran it.
+    int answers = 0;
+    client.checkDependencies(
+        [&](DependencyStatus) { client.checkDependencies([&](DependencyStatus) { ++answers; }, true); },
+        false);
+    client.runHeld();
+    client.pump();
+    EXPECT_EQ(answers, 0);
+    client.runHeld();
+    EXPECT_EQ(answers, 0) << "main-thread work waits for the pump";
+    client.pump();
+    EXPECT_EQ(answers, 1);
+    client.runHeld();
+    client.pump();
+    EXPECT_EQ(answers, 1);
 }
 
 TEST_F(RemoteConfigClientTest, ActivatedValuesOutliveTheRunInTheStore) {

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace pillars {
+
+class TextLabel;
+
+// A whole number kept on show in a label every frame. Its text is built
+// only when the number changed or something else wrote the label since:
+// a fresh text for the same score every frame was most of the run
+// manager's frame. The label always ends up showing the number.
+class ShownNumber {
+public:
+    void show(TextLabel& label, std::int32_t value);
+
+private:
+    bool known_ = false;
+    std::int32_t value_ = 0;
+    std::string text_;
+};
+
+}  // namespace pillars
