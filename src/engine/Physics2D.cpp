@@ -321,10 +321,13 @@ void Physics2D::raycastAllInto(std::vector<RaycastHit2D>& hits, Vec2 origin, Vec
     sync();
     Vec2 dir = direction * (1.0f / dirLength);
 
-    // An unlimited ray only needs to reach past the farthest body.
+    // An unlimited ray only needs to reach past the farthest body. The
+    // farthest corner is found by its squared distance and measured once:
+    // a square root and the metre added after it never reverse an order,
+    // so the reach is the same to the bit as measuring every corner.
     float reach = maxDistance;
     if (!std::isfinite(reach)) {
-        reach = 1.0f;
+        float farthest = 0.0f;
         for (const auto& e : entries_) {
             if (!e->body->IsEnabled()) {
                 continue;
@@ -332,9 +335,11 @@ void Physics2D::raycastAllInto(std::vector<RaycastHit2D>& hits, Vec2 origin, Vec
             const b2AABB& box = e->fixture->GetAABB(0);
             for (b2Vec2 corner : {box.lowerBound, box.upperBound, b2Vec2(box.lowerBound.x, box.upperBound.y),
                                   b2Vec2(box.upperBound.x, box.lowerBound.y)}) {
-                reach = std::max(reach, distance(origin, Vec2{corner.x, corner.y}) + 1.0f);
+                const Vec2 d = origin - Vec2{corner.x, corner.y};
+                farthest = std::max(farthest, d.x * d.x + d.y * d.y);
             }
         }
+        reach = std::max(1.0f, std::sqrt(farthest) + 1.0f);
     }
 
     std::vector<RayFound>& found = rayFound_;
