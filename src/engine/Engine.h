@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -7,6 +8,7 @@
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/Random.h"
@@ -21,6 +23,25 @@
 #include "engine/Scheduler.h"
 
 namespace pillars {
+
+class Engine;
+
+// Live engines by world id, so that an id outliving its engine (a static
+// instance kept between test cases, say) resolves to nothing. An engine sits
+// at its id's place in the table, so that reaching an object through its id,
+// which every handle does, looks at one entry instead of searching; the
+// table is the engine's own (engine/EngineObjects.cpp fills it), here only
+// so that the look-up is inline.
+struct WorldTable {
+    std::array<std::pair<std::uint32_t, Engine*>, 16> entries{};
+    std::uint32_t nextWorld = 1;
+
+    std::pair<std::uint32_t, Engine*>& at(std::uint32_t world) { return entries[world % entries.size()]; }
+    const std::pair<std::uint32_t, Engine*>& at(std::uint32_t world) const {
+        return entries[world % entries.size()];
+    }
+};
+inline constinit WorldTable engineWorlds;
 
 class Animator;
 class Button;
@@ -56,7 +77,10 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     // The engine that made an object id, while it lives.
-    static Engine* find(std::uint32_t world);
+    static Engine* find(std::uint32_t world) {
+        const auto& entry = engineWorlds.at(world);
+        return entry.first == world ? entry.second : nullptr;
+    }
     std::uint32_t worldId() const { return worldId_; }
 
     // --- objects ---------------------------------------------------------

@@ -16,24 +16,11 @@
 namespace pillars {
 namespace {
 
-// Live engines by world id, so that an id outliving its engine (a static
-// instance kept between test cases, say) resolves to nothing. An engine sits
-// at its id's place in the table, so that reaching an object through its id,
-// which every handle does, looks at one entry instead of searching.
-struct WorldTable {
-    std::array<std::pair<std::uint32_t, Engine*>, 16> entries{};
-    std::uint32_t nextWorld = 1;
-
-    std::pair<std::uint32_t, Engine*>& at(std::uint32_t world) { return entries[world % entries.size()]; }
-};
-
-constinit WorldTable worlds;
-
 std::uint32_t registerWorld(Engine* engine) {
     // Sixteen ids in a row land on every place once: all taken means full.
-    for (std::size_t tries = 0; tries < worlds.entries.size(); ++tries) {
-        std::uint32_t id = worlds.nextWorld++;
-        auto& entry = worlds.at(id);
+    for (std::size_t tries = 0; tries < engineWorlds.entries.size(); ++tries) {
+        std::uint32_t id = engineWorlds.nextWorld++;
+        auto& entry = engineWorlds.at(id);
         if (id != 0 && entry.second == nullptr) {
             entry = {id, engine};
             return id;
@@ -43,18 +30,13 @@ std::uint32_t registerWorld(Engine* engine) {
 }
 
 void unregisterWorld(std::uint32_t id) {
-    auto& entry = worlds.at(id);
+    auto& entry = engineWorlds.at(id);
     if (entry.first == id) {
         entry = {0, nullptr};
     }
 }
 
 }  // namespace
-
-Engine* Engine::find(std::uint32_t world) {
-    const auto& entry = worlds.at(world);
-    return entry.first == world ? entry.second : nullptr;
-}
 
 // --- the engine's life ------------------------------------------------------
 
