@@ -20,6 +20,7 @@
 #include "app/WindowLoop.h"
 #include "audio/DeferredAudio.h"
 #include "content/Art.h"
+#include "content/ArtPainting.h"
 #include "content/SoundBank.h"
 #include "core/Clock.h"
 #include "core/Log.h"
@@ -60,11 +61,10 @@ bool envSet(const char* name) {
 
 unsigned paintThreads() { return std::clamp(std::thread::hardware_concurrency(), 2u, 8u); }
 
-void registerArt(SdlRenderer& renderer, const std::vector<PaintedArt>& art, float paintedFor) {
+void upload(SdlRenderer& renderer, const std::vector<PaintedArt>& art) {
     for (const PaintedArt& a : art) {
         renderer.addTexture(a.name, a.image, a.style);
     }
-    renderer.setArtHeight(paintedFor);
 }
 
 // An input script played by game frame: each event in the first frame that
@@ -145,7 +145,10 @@ public:
     // Everything up to the first frame: kStarted, or the exit code.
     int start(std::ostream& err);
 
-    FrameOutcome frame() override { return fixedFrames_ ? fixedFrame() : realTimeFrame(); }
+    FrameOutcome frame() override {
+        uploadFinishedArt();
+        return fixedFrames_ ? fixedFrame() : realTimeFrame();
+    }
     int finish(std::ostream& err) override;
     void saveNow() override {
         store_->save();
@@ -160,6 +163,9 @@ private:
         return !window_->closeRequested() && !engine_->quitRequested() && quit_->received() == 0;
     }
     void repaintIfNeeded();
+    bool uploadNow(const std::string& name);
+    void uploadFinishedArt();
+    void stopPainting();
     bool openSound();
     void noteFrame();
     void writeShot();
@@ -167,7 +173,8 @@ private:
     WindowGameOptions options_;
     std::optional<QuitSignals> quit_;
     std::optional<PreferenceStore> store_;
-    std::future<std::vector<PaintedArt>> art_;
+    // The art still being painted, until every picture is uploaded.
+    std::optional<ArtPainting> painting_;
     std::future<std::string> font_;
     bool fixedFrames_ = false;
     std::optional<SdlWindow> window_;
@@ -213,7 +220,14 @@ int WindowSession::start(std::ostream& err) {
     quit_.emplace();
     leaveQuitSignalsToTheGame();
 
-    // A store that cannot be opened ends the game before anything is painted.
+    // The pictures are painted while the store and the window open and the
+    // font is found; the first frame waits only for those it draws.
+    const float guessedHeight = static_cast<float>(letterbox(options_.width, options_.height, kAspect).h);
+    const bool helped = options_.art != WindowGameOptions::ArtLoading::WhenDrawn;
+    painting_.emplace(gameArt(guessedHeight), helped ? paintThreads() : 0u);
+    font_ = std::async(std::launch::async, [] { return findFontFile(); });
+
+    // A store that cannot be opened ends the game before a window opens.
     try {
         // Saves go to disk on the store's thread: no frame waits for them.
         store_.emplace(options_.prefsPath ? *options_.prefsPath : defaultPreferencePath(),
@@ -223,12 +237,6 @@ int WindowSession::start(std::ostream& err) {
         return kFailed;
     }
     addMergeRules(*store_);
-
-    // The pictures and the font are made while the window opens.
-    const float guessedHeight = static_cast<float>(letterbox(options_.width, options_.height, kAspect).h);
-    art_ = std::async(std::launch::async,
-                      [guessedHeight] { return paintArt(gameArt(guessedHeight), paintThreads()); });
-    font_ = std::async(std::launch::async, [] { return findFontFile(); });
 
     fixedFrames_ = options_.frames.has_value();
     try {
@@ -240,13 +248,18 @@ int WindowSession::start(std::ostream& err) {
         window_.emplace(w, kAspect);
     } catch (const WindowError& e) {
         err << "pillars: " << e.what() << "\n";
-        art_.wait();
         return kFailed;
     }
 
     renderer_.emplace(window_->renderer(), font_.get(), kAspect);
     paintedFor_ = guessedHeight;
-    registerArt(*renderer_, art_.get(), paintedFor_);
+    renderer_->setArtHeight(paintedFor_);
+    if (options_.art == WindowGameOptions::ArtLoading::BeforeFirstFrame) {
+        upload(*renderer_, painting_->takeAll());
+        painting_.reset();
+    } else {
+        renderer_->setPictureSource([this](const std::string& name) { return uploadNow(name); });
+    }
     areaHeight_ = window_->gameArea().h;
     repaintIfNeeded();
 
@@ -302,8 +315,35 @@ int WindowSession::start(std::ostream& err) {
 void WindowSession::repaintIfNeeded() {
     if (areaHeight_ > 0.0f && std::abs(areaHeight_ - paintedFor_) > paintedFor_ * kRepaintChange) {
         paintedFor_ = areaHeight_;
-        registerArt(*renderer_, paintArt(gameArt(paintedFor_), paintThreads()), paintedFor_);
+        // Pictures of the old size still on their way are dropped.
+        stopPainting();
+        upload(*renderer_, paintArt(gameArt(paintedFor_), paintThreads()));
+        renderer_->setArtHeight(paintedFor_);
     }
+}
+
+bool WindowSession::uploadNow(const std::string& name) {
+    std::optional<PaintedArt> art = painting_ ? painting_->take(name) : std::nullopt;
+    if (!art) {
+        return false;
+    }
+    renderer_->addTexture(art->name, art->image, art->style);
+    return true;
+}
+
+void WindowSession::uploadFinishedArt() {
+    if (!painting_) {
+        return;
+    }
+    upload(*renderer_, painting_->takeFinished());
+    if (painting_->done()) {
+        stopPainting();
+    }
+}
+
+void WindowSession::stopPainting() {
+    renderer_->setPictureSource(nullptr);
+    painting_.reset();
 }
 
 bool WindowSession::openSound() {

@@ -1,9 +1,8 @@
 #include "content/Art.h"
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
 
+#include "content/ArtPainting.h"
 #include "content/ArtTools.h"
 #include "content/BackdropArt.h"
 #include "content/HeroArt.h"
@@ -112,24 +111,8 @@ std::vector<ArtJob> gameArt(float areaHeight) {
 }
 
 std::vector<PaintedArt> paintArt(const std::vector<ArtJob>& jobs, unsigned threads) {
-    std::vector<PaintedArt> out(jobs.size());
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t i = next++; i < jobs.size(); i = next++) {
-            out[i] = {jobs[i].name, jobs[i].style, jobs[i].paint()};
-        }
-    };
-    unsigned n =
-        std::clamp<unsigned>(threads, 1, static_cast<unsigned>(std::max<std::size_t>(jobs.size(), 1)));
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < n; ++t) {
-        pool.emplace_back(work);
-    }
-    work();
-    for (std::thread& t : pool) {
-        t.join();
-    }
-    return out;
+    // The calling thread is one of the painters.
+    return ArtPainting(jobs, std::max(threads, 1u) - 1).takeAll();
 }
 
 }  // namespace pillars
