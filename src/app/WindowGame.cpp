@@ -166,7 +166,7 @@ private:
     bool uploadNow(const std::string& name);
     void uploadFinishedArt();
     void stopPainting();
-    bool openSound();
+    bool openDevices();
     void noteFrame();
     void writeShot();
 
@@ -183,9 +183,10 @@ private:
     float areaHeight_ = 0.0f;
     int code_ = 0;
     int stoppedBy_ = 0;
-    // Outlives the engine, which plays through it. The sound card is looked
-    // for once the first picture is up: finding it (or finding there is
-    // none) can take longer than all the rest of the start.
+    // Outlives the engine, which plays through it. The sound card (and the
+    // game controllers) are looked for once the first picture is up:
+    // finding it (or finding there is none) can take longer than all the
+    // rest of the start.
     DeferredAudio audio_;
     std::optional<Engine> engine_;
     std::optional<GameServices> services_;
@@ -346,10 +347,11 @@ void WindowSession::stopPainting() {
     painting_.reset();
 }
 
-bool WindowSession::openSound() {
+bool WindowSession::openDevices() {
     if (audio_.attached()) {
         return false;
     }
+    window_->openPads();
     std::unique_ptr<SampledAudioOutput> device = openAudio();
     registerGameSounds(*device);
     audio_.attach(std::move(device));
@@ -403,7 +405,7 @@ FrameOutcome WindowSession::fixedFrame() {
         return FrameOutcome::Stop;
     }
     if (framesPlayed_ > 0) {
-        openSound();
+        openDevices();
     }
     window_->poll(engine_->input(), engine_->frameCount());
     repaintIfNeeded();
@@ -425,7 +427,7 @@ FrameOutcome WindowSession::realTimeFrame() {
         return FrameOutcome::Stop;
     }
     // The game stood still while the card was looked for.
-    if (engine_->frameCount() > 0 && openSound()) {
+    if (engine_->frameCount() > 0 && openDevices()) {
         clock_->tick();
     }
     window_->poll(engine_->input(), engine_->frameCount());
@@ -471,9 +473,19 @@ int WindowSession::finish(std::ostream& err) {
     scripted_.reset();
     services_.reset();
     engine_.reset();
+    // The last save goes to disk and the store's file is closed while the
+    // window closes: the one waits for the disk, the other for the display.
     store_->save();
-    if (!store_->flush()) {
-        err << "pillars: could not save the store at " << store_->path() << "\n";
+    const fs::path storePath = store_->path();
+    std::future<bool> closed = std::async(std::launch::async, [this] {
+        const bool saved = store_->flush();
+        store_.reset();
+        return saved;
+    });
+    renderer_.reset();
+    window_.reset();
+    if (!closed.get()) {
+        err << "pillars: could not save the store at " << storePath << "\n";
         code_ = kFailed;
     }
     return exitStatusAfter(code_, stoppedBy_);
