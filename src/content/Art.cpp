@@ -19,12 +19,22 @@ std::vector<ArtJob> gameArt(float areaHeight) {
     float ppu = h / kWorldHeight;
     std::vector<ArtJob> jobs;
     auto add = [&](std::string name, std::function<PixelImage()> paint, TextureStyle style = {}) {
-        jobs.push_back({std::move(name), style, std::move(paint)});
+        jobs.push_back({std::move(name), style, std::move(paint), {}, 0});
     };
-    // The largest first, so that the threads finish together.
-    add("background-dusk", [h] { return backdrop(h, Daytime::Dusk); });
-    add("background-night", [h] { return backdrop(h, Daytime::Night); });
-    add("background-dawn", [h] { return backdrop(h, Daytime::Dawn); });
+    // The largest first, so that the threads finish together; the skies in
+    // bands, so that the one a window's first frame shows is soon there.
+    struct Sky {
+        const char* name;
+        Daytime when;
+    };
+    for (Sky sky : {Sky{"background-dusk", Daytime::Dusk}, Sky{"background-night", Daytime::Night},
+                    Sky{"background-dawn", Daytime::Dawn}}) {
+        add(sky.name, [h, when = sky.when] { return backdrop(h, when); });
+        jobs.back().paintRows = [h, when = sky.when](RowBand rows) {
+            return backdrop(h, when, rows);
+        };
+        jobs.back().rows = px(h);
+    }
     add("foreground", [ppu] { return foreground(ppu); });
     add("ground", [ppu] { return foreground(ppu, 0.0f); });
     // The menu's ground strips, one for each backdrop.

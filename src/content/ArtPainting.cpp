@@ -3,10 +3,30 @@
 #include <algorithm>
 
 namespace pillars {
+namespace {
+
+// Bands of a picture painted in parts: about as many as there are
+// painters, for the skies that the first frame waits for.
+constexpr int kBands = 4;
+
+}  // namespace
 
 ArtPainting::ArtPainting(std::vector<ArtJob> jobs, unsigned workers)
-    : jobs_(std::move(jobs)), states_(jobs_.size(), State::Waiting), images_(jobs_.size()) {
-    const auto n = std::min<std::size_t>(workers, jobs_.size());
+    : jobs_(std::move(jobs)), taken_(jobs_.size(), false) {
+    for (std::size_t j = 0; j < jobs_.size(); ++j) {
+        partsFrom_.push_back(parts_.size());
+        const int rows = jobs_[j].rows;
+        if (!jobs_[j].paintRows || rows < kBands) {
+            parts_.push_back({j, std::nullopt, State::Waiting, {}});
+            continue;
+        }
+        for (int b = 0; b < kBands; ++b) {
+            const int first = rows * b / kBands;
+            parts_.push_back({j, RowBand{first, rows * (b + 1) / kBands - first}, State::Waiting, {}});
+        }
+    }
+    partsFrom_.push_back(parts_.size());
+    const auto n = std::min<std::size_t>(workers, parts_.size());
     workers_.reserve(n);
     for (std::size_t t = 0; t < n; ++t) {
         workers_.emplace_back([this] { work(); });
@@ -24,11 +44,12 @@ ArtPainting::~ArtPainting() {
 }
 
 std::optional<std::size_t> ArtPainting::firstWaiting() const {
-    auto it = std::find(states_.begin(), states_.end(), State::Waiting);
-    if (it == states_.end()) {
+    auto it =
+        std::find_if(parts_.begin(), parts_.end(), [](const Part& p) { return p.state == State::Waiting; });
+    if (it == parts_.end()) {
         return std::nullopt;
     }
-    return static_cast<std::size_t>(it - states_.begin());
+    return static_cast<std::size_t>(it - parts_.begin());
 }
 
 void ArtPainting::work() {
@@ -43,19 +64,49 @@ void ArtPainting::work() {
 }
 
 void ArtPainting::paint(std::size_t i, std::unique_lock<std::mutex>& lock) {
-    states_[i] = State::Painting;
+    parts_[i].state = State::Painting;
+    const ArtJob& job = jobs_[parts_[i].job];
+    const std::optional<RowBand> rows = parts_[i].rows;
     lock.unlock();
-    PixelImage image = jobs_[i].paint();
+    PixelImage image = rows ? job.paintRows(*rows) : job.paint();
     lock.lock();
-    images_[i] = std::move(image);
-    states_[i] = State::Finished;
+    parts_[i].image = std::move(image);
+    parts_[i].state = State::Finished;
     finished_.notify_all();
 }
 
-PaintedArt ArtPainting::hand(std::size_t i) {
-    states_[i] = State::Taken;
-    ++taken_;
-    return {jobs_[i].name, jobs_[i].style, std::move(images_[i])};
+bool ArtPainting::finished(std::size_t job) const {
+    return std::all_of(parts_.begin() + static_cast<std::ptrdiff_t>(partsFrom_[job]),
+                       parts_.begin() + static_cast<std::ptrdiff_t>(partsFrom_[job + 1]),
+                       [](const Part& p) { return p.state == State::Finished; });
+}
+
+PaintedArt ArtPainting::hand(std::size_t job) {
+    taken_[job] = true;
+    ++takenCount_;
+    const std::size_t from = partsFrom_[job];
+    const std::size_t to = partsFrom_[job + 1];
+    PaintedArt out{jobs_[job].name, jobs_[job].style, std::move(parts_[from].image)};
+    if (to - from > 1) {
+        // The bands, top to bottom, are the picture's rows in order.
+        out.image.height = jobs_[job].rows;
+        for (std::size_t i = from + 1; i < to; ++i) {
+            out.image.rgba.insert(out.image.rgba.end(), parts_[i].image.rgba.begin(),
+                                  parts_[i].image.rgba.end());
+            parts_[i].image = {};
+        }
+    }
+    return out;
+}
+
+std::vector<PaintedArt> ArtPainting::handFinished() {
+    std::vector<PaintedArt> out;
+    for (std::size_t j = 0; j < jobs_.size(); ++j) {
+        if (!taken_[j] && finished(j)) {
+            out.push_back(hand(j));
+        }
+    }
+    return out;
 }
 
 std::optional<PaintedArt> ArtPainting::take(std::string_view name) {
@@ -64,25 +115,17 @@ std::optional<PaintedArt> ArtPainting::take(std::string_view name) {
     if (it == jobs_.end()) {
         return std::nullopt;
     }
-    const auto i = static_cast<std::size_t>(it - jobs_.begin());
-    if (states_[i] == State::Waiting) {
-        paint(i, lock);
-    }
-    finished_.wait(lock, [&] { return states_[i] == State::Finished || states_[i] == State::Taken; });
-    if (states_[i] == State::Taken) {
-        return std::nullopt;
-    }
-    return hand(i);
-}
-
-std::vector<PaintedArt> ArtPainting::handFinished() {
-    std::vector<PaintedArt> out;
-    for (std::size_t i = 0; i < jobs_.size(); ++i) {
-        if (states_[i] == State::Finished) {
-            out.push_back(hand(i));
+    const auto j = static_cast<std::size_t>(it - jobs_.begin());
+    for (std::size_t i = partsFrom_[j]; i < partsFrom_[j + 1] && !taken_[j]; ++i) {
+        if (parts_[i].state == State::Waiting) {
+            paint(i, lock);
         }
     }
-    return out;
+    finished_.wait(lock, [&] { return taken_[j] || finished(j); });
+    if (taken_[j]) {
+        return std::nullopt;
+    }
+    return hand(j);
 }
 
 std::vector<PaintedArt> ArtPainting::takeFinished() {
@@ -96,14 +139,15 @@ std::vector<PaintedArt> ArtPainting::takeAll() {
         paint(*next, lock);
     }
     finished_.wait(lock, [&] {
-        return std::none_of(states_.begin(), states_.end(), [](State s) { return s == State::Painting; });
+        return std::none_of(parts_.begin(), parts_.end(),
+                            [](const Part& p) { return p.state == State::Painting; });
     });
     return handFinished();
 }
 
 bool ArtPainting::done() const {
     std::lock_guard lock(mutex_);
-    return taken_ == jobs_.size();
+    return takenCount_ == jobs_.size();
 }
 
 }  // namespace pillars

@@ -15,7 +15,9 @@ namespace pillars {
 // The game's pictures being painted on worker threads, in the jobs' order,
 // each handed out once. A window starts one before it opens, uploads a
 // picture as soon as a frame first draws it and the rest between frames,
-// so its first frame waits only for the pictures it shows.
+// so its first frame waits only for the pictures it shows. A picture that
+// can be painted in bands (ArtJob::paintRows) is painted in several, which
+// the threads share.
 class ArtPainting {
 public:
     // Starts `workers` threads (no more than there are jobs); with none,
@@ -41,19 +43,29 @@ public:
     bool done() const;
 
 private:
-    enum class State { Waiting, Painting, Finished, Taken };
+    enum class State { Waiting, Painting, Finished };
+    // A picture, or one band of it.
+    struct Part {
+        std::size_t job = 0;
+        std::optional<RowBand> rows;
+        State state = State::Waiting;
+        PixelImage image;
+    };
 
     void work();
-    // Paints job `i`, which is Waiting, with the lock let go meanwhile.
+    // Paints part `i`, which is Waiting, with the lock let go meanwhile.
     void paint(std::size_t i, std::unique_lock<std::mutex>& lock);
-    PaintedArt hand(std::size_t i);
+    bool finished(std::size_t job) const;
+    PaintedArt hand(std::size_t job);
     std::vector<PaintedArt> handFinished();
     std::optional<std::size_t> firstWaiting() const;
 
     std::vector<ArtJob> jobs_;
-    std::vector<State> states_;
-    std::vector<PixelImage> images_;
-    std::size_t taken_ = 0;
+    std::vector<Part> parts_;
+    // Each job's parts: from partsFrom_[job] to partsFrom_[job + 1].
+    std::vector<std::size_t> partsFrom_;
+    std::vector<bool> taken_;
+    std::size_t takenCount_ = 0;
     bool stopping_ = false;
     mutable std::mutex mutex_;
     std::condition_variable finished_;

@@ -15,21 +15,45 @@
 namespace pillars::test {
 namespace {
 
-// Small pictures, each filled with its own number, that count how often
-// they were painted.
+// Small pictures whose rows say which job and row they are (ten times the
+// job's number, plus the row), that count the rows painted. Every third
+// one can be painted in bands, as the skies are.
+constexpr int kPlainRows = 2;
+constexpr int kBandedRows = 9;
+
+int rowsOf(int job) { return job % 3 == 0 ? kBandedRows : kPlainRows; }
+
+PixelImage rowsOfJob(int job, int first, int count) {
+    PixelImage image(3, count);
+    for (int y = 0; y < count; ++y) {
+        std::fill(image.pixel(0, y), image.pixel(0, y) + 12, static_cast<std::uint8_t>(job * 10 + first + y));
+    }
+    return image;
+}
+
 struct CountedJobs {
     explicit CountedJobs(int n) : painted(std::make_shared<std::vector<std::atomic<int>>>(n)) {
         for (int i = 0; i < n; ++i) {
             auto counts = painted;
-            jobs.push_back({"job-" + std::to_string(i), {}, [counts, i] {
-                                ++(*counts)[static_cast<std::size_t>(i)];
-                                PixelImage image(3, 2);
-                                std::fill(image.rgba.begin(), image.rgba.end(), static_cast<std::uint8_t>(i));
-                                return image;
-                            }});
+            ArtJob job{"job-" + std::to_string(i),
+                       {},
+                       [counts, i] {
+                           (*counts)[static_cast<std::size_t>(i)] += rowsOf(i);
+                           return rowsOfJob(i, 0, rowsOf(i));
+                       },
+                       {},
+                       0};
+            if (rowsOf(i) == kBandedRows) {
+                job.rows = kBandedRows;
+                job.paintRows = [counts, i](RowBand rows) {
+                    (*counts)[static_cast<std::size_t>(i)] += rows.count;
+                    return rowsOfJob(i, rows.first, rows.count);
+                };
+            }
+            jobs.push_back(std::move(job));
         }
     }
-    int paintedCount(int i) const { return (*painted)[static_cast<std::size_t>(i)].load(); }
+    int rowsPainted(int i) const { return (*painted)[static_cast<std::size_t>(i)].load(); }
     std::vector<ArtJob> jobs;
     std::shared_ptr<std::vector<std::atomic<int>>> painted;
 };
@@ -37,15 +61,24 @@ struct CountedJobs {
 int numberOf(const PaintedArt& a) { return std::stoi(a.name.substr(4)); }
 
 bool paintedAsItsJob(const PaintedArt& a) {
-    return a.image.width == 3 && a.image.height == 2 &&
-           std::all_of(a.image.rgba.begin(), a.image.rgba.end(),
-                       [&](std::uint8_t v) { return v == static_cast<std::uint8_t>(numberOf(a)); });
+    const int job = numberOf(a);
+    if (a.image.width != 3 || a.image.height != rowsOf(job) ||
+        a.image.rgba.size() != std::size_t{3} * 4 * static_cast<std::size_t>(rowsOf(job))) {
+        return false;
+    }
+    for (int y = 0; y < a.image.height; ++y) {
+        if (!std::all_of(a.image.pixel(0, y), a.image.pixel(0, y) + 12,
+                         [&](std::uint8_t v) { return v == static_cast<std::uint8_t>(job * 10 + y); })) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Whatever order the window takes its pictures in (one by name as a frame
 // draws it, those finished between frames, the rest at once), with any
-// number of painters, each picture is handed out exactly once, painted
-// exactly once, and is its own job's.
+// number of painters, each picture is handed out exactly once, each of its
+// rows painted exactly once (in bands or whole), and it is its own job's.
 TEST(ArtPaintingTest, EveryPictureIsHandedOutAndPaintedOnceWhateverTheOrderOfTaking) {
     constexpr int kJobs = 24;
     for (unsigned workers : {0u, 1u, 3u, 8u}) {
@@ -94,8 +127,10 @@ TEST(ArtPaintingTest, EveryPictureIsHandedOutAndPaintedOnceWhateverTheOrderOfTak
                 } else {
                     EXPECT_LE(handed[static_cast<std::size_t>(i)], 1) << i;
                 }
-                EXPECT_LE(counted.paintedCount(i), 1) << i;
-                EXPECT_GE(counted.paintedCount(i), handed[static_cast<std::size_t>(i)]) << i;
+                EXPECT_LE(counted.rowsPainted(i), rowsOf(i)) << i;
+                if (handed[static_cast<std::size_t>(i)] == 1) {
+                    EXPECT_EQ(counted.rowsPainted(i), rowsOf(i)) << i;
+                }
             }
         }
     }
@@ -112,7 +147,7 @@ TEST(ArtPaintingTest, WithoutPaintersOnlyWhatIsTakenIsPainted) {
     EXPECT_TRUE(painting.takeFinished().empty());
     EXPECT_FALSE(painting.done());
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(counted.paintedCount(i), i == 4 ? 1 : 0) << i;
+        EXPECT_EQ(counted.rowsPainted(i), i == 4 ? rowsOf(4) : 0) << i;
     }
     std::vector<PaintedArt> rest = painting.takeAll();
     std::vector<std::string> names;
@@ -140,6 +175,27 @@ TEST(ArtPaintingTest, TheGamesPicturesTakenByNameAreThoseOfAPaintingAllAtOnce) {
     }
     EXPECT_EQ(seen.size(), atOnce.size());
     EXPECT_TRUE(painting.done());
+}
+
+// The skies, painted in bands on several threads, are the skies painted
+// whole.
+TEST(ArtPaintingTest, PicturesPaintedInBandsAreThosePaintedWhole) {
+    int banded = 0;
+    for (const ArtJob& job : gameArt(320.0f)) {
+        if (!job.paintRows) {
+            continue;
+        }
+        ++banded;
+        ArtPainting painting({job}, 3);
+        std::optional<PaintedArt> inBands = painting.take(job.name);
+        ASSERT_TRUE(inBands.has_value()) << job.name;
+        PixelImage whole = job.paint();
+        EXPECT_EQ(inBands->image.width, whole.width) << job.name;
+        EXPECT_EQ(inBands->image.height, whole.height) << job.name;
+        EXPECT_EQ(inBands->image.height, job.rows) << job.name;
+        EXPECT_TRUE(inBands->image.rgba == whole.rgba) << job.name;
+    }
+    EXPECT_EQ(banded, 3) << "the three skies";
 }
 
 }  // namespace
