@@ -145,10 +145,7 @@ public:
     // Everything up to the first frame: kStarted, or the exit code.
     int start(std::ostream& err);
 
-    FrameOutcome frame() override {
-        uploadFinishedArt();
-        return fixedFrames_ ? fixedFrame() : realTimeFrame();
-    }
+    FrameOutcome frame() override { return fixedFrames_ ? fixedFrame() : realTimeFrame(); }
     int finish(std::ostream& err) override;
     void saveNow() override {
         store_->save();
@@ -404,6 +401,7 @@ FrameOutcome WindowSession::fixedFrame() {
     if (framesPlayed_ >= *options_.frames || !playing()) {
         return FrameOutcome::Stop;
     }
+    uploadFinishedArt();
     if (framesPlayed_ > 0) {
         openDevices();
     }
@@ -426,6 +424,7 @@ FrameOutcome WindowSession::realTimeFrame() {
     if (!playing()) {
         return FrameOutcome::Stop;
     }
+    uploadFinishedArt();
     // The game stood still while the card was looked for.
     if (engine_->frameCount() > 0 && openDevices()) {
         clock_->tick();

@@ -12,7 +12,7 @@ constexpr int kBands = 4;
 }  // namespace
 
 ArtPainting::ArtPainting(std::vector<ArtJob> jobs, unsigned workers)
-    : jobs_(std::move(jobs)), taken_(jobs_.size(), false) {
+    : jobs_(std::move(jobs)), ready_(jobs_.size(), false), taken_(jobs_.size(), false) {
     for (std::size_t j = 0; j < jobs_.size(); ++j) {
         partsFrom_.push_back(parts_.size());
         const int rows = jobs_[j].rows;
@@ -72,31 +72,39 @@ void ArtPainting::paint(std::size_t i, std::unique_lock<std::mutex>& lock) {
     lock.lock();
     parts_[i].image = std::move(image);
     parts_[i].state = State::Finished;
+    const std::size_t j = parts_[i].job;
+    const std::size_t from = partsFrom_[j];
+    const std::size_t to = partsFrom_[j + 1];
+    const bool last = std::all_of(parts_.begin() + static_cast<std::ptrdiff_t>(from),
+                                  parts_.begin() + static_cast<std::ptrdiff_t>(to),
+                                  [](const Part& p) { return p.state == State::Finished; });
+    if (last && to - from > 1) {
+        // The thread that painted the last band joins them, top to bottom,
+        // so that the one taking the picture (a window's frame) need not.
+        std::vector<PixelImage> bands;
+        for (std::size_t k = from; k < to; ++k) {
+            bands.push_back(std::move(parts_[k].image));
+        }
+        lock.unlock();
+        PixelImage whole(bands.front().width, job.rows);
+        auto at = whole.rgba.begin();
+        for (const PixelImage& band : bands) {
+            at = std::copy(band.rgba.begin(), band.rgba.end(), at);
+        }
+        bands.clear();
+        lock.lock();
+        parts_[from].image = std::move(whole);
+    }
+    ready_[j] = ready_[j] || last;
     finished_.notify_all();
 }
 
-bool ArtPainting::finished(std::size_t job) const {
-    return std::all_of(parts_.begin() + static_cast<std::ptrdiff_t>(partsFrom_[job]),
-                       parts_.begin() + static_cast<std::ptrdiff_t>(partsFrom_[job + 1]),
-                       [](const Part& p) { return p.state == State::Finished; });
-}
+bool ArtPainting::finished(std::size_t job) const { return ready_[job]; }
 
 PaintedArt ArtPainting::hand(std::size_t job) {
     taken_[job] = true;
     ++takenCount_;
-    const std::size_t from = partsFrom_[job];
-    const std::size_t to = partsFrom_[job + 1];
-    PaintedArt out{jobs_[job].name, jobs_[job].style, std::move(parts_[from].image)};
-    if (to - from > 1) {
-        // The bands, top to bottom, are the picture's rows in order.
-        out.image.height = jobs_[job].rows;
-        for (std::size_t i = from + 1; i < to; ++i) {
-            out.image.rgba.insert(out.image.rgba.end(), parts_[i].image.rgba.begin(),
-                                  parts_[i].image.rgba.end());
-            parts_[i].image = {};
-        }
-    }
-    return out;
+    return {jobs_[job].name, jobs_[job].style, std::move(parts_[partsFrom_[job]].image)};
 }
 
 std::vector<PaintedArt> ArtPainting::handFinished() {
@@ -139,8 +147,12 @@ std::vector<PaintedArt> ArtPainting::takeAll() {
         paint(*next, lock);
     }
     finished_.wait(lock, [&] {
-        return std::none_of(parts_.begin(), parts_.end(),
-                            [](const Part& p) { return p.state == State::Painting; });
+        for (std::size_t k = 0; k < jobs_.size(); ++k) {
+            if (!taken_[k] && !ready_[k]) {
+                return false;
+            }
+        }
+        return true;
     });
     return handFinished();
 }

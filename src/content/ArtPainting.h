@@ -64,6 +64,8 @@ private:
     std::vector<Part> parts_;
     // Each job's parts: from partsFrom_[job] to partsFrom_[job + 1].
     std::vector<std::size_t> partsFrom_;
+    // Every part painted (and the bands joined); then handed out once.
+    std::vector<bool> ready_;
     std::vector<bool> taken_;
     std::size_t takenCount_ = 0;
     bool stopping_ = false;
