@@ -257,6 +257,7 @@ int WindowSession::start(std::ostream& err) {
         painting_.reset();
     } else {
         renderer_->setPictureSource([this](const std::string& name) { return uploadNow(name); });
+        uploadFinishedArt();
     }
     areaHeight_ = window_->gameArea().h;
     repaintIfNeeded();
