@@ -218,14 +218,7 @@ int WindowSession::start(std::ostream& err) {
     quit_.emplace();
     leaveQuitSignalsToTheGame();
 
-    // The pictures are painted while the store and the window open and the
-    // font is found; the first frame waits only for those it draws.
-    const float guessedHeight = static_cast<float>(letterbox(options_.width, options_.height, kAspect).h);
-    const bool helped = options_.art != WindowGameOptions::ArtLoading::WhenDrawn;
-    painting_.emplace(gameArt(guessedHeight), helped ? paintThreads() : 0u);
-    font_ = std::async(std::launch::async, [] { return findFontFile(); });
-
-    // A store that cannot be opened ends the game before a window opens.
+    // A store that cannot be opened ends the game before anything is painted.
     try {
         // Saves go to disk on the store's thread: no frame waits for them.
         store_.emplace(options_.prefsPath ? *options_.prefsPath : defaultPreferencePath(),
@@ -235,6 +228,13 @@ int WindowSession::start(std::ostream& err) {
         return kFailed;
     }
     addMergeRules(*store_);
+
+    // The pictures are painted while the window opens and the font is
+    // found; the first frame waits only for those it draws.
+    const float guessedHeight = static_cast<float>(letterbox(options_.width, options_.height, kAspect).h);
+    const bool helped = options_.art != WindowGameOptions::ArtLoading::WhenDrawn;
+    painting_.emplace(gameArt(guessedHeight), helped ? paintThreads() : 0u);
+    font_ = std::async(std::launch::async, [] { return findFontFile(); });
 
     fixedFrames_ = options_.frames.has_value();
     try {
