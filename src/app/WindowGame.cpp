@@ -20,6 +20,7 @@
 #include "app/WindowLoop.h"
 #include "audio/DeferredAudio.h"
 #include "content/Art.h"
+#include "content/ArtPainting.h"
 #include "content/SoundBank.h"
 #include "core/Clock.h"
 #include "core/Log.h"
@@ -60,11 +61,10 @@ bool envSet(const char* name) {
 
 unsigned paintThreads() { return std::clamp(std::thread::hardware_concurrency(), 2u, 8u); }
 
-void registerArt(SdlRenderer& renderer, const std::vector<PaintedArt>& art, float paintedFor) {
+void upload(SdlRenderer& renderer, const std::vector<PaintedArt>& art) {
     for (const PaintedArt& a : art) {
         renderer.addTexture(a.name, a.image, a.style);
     }
-    renderer.setArtHeight(paintedFor);
 }
 
 // An input script played by game frame: each event in the first frame that
@@ -160,14 +160,18 @@ private:
         return !window_->closeRequested() && !engine_->quitRequested() && quit_->received() == 0;
     }
     void repaintIfNeeded();
-    bool openSound();
+    bool uploadNow(const std::string& name);
+    void uploadFinishedArt();
+    void stopPainting();
+    bool openDevices();
     void noteFrame();
     void writeShot();
 
     WindowGameOptions options_;
     std::optional<QuitSignals> quit_;
     std::optional<PreferenceStore> store_;
-    std::future<std::vector<PaintedArt>> art_;
+    // The art still being painted, until every picture is uploaded.
+    std::optional<ArtPainting> painting_;
     std::future<std::string> font_;
     bool fixedFrames_ = false;
     std::optional<SdlWindow> window_;
@@ -176,9 +180,10 @@ private:
     float areaHeight_ = 0.0f;
     int code_ = 0;
     int stoppedBy_ = 0;
-    // Outlives the engine, which plays through it. The sound card is looked
-    // for once the first picture is up: finding it (or finding there is
-    // none) can take longer than all the rest of the start.
+    // Outlives the engine, which plays through it. The sound card (and the
+    // game controllers) are looked for once the first picture is up:
+    // finding it (or finding there is none) can take longer than all the
+    // rest of the start.
     DeferredAudio audio_;
     std::optional<Engine> engine_;
     std::optional<GameServices> services_;
@@ -224,10 +229,11 @@ int WindowSession::start(std::ostream& err) {
     }
     addMergeRules(*store_);
 
-    // The pictures and the font are made while the window opens.
+    // The pictures are painted while the window opens and the font is
+    // found; the first frame waits only for those it draws.
     const float guessedHeight = static_cast<float>(letterbox(options_.width, options_.height, kAspect).h);
-    art_ = std::async(std::launch::async,
-                      [guessedHeight] { return paintArt(gameArt(guessedHeight), paintThreads()); });
+    const bool helped = options_.art != WindowGameOptions::ArtLoading::WhenDrawn;
+    painting_.emplace(gameArt(guessedHeight), helped ? paintThreads() : 0u);
     font_ = std::async(std::launch::async, [] { return findFontFile(); });
 
     fixedFrames_ = options_.frames.has_value();
@@ -240,13 +246,19 @@ int WindowSession::start(std::ostream& err) {
         window_.emplace(w, kAspect);
     } catch (const WindowError& e) {
         err << "pillars: " << e.what() << "\n";
-        art_.wait();
         return kFailed;
     }
 
     renderer_.emplace(window_->renderer(), font_.get(), kAspect);
     paintedFor_ = guessedHeight;
-    registerArt(*renderer_, art_.get(), paintedFor_);
+    renderer_->setArtHeight(paintedFor_);
+    if (options_.art == WindowGameOptions::ArtLoading::BeforeFirstFrame) {
+        upload(*renderer_, painting_->takeAll());
+        painting_.reset();
+    } else {
+        renderer_->setPictureSource([this](const std::string& name) { return uploadNow(name); });
+        uploadFinishedArt();
+    }
     areaHeight_ = window_->gameArea().h;
     repaintIfNeeded();
 
@@ -302,14 +314,42 @@ int WindowSession::start(std::ostream& err) {
 void WindowSession::repaintIfNeeded() {
     if (areaHeight_ > 0.0f && std::abs(areaHeight_ - paintedFor_) > paintedFor_ * kRepaintChange) {
         paintedFor_ = areaHeight_;
-        registerArt(*renderer_, paintArt(gameArt(paintedFor_), paintThreads()), paintedFor_);
+        // Pictures of the old size still on their way are dropped.
+        stopPainting();
+        upload(*renderer_, paintArt(gameArt(paintedFor_), paintThreads()));
+        renderer_->setArtHeight(paintedFor_);
     }
 }
 
-bool WindowSession::openSound() {
+bool WindowSession::uploadNow(const std::string& name) {
+    std::optional<PaintedArt> art = painting_ ? painting_->take(name) : std::nullopt;
+    if (!art) {
+        return false;
+    }
+    renderer_->addTexture(art->name, art->image, art->style);
+    return true;
+}
+
+void WindowSession::uploadFinishedArt() {
+    if (!painting_) {
+        return;
+    }
+    upload(*renderer_, painting_->takeFinished());
+    if (painting_->done()) {
+        stopPainting();
+    }
+}
+
+void WindowSession::stopPainting() {
+    renderer_->setPictureSource(nullptr);
+    painting_.reset();
+}
+
+bool WindowSession::openDevices() {
     if (audio_.attached()) {
         return false;
     }
+    window_->openPads();
     std::unique_ptr<SampledAudioOutput> device = openAudio();
     registerGameSounds(*device);
     audio_.attach(std::move(device));
@@ -362,8 +402,9 @@ FrameOutcome WindowSession::fixedFrame() {
     if (framesPlayed_ >= *options_.frames || !playing()) {
         return FrameOutcome::Stop;
     }
+    uploadFinishedArt();
     if (framesPlayed_ > 0) {
-        openSound();
+        openDevices();
     }
     window_->poll(engine_->input(), engine_->frameCount());
     repaintIfNeeded();
@@ -384,8 +425,9 @@ FrameOutcome WindowSession::realTimeFrame() {
     if (!playing()) {
         return FrameOutcome::Stop;
     }
+    uploadFinishedArt();
     // The game stood still while the card was looked for.
-    if (engine_->frameCount() > 0 && openSound()) {
+    if (engine_->frameCount() > 0 && openDevices()) {
         clock_->tick();
     }
     window_->poll(engine_->input(), engine_->frameCount());
@@ -431,9 +473,19 @@ int WindowSession::finish(std::ostream& err) {
     scripted_.reset();
     services_.reset();
     engine_.reset();
+    // The last save goes to disk and the store's file is closed while the
+    // window closes: the one waits for the disk, the other for the display.
     store_->save();
-    if (!store_->flush()) {
-        err << "pillars: could not save the store at " << store_->path() << "\n";
+    const fs::path storePath = store_->path();
+    std::future<bool> closed = std::async(std::launch::async, [this] {
+        const bool saved = store_->flush();
+        store_.reset();
+        return saved;
+    });
+    renderer_.reset();
+    window_.reset();
+    if (!closed.get()) {
+        err << "pillars: could not save the store at " << storePath << "\n";
         code_ = kFailed;
     }
     return exitStatusAfter(code_, stoppedBy_);

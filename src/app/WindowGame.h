@@ -21,13 +21,26 @@ struct WindowGameOptions {
     std::optional<std::filesystem::path> input;
     int width = 540;
     int height = 960;
+    // When the pictures reach the window; they are the same either way.
+    enum class ArtLoading {
+        // Painted on threads from the start; each one uploaded by the first
+        // frame that draws it, the others between frames.
+        Background,
+        // Every picture painted and uploaded before the first frame.
+        BeforeFirstFrame,
+        // No painting threads: each picture painted by the first frame that
+        // draws it (the slowest start, for tests).
+        WhenDrawn,
+    };
+    ArtLoading art = ArtLoading::Background;
     // The ad networks, analytics and remote configuration.
     ServiceSettings services;
 };
 
-// The game in a window: the art painted for the window, the first scene of
-// the build list, a fixed 1/60 s step caught up to real time (at most five
-// steps a picture), one picture per loop at the display's rate.
+// The game in a window: the art painted for the window (the first frame
+// waits only for the pictures it draws), the first scene of the build
+// list, a fixed 1/60 s step caught up to real time (at most five steps a
+// picture), one picture per loop at the display's rate.
 //
 // The window's own keys: F11 full screen, F3 frame statistics, F12 a
 // screenshot (to $PILLARS_SCREENSHOT_DIR or the working folder). Losing

@@ -1,9 +1,8 @@
 #include "content/Art.h"
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
 
+#include "content/ArtPainting.h"
 #include "content/ArtTools.h"
 #include "content/BackdropArt.h"
 #include "content/HeroArt.h"
@@ -20,12 +19,22 @@ std::vector<ArtJob> gameArt(float areaHeight) {
     float ppu = h / kWorldHeight;
     std::vector<ArtJob> jobs;
     auto add = [&](std::string name, std::function<PixelImage()> paint, TextureStyle style = {}) {
-        jobs.push_back({std::move(name), style, std::move(paint)});
+        jobs.push_back({std::move(name), style, std::move(paint), {}, 0});
     };
-    // The largest first, so that the threads finish together.
-    add("background-dusk", [h] { return backdrop(h, Daytime::Dusk); });
-    add("background-night", [h] { return backdrop(h, Daytime::Night); });
-    add("background-dawn", [h] { return backdrop(h, Daytime::Dawn); });
+    // The largest first, so that the threads finish together; the skies in
+    // bands, so that the one a window's first frame shows is soon there.
+    struct Sky {
+        const char* name;
+        Daytime when;
+    };
+    for (Sky sky : {Sky{"background-dusk", Daytime::Dusk}, Sky{"background-night", Daytime::Night},
+                    Sky{"background-dawn", Daytime::Dawn}}) {
+        add(sky.name, [h, when = sky.when] { return backdrop(h, when); });
+        jobs.back().paintRows = [h, when = sky.when](RowBand rows) {
+            return backdrop(h, when, rows);
+        };
+        jobs.back().rows = px(h);
+    }
     add("foreground", [ppu] { return foreground(ppu); });
     add("ground", [ppu] { return foreground(ppu, 0.0f); });
     // The menu's ground strips, one for each backdrop.
@@ -112,24 +121,8 @@ std::vector<ArtJob> gameArt(float areaHeight) {
 }
 
 std::vector<PaintedArt> paintArt(const std::vector<ArtJob>& jobs, unsigned threads) {
-    std::vector<PaintedArt> out(jobs.size());
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t i = next++; i < jobs.size(); i = next++) {
-            out[i] = {jobs[i].name, jobs[i].style, jobs[i].paint()};
-        }
-    };
-    unsigned n =
-        std::clamp<unsigned>(threads, 1, static_cast<unsigned>(std::max<std::size_t>(jobs.size(), 1)));
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < n; ++t) {
-        pool.emplace_back(work);
-    }
-    work();
-    for (std::thread& t : pool) {
-        t.join();
-    }
-    return out;
+    // The calling thread is one of the painters.
+    return ArtPainting(jobs, std::max(threads, 1u) - 1).takeAll();
 }
 
 }  // namespace pillars

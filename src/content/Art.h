@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "render/Canvas.h"
 #include "render/PixelImage.h"
 #include "render/TextureStyle.h"
 
@@ -15,6 +16,11 @@ struct ArtJob {
     std::string name;
     TextureStyle style;
     std::function<PixelImage()> paint;
+    // Set for the largest pictures, `rows` high: paints those rows alone,
+    // the same pixels as `paint` gives them, so that bands of one picture
+    // can be painted on several threads.
+    std::function<PixelImage(RowBand)> paintRows;
+    int rows = 0;
 };
 
 // Every picture the game shows, sized for a game area `areaHeight` pixels

@@ -54,7 +54,7 @@ const Sky& skyOf(Daytime when) {
 
 }  // namespace
 
-PixelImage backdrop(float areaHeight, Daytime when) {
+PixelImage backdrop(float areaHeight, Daytime when, RowBand rows) {
     const Sky& sky = skyOf(when);
     // Each daytime seeds its own clouds and mountains.
     const int variant = static_cast<int>(when);
@@ -62,7 +62,7 @@ PixelImage backdrop(float areaHeight, Daytime when) {
     int w = px(areaHeight * 9.0f / 16.0f);
     auto fw = static_cast<float>(w);
     auto fh = static_cast<float>(h);
-    Canvas c(w, h);
+    Canvas c(w, h, rows);
     // Three-stop sky: two gradients meeting at 55% of the height.
     c.fillAll(Paint::linear({0, 0}, sky.top, {0, fh * 0.55f}, sky.middle));
     c.fill(roundedBox(0, fh * 0.55f, fw, fh, 0),

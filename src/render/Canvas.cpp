@@ -157,17 +157,21 @@ Color Paint::at(Vec2 p) const {
     return from;
 }
 
-Canvas::Canvas(int width, int height)
+Canvas::Canvas(int width, int height) : Canvas(width, height, RowBand{}) {}
+
+Canvas::Canvas(int width, int height, RowBand rows)
     : width_(std::max(width, 1)),
       height_(std::max(height, 1)),
-      pixels_(static_cast<std::size_t>(width_) * height_ * 4, 0.0f) {}
+      top_(std::clamp(rows.first, 0, height_)),
+      bottom_(rows.count < 0 ? height_ : std::clamp(rows.first + rows.count, top_, height_)),
+      pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(bottom_ - top_) * 4, 0.0f) {}
 
 void Canvas::blend(int x, int y, Color c, float coverage) {
     float a = c.a * coverage;
     if (a <= 0.0f) {
         return;
     }
-    float* p = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];
+    float* p = &pixels_[(static_cast<std::size_t>(y - top_) * width_ + x) * 4];
     float keep = 1.0f - a;
     p[0] = c.r * a + p[0] * keep;
     p[1] = c.g * a + p[1] * keep;
@@ -177,9 +181,9 @@ void Canvas::blend(int x, int y, Color c, float coverage) {
 
 void Canvas::fill(const Shape& shape, const Paint& paint) {
     int x0 = std::max(0, static_cast<int>(std::floor(shape.left)) - 1);
-    int y0 = std::max(0, static_cast<int>(std::floor(shape.top)) - 1);
+    int y0 = std::max(top_, static_cast<int>(std::floor(shape.top)) - 1);
     int x1 = std::min(width_, static_cast<int>(std::ceil(shape.right)) + 1);
-    int y1 = std::min(height_, static_cast<int>(std::ceil(shape.bottom)) + 1);
+    int y1 = std::min(bottom_, static_cast<int>(std::ceil(shape.bottom)) + 1);
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
             Vec2 p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
@@ -194,9 +198,9 @@ void Canvas::fill(const Shape& shape, const Paint& paint) {
 void Canvas::glow(const Shape& shape, Color color, float blur) {
     float b = std::max(blur, 0.5f);
     int x0 = std::max(0, static_cast<int>(std::floor(shape.left - b)) - 1);
-    int y0 = std::max(0, static_cast<int>(std::floor(shape.top - b)) - 1);
+    int y0 = std::max(top_, static_cast<int>(std::floor(shape.top - b)) - 1);
     int x1 = std::min(width_, static_cast<int>(std::ceil(shape.right + b)) + 1);
-    int y1 = std::min(height_, static_cast<int>(std::ceil(shape.bottom + b)) + 1);
+    int y1 = std::min(bottom_, static_cast<int>(std::ceil(shape.bottom + b)) + 1);
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
             Vec2 p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
@@ -211,8 +215,8 @@ void Canvas::glow(const Shape& shape, Color color, float blur) {
 void Canvas::fillBelow(const std::function<float(float)>& top, const Paint& paint) {
     for (int x = 0; x < width_; ++x) {
         float edge = top(static_cast<float>(x) + 0.5f);
-        int yStart = std::max(0, static_cast<int>(std::floor(edge)));
-        for (int y = yStart; y < height_; ++y) {
+        int yStart = std::max(top_, static_cast<int>(std::floor(edge)));
+        for (int y = yStart; y < bottom_; ++y) {
             float cy = static_cast<float>(y) + 0.5f;
             float cov = coverageOf(edge - cy);
             if (cov > 0.0f) {
@@ -223,7 +227,7 @@ void Canvas::fillBelow(const std::function<float(float)>& top, const Paint& pain
 }
 
 void Canvas::fillAll(const Paint& paint) {
-    for (int y = 0; y < height_; ++y) {
+    for (int y = top_; y < bottom_; ++y) {
         for (int x = 0; x < width_; ++x) {
             blend(x, y, paint.at({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f}), 1.0f);
         }
@@ -231,7 +235,7 @@ void Canvas::fillAll(const Paint& paint) {
 }
 
 PixelImage Canvas::image() const {
-    PixelImage out(width_, height_);
+    PixelImage out(width_, bottom_ - top_);
     for (std::size_t i = 0; i < pixels_.size(); i += 4) {
         float a = pixels_[i + 3];
         float inv = a > 0.0f ? 1.0f / a : 0.0f;

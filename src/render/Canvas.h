@@ -57,9 +57,20 @@ struct Paint {
     Color at(Vec2 p) const;
 };
 
+// Rows `first` to `first + count` of a picture; all of them when `count`
+// is negative.
+struct RowBand {
+    int first = 0;
+    int count = -1;
+};
+
 class Canvas {
 public:
     Canvas(int width, int height);
+    // Only those rows of a width x height picture, each painted exactly as
+    // in the whole one (every pixel is worked out on its own), so that
+    // bands painted on several threads make up the same picture.
+    Canvas(int width, int height, RowBand rows);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -73,6 +84,7 @@ public:
     // The whole canvas.
     void fillAll(const Paint& paint);
 
+    // The picture, or the band's rows of it.
     PixelImage image() const;
 
 private:
@@ -80,6 +92,9 @@ private:
 
     int width_;
     int height_;
+    // The rows kept: top_ to bottom_.
+    int top_;
+    int bottom_;
     // Premultiplied red, green, blue, alpha.
     std::vector<float> pixels_;
 };

@@ -42,6 +42,8 @@ Vec2 applyMotion(Vec2 p, const Motion& m) {
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const std::string& fontFile, float aspect)
     : renderer_(renderer), aspect_(aspect), painter_(std::make_unique<TextPainter>(fontFile)) {
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     PixelImage white(1, 1);
     std::fill(white.rgba.begin(), white.rgba.end(), std::uint8_t{255});
     white_ = upload(white);
@@ -89,7 +91,11 @@ void SdlRenderer::addTexture(const std::string& name, const PixelImage& image, T
 }
 
 const SdlRenderer::Texture* SdlRenderer::texture(std::string_view name) {
-    auto it = textures_.find(std::string(name));
+    std::string key(name);
+    auto it = textures_.find(key);
+    if (it == textures_.end() && source_ && !key.empty() && source_(key)) {
+        it = textures_.find(key);
+    }
     if (it != textures_.end()) {
         return &it->second;
     }
@@ -122,8 +128,21 @@ void SdlRenderer::render(const FrameView& view) {
     SDL_Rect clip{static_cast<int>(area_.x), static_cast<int>(area_.y), static_cast<int>(area_.w),
                   static_cast<int>(area_.h)};
     SDL_RenderSetClipRect(renderer_, &clip);
-    SDL_SetRenderDrawColor(renderer_, 40, 44, 70, 255);
-    SDL_RenderFillRect(renderer_, &clip);
+    // The game area's ground colour, the same pixels either way. SDL's own
+    // software renderer fills a rectangle far faster than it draws one as
+    // a textured quad; a GL one (on a machine without a GPU, Mesa's
+    // llvmpipe) compiles a shader for a solid fill the first time it meets
+    // one, a few milliseconds of the first frame, where the quad draws with
+    // the pictures' own.
+    if (software_) {
+        SDL_SetRenderDrawColor(renderer_, 40, 44, 70, 255);
+        SDL_RenderFillRect(renderer_, &clip);
+    } else {
+        rect(white_,
+             {static_cast<float>(clip.x), static_cast<float>(clip.y), static_cast<float>(clip.w),
+              static_cast<float>(clip.h)},
+             0, 0, 1, 1, Color{40.0f / 255.0f, 44.0f / 255.0f, 70.0f / 255.0f, 1.0f});
+    }
 
     for (const UiDraw& d : view.ui) {
         if (d.behindWorld) {

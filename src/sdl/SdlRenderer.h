@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,12 @@ public:
     // that scale when the area is another size.
     void addTexture(const std::string& name, const PixelImage& image, TextureStyle style = {});
     void setArtHeight(float paintedFor) { artHeight_ = paintedFor; }
+    // Asked for a picture a frame draws that was never added: it may add it
+    // there (addTexture) and say so. A window's art is still being painted
+    // as its first frame is drawn.
+    void setPictureSource(std::function<bool(const std::string& name)> source) {
+        source_ = std::move(source);
+    }
 
     // --- the frame -------------------------------------------------------
     void render(const FrameView& view) override;
@@ -107,9 +114,11 @@ private:
     SDL_Texture* upload(const PixelImage& image);
 
     SDL_Renderer* renderer_;
+    bool software_ = false;
     float aspect_;
     std::unique_ptr<TextPainter> painter_;
     std::unordered_map<std::string, Texture> textures_;
+    std::function<bool(const std::string& name)> source_;
     std::unordered_map<std::string, CachedText> texts_;
     std::string textKey_;
     SDL_Texture* white_ = nullptr;

@@ -302,12 +302,19 @@ SdlWindow::SdlWindow(const WindowOptions& options, float aspect) : aspect_(aspec
     rendererName_ = info.name != nullptr ? info.name : "?";
     software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
-    // The pads already plugged in arrive as plug-in events at the first poll.
+    updateGeometry();
+}
+
+void SdlWindow::openPads() {
+    if (padsTried_) {
+        return;
+    }
+    padsTried_ = true;
+    // The pads already plugged in arrive as plug-in events at the next poll.
     padsReady_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     if (!padsReady_) {
         log::line(std::string("pad: game controllers are not available: ") + SDL_GetError());
     }
-    updateGeometry();
 }
 
 SdlWindow::~SdlWindow() {

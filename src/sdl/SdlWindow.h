@@ -90,7 +90,7 @@ struct WindowOptions {
 // game's input backend, and it tells its owner when focus goes, when the
 // window should close, and when one of its own keys is pressed. F11
 // switches full screen on and off. Game controllers are opened as they are
-// plugged in and closed as they go, each logged.
+// plugged in and closed as they go, each logged, once openPads was called.
 class SdlWindow : public InputBackend {
 public:
     explicit SdlWindow(const WindowOptions& options, float aspect = 9.0f / 16.0f);
@@ -102,6 +102,11 @@ public:
     SDL_Renderer* renderer() const { return renderer_; }
     const std::string& rendererName() const { return rendererName_; }
     bool software() const { return software_; }
+
+    // Starts listening for game controllers; those already plugged in
+    // arrive at the next poll. Looking through the devices takes a
+    // millisecond or two, which a window's first picture need not wait for.
+    void openPads();
 
     // Reads every pending window event, pushing input into `input`.
     void poll(Input& input, std::uint64_t frame) override;
@@ -131,6 +136,7 @@ private:
     std::function<void()> onFocusLost_;
     std::function<void(WindowKey)> onKey_;
     std::function<void(PixelRect)> onResize_;
+    bool padsTried_ = false;
     bool padsReady_ = false;
     std::vector<_SDL_GameController*> pads_;
 };

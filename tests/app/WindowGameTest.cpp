@@ -233,5 +233,76 @@ TEST_F(WindowGameTest, AKeyShowsTheFocusRingInThePicture) {
     EXPECT_GT(rings[1], 500u) << "three rows of pixels, above and below";
 }
 
+// The first frame waits only for the pictures it draws; the rest come
+// between frames. Whatever is drawn first, at the start or in the frames
+// right after it (play pressed at once, the store, another scene loaded, a
+// run begun), the pictures are there and are the same as when every one
+// was uploaded before the first frame: also when no painter helps, and each
+// is painted by the frame that first draws it.
+TEST_F(WindowGameTest, PicturesArrivingAsTheyAreDrawnLookAsIfAllWereThereFirst) {
+    struct Case {
+        const char* name;
+        const char* script;
+        std::uint64_t frames;
+    };
+    const Case cases[] = {
+        {"the main menu's first frame", "", 1},
+        {"play pressed in the first frame", "0.00 click playbuttonclick\n", 3},
+        {"play pressed in the second frame", "0.02 click playbuttonclick\n", 4},
+        {"the store opened at once", "0.00 click Storebtn\n", 2},
+        {"the classic run loaded at once", "0.00 load classic\n", 2},
+        {"a run begun at once", "0.00 load play\n0.20 press\n0.90 release\n", 100},
+    };
+    using Art = WindowGameOptions::ArtLoading;
+    options_.services.deterministic = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string shots[3];
+        int n = 0;
+        for (Art art : {Art::BeforeFirstFrame, Art::Background, Art::WhenDrawn}) {
+            fs::remove_all(dir_);
+            fs::create_directories(dir_);
+            fs::path script = dir_ / "script.txt";
+            std::ofstream(script) << c.script;
+            options_.input = script;
+            options_.frames = c.frames;
+            options_.art = art;
+            options_.screenshot = dir_ / "shot.png";
+            options_.services.analyticsFile = dir_ / "analytics.jsonl";
+            LogCapture log;
+            ASSERT_EQ(runWindowGame(options_, out_, err_), 0) << err_.str();
+            EXPECT_FALSE(log.contains("no picture named")) << n;
+            shots[n++] = readPicture(*options_.screenshot).rgba;
+        }
+        ASSERT_EQ(shots[0].size(), std::size_t{540} * 960 * 4);
+        EXPECT_TRUE(shots[1] == shots[0]) << "painted on threads, uploaded as drawn";
+        EXPECT_TRUE(shots[2] == shots[0]) << "each painted by the frame that draws it";
+    }
+}
+
+// Leaving in the first frames, while most pictures are still being painted
+// or were never asked for, ends at once and saves.
+TEST_F(WindowGameTest, LeavingWhileTheArtIsStillOnItsWaySaves) {
+    using Art = WindowGameOptions::ArtLoading;
+    for (Art art : {Art::Background, Art::WhenDrawn}) {
+        SCOPED_TRACE(art == Art::Background ? "painters at work" : "nothing painted ahead");
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        fs::path script = dir_ / "leave.txt";
+        std::ofstream(script) << "0.00 click Exitbtn\n0.02 click yesbuttonclick\n";
+        options_.input = script;
+        // Far more frames than the test's time allows: only the leaving
+        // ends it.
+        options_.frames = 1000000;
+        options_.art = art;
+        options_.services.analyticsFile = dir_ / "analytics.jsonl";
+        LogCapture log;
+        ASSERT_EQ(runWindowGame(options_, out_, err_), 0) << err_.str();
+        EXPECT_FALSE(log.contains("no picture named"));
+        PreferenceStore store(*options_.prefsPath);
+        EXPECT_TRUE(store.has("firsttime"));
+    }
+}
+
 }  // namespace
 }  // namespace pillars::test

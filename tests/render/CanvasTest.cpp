@@ -1,3 +1,6 @@
+#include <cmath>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "render/Canvas.h"
@@ -59,6 +62,38 @@ TEST(CanvasTest, GradientsRunBetweenTheirEndsAndLayersBlend) {
     EXPECT_EQ(img.pixel(5, 0)[3], 255);
     EXPECT_NEAR(img.pixel(5, 0)[0], 191, 1) << "half red over half grey";
     EXPECT_NEAR(img.pixel(5, 0)[1], 64, 1);
+}
+
+// Bands of rows, each painted on a canvas of its own with the same strokes,
+// make up the whole picture byte for byte, wherever they cut through a
+// shape, a glow or a horizon: the largest pictures are painted that way on
+// several threads.
+TEST(CanvasTest, BandsPaintedApartMakeUpTheWholePicture) {
+    constexpr int kWidth = 23;
+    constexpr int kHeight = 31;
+    auto paint = [](Canvas& c) {
+        c.fillAll(Paint::linear({0, 0}, hex(0x203060), {0, 20}, hex(0xf0a040)));
+        c.glow(circle({11, 9}, 4), withAlpha(hex(0xffffff), 0.5f), 6);
+        c.fill(subtract(roundedBox(2, 5, 21, 17, 3), circle({15, 9}, 3)), Paint::solid(hex(0x40c080, 0.7f)));
+        c.fillBelow([](float x) { return 20.0f + 4.0f * std::sin(x * 0.4f); },
+                    Paint::linear({0, 16}, hex(0x304020), {0, 31}, hex(0x101810)));
+    };
+    Canvas whole(kWidth, kHeight);
+    paint(whole);
+    const PixelImage expected = whole.image();
+    for (const std::vector<int>& cuts :
+         std::vector<std::vector<int>>{{0, 31}, {0, 1, 2, 31}, {0, 7, 15, 22, 31}, {0, 30, 31}}) {
+        std::vector<std::uint8_t> stitched;
+        for (std::size_t b = 0; b + 1 < cuts.size(); ++b) {
+            Canvas band(kWidth, kHeight, RowBand{cuts[b], cuts[b + 1] - cuts[b]});
+            paint(band);
+            PixelImage rows = band.image();
+            EXPECT_EQ(rows.width, kWidth);
+            EXPECT_EQ(rows.height, cuts[b + 1] - cuts[b]);
+            stitched.insert(stitched.end(), rows.rgba.begin(), rows.rgba.end());
+        }
+        EXPECT_EQ(stitched, expected.rgba) << cuts.size() - 1 << " bands";
+    }
 }
 
 }  // namespace

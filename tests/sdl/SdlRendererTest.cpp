@@ -1,6 +1,10 @@
+#include <map>
+#include <string>
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "core/Log.h"
 #include "engine/Camera.h"
 #include "engine/Image.h"
 #include "engine/MeshRenderer.h"
@@ -160,6 +164,33 @@ TEST_F(SdlRendererTest, TextsAreMadeOnceAndTheFrameCanBeKept) {
     EXPECT_EQ(shot->width, 200);
     EXPECT_EQ(shot->height, 356);
     EXPECT_FALSE(renderer_->takeCapture().has_value()) << "taken once";
+}
+
+// A window's art may still be on its way when a frame first draws it: the
+// renderer asks its source for the pictures it lacks, draws what the source
+// added at once, and asks no more for it; a name the source cannot give is
+// drawn as a plain shape and said once.
+TEST_F(SdlRendererTest, APictureNotYetAddedIsAskedOfTheSourceAndDrawnInTheSameFrame) {
+    std::map<std::string, int> asked;
+    renderer_->setPictureSource([&](const std::string& name) {
+        ++asked[name];
+        if (name != "late") {
+            return false;
+        }
+        renderer_->addTexture("late", solid(4, 4, 255, 0, 0));
+        return true;
+    });
+    sprite("late", {0, 0, 0}, {2, 2}, 0);
+    sprite("unknown", {3, 3, 0}, {2, 2}, 1);
+    LogCapture log;
+    frames(1);
+    EXPECT_TRUE(is(100, 200, 255, 0, 0)) << "drawn in the frame that first asked for it";
+    frames(2);
+    EXPECT_TRUE(is(100, 200, 255, 0, 0));
+    EXPECT_EQ(asked["late"], 1) << "once added, it is the renderer's";
+    EXPECT_GE(asked["unknown"], 1);
+    EXPECT_EQ(log.count("no picture named unknown"), 1u);
+    EXPECT_FALSE(log.contains("no picture named late"));
 }
 
 TEST_F(SdlRendererTest, PanelsKeepTheirCornersAndButtonsTheirCaps) {

@@ -241,6 +241,7 @@ TEST(SdlWindowTest, AControllerPluggedInAndOutIsOpenedAndLetGo) {
         options.hidden = true;
         options.software = true;
         SdlWindow window(options);
+        window.openPads();
         Input input;
         window.poll(input, 0);
         int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
