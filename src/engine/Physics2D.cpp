@@ -321,22 +321,29 @@ void Physics2D::raycastAllInto(std::vector<RaycastHit2D>& hits, Vec2 origin, Vec
     sync();
     Vec2 dir = direction * (1.0f / dirLength);
 
-    // An unlimited ray only needs to reach past the farthest body. The
-    // farthest corner is found by its squared distance and measured once:
-    // a square root and the metre added after it never reverse an order,
-    // so the reach is the same to the bit as measuring every corner.
+    // An unlimited ray only needs to reach past the farthest body: a metre
+    // past the farthest corner of any box. Rounding never reverses an order
+    // under a sum, a square root or the metre added, so the farthest corner
+    // is the farther side across plus the farther side up, and the reach is
+    // the same to the bit as measuring every corner; a corner that is not a
+    // number is passed over, as a comparison with it would be.
     float reach = maxDistance;
     if (!std::isfinite(reach)) {
+        auto fartherSquare = [](float a, float b) {
+            float aa = a * a;
+            float bb = b * b;
+            return std::isnan(aa) ? bb : std::isnan(bb) ? aa : std::max(aa, bb);
+        };
         float farthest = 0.0f;
         for (const auto& e : entries_) {
             if (!e->body->IsEnabled()) {
                 continue;
             }
             const b2AABB& box = e->fixture->GetAABB(0);
-            for (b2Vec2 corner : {box.lowerBound, box.upperBound, b2Vec2(box.lowerBound.x, box.upperBound.y),
-                                  b2Vec2(box.upperBound.x, box.lowerBound.y)}) {
-                const Vec2 d = origin - Vec2{corner.x, corner.y};
-                farthest = std::max(farthest, d.x * d.x + d.y * d.y);
+            float across = fartherSquare(origin.x - box.lowerBound.x, origin.x - box.upperBound.x);
+            float up = fartherSquare(origin.y - box.lowerBound.y, origin.y - box.upperBound.y);
+            if (!std::isnan(across) && !std::isnan(up)) {
+                farthest = std::max(farthest, across + up);
             }
         }
         reach = std::max(1.0f, std::sqrt(farthest) + 1.0f);

@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
 
+#include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
 #include "core/Random.h"
@@ -180,6 +182,54 @@ TEST_F(Physics2DTest, RaycastIntoAKeptListGivesTheSameHitsAndNothingLeftOver) {
         }
     }
     EXPECT_TRUE(kept.empty()) << "the last cast had no direction";
+}
+
+// An unlimited ray reaches a metre past the farthest corner of any box the
+// world holds: measured here corner by corner, the plain way, it must give
+// a limited ray that meets the same things at the same distances, to the
+// bit (a distance is the hit's fraction of the whole ray's length).
+TEST_F(Physics2DTest, UnlimitedRayReachesAsFarAsMeasuringEveryCorner) {
+    Random random(7);
+    std::vector<GameObject*> made;
+    for (int trial = 0; trial < 40; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        for (GameObject* o : made) {
+            engine.destroy(*o);
+        }
+        made.clear();
+        const int boxes = random.range(1, 8);
+        for (int i = 0; i < boxes; ++i) {
+            Vec3 at{random.range(-30.0f, 30.0f), random.range(-30.0f, 30.0f), 0.0f};
+            Vec2 size{random.range(0.1f, 6.0f), random.range(0.1f, 6.0f)};
+            GameObject& o = box("box" + std::to_string(i), "Pilar", at, solid(size));
+            o.setActive(random.range(0, 4) != 0);
+            made.push_back(&o);
+        }
+        frames(1);
+        const Vec2 origin{random.range(-20.0f, 20.0f), random.range(-20.0f, 20.0f)};
+        const Vec2 direction{random.range(-1.0f, 1.0f), random.range(-1.0f, 1.0f)};
+        float reach = 1.0f;
+        for (b2Body* b = engine.physics().world().GetBodyList(); b != nullptr; b = b->GetNext()) {
+            if (!b->IsEnabled()) {
+                continue;
+            }
+            for (b2Fixture* f = b->GetFixtureList(); f != nullptr; f = f->GetNext()) {
+                const b2AABB& a = f->GetAABB(0);
+                for (b2Vec2 c : {a.lowerBound, a.upperBound, b2Vec2(a.lowerBound.x, a.upperBound.y),
+                                 b2Vec2(a.upperBound.x, a.lowerBound.y)}) {
+                    reach = std::max(reach, distance(origin, Vec2{c.x, c.y}) + 1.0f);
+                }
+            }
+        }
+        auto unlimited = engine.physics().raycastAll(origin, direction);
+        auto limited = engine.physics().raycastAll(origin, direction, reach);
+        ASSERT_EQ(unlimited.size(), limited.size());
+        for (std::size_t i = 0; i < unlimited.size(); ++i) {
+            EXPECT_EQ(unlimited[i].object.get(), limited[i].object.get());
+            EXPECT_EQ(unlimited[i].distance, limited[i].distance);
+            EXPECT_EQ(unlimited[i].point, limited[i].point);
+        }
+    }
 }
 
 // A collider changed while its object stands still is seen by the very
