@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,27 +20,9 @@
 #include "engine/Renderer.h"
 #include "engine/SceneRegistry.h"
 #include "engine/Scheduler.h"
+#include "engine/WorldTable.h"
 
 namespace pillars {
-
-class Engine;
-
-// Live engines by world id, so that an id outliving its engine (a static
-// instance kept between test cases, say) resolves to nothing. An engine sits
-// at its id's place in the table, so that reaching an object through its id,
-// which every handle does, looks at one entry instead of searching; the
-// table is the engine's own (engine/EngineObjects.cpp fills it), here only
-// so that the look-up is inline.
-struct WorldTable {
-    std::array<std::pair<std::uint32_t, Engine*>, 16> entries{};
-    std::uint32_t nextWorld = 1;
-
-    std::pair<std::uint32_t, Engine*>& at(std::uint32_t world) { return entries[world % entries.size()]; }
-    const std::pair<std::uint32_t, Engine*>& at(std::uint32_t world) const {
-        return entries[world % entries.size()];
-    }
-};
-inline constinit WorldTable engineWorlds;
 
 class Animator;
 class Button;
@@ -78,8 +59,8 @@ public:
 
     // The engine that made an object id, while it lives.
     static Engine* find(std::uint32_t world) {
-        const auto& entry = engineWorlds.at(world);
-        return entry.first == world ? entry.second : nullptr;
+        const WorldEntry& entry = engineWorlds.at(world);
+        return entry.world == world ? entry.engine : nullptr;
     }
     std::uint32_t worldId() const { return worldId_; }
 
@@ -227,10 +208,7 @@ private:
     friend class Component;
     friend class Transform;
 
-    struct Slot {
-        std::uint32_t generation = 0;
-        std::unique_ptr<GameObject> object;
-    };
+    using Slot = ObjectSlot;
     struct DelayedDestroy {
         double due;
         ObjectRef object;

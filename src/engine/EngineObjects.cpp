@@ -21,8 +21,8 @@ std::uint32_t registerWorld(Engine* engine) {
     for (std::size_t tries = 0; tries < engineWorlds.entries.size(); ++tries) {
         std::uint32_t id = engineWorlds.nextWorld++;
         auto& entry = engineWorlds.at(id);
-        if (id != 0 && entry.second == nullptr) {
-            entry = {id, engine};
+        if (id != 0 && entry.engine == nullptr) {
+            entry = {id, engine, nullptr};
             return id;
         }
     }
@@ -31,8 +31,8 @@ std::uint32_t registerWorld(Engine* engine) {
 
 void unregisterWorld(std::uint32_t id) {
     auto& entry = engineWorlds.at(id);
-    if (entry.first == id) {
-        entry = {0, nullptr};
+    if (entry.world == id) {
+        entry = {};
     }
 }
 
@@ -45,6 +45,7 @@ Engine::Engine(const EngineDef& def)
       random_(def.seed),
       scheduler_(time_),
       physics_(std::make_unique<Physics2D>(*this)) {
+    engineWorlds.at(worldId_).slots = &slots_;
     scheduler_.setAfterEach([this] { flushCreation(); });
     input_.setFocusQuery([this] { return focus_.takesConfirm(buttons_); });
 }

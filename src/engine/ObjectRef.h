@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ObjectId.h"
+#include "engine/WorldTable.h"
 
 namespace pillars {
 
@@ -15,7 +16,8 @@ public:
     ObjectRef(const GameObject* object);  // NOLINT: a live object converts implicitly
 
     ObjectId id() const { return id_; }
-    GameObject* get() const;
+    // Inline: every handle's every use comes through here.
+    GameObject* get() const { return liveObject(id_); }
     bool alive() const { return get() != nullptr; }
     explicit operator bool() const { return alive(); }
 
