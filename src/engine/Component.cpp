@@ -5,8 +5,6 @@
 
 namespace pillars {
 
-Transform& Component::transform() const { return owner_->transform(); }
-
 Engine& Component::engine() const { return owner_->engine(); }
 
 void Component::setEnabled(bool enabled) {

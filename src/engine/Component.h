@@ -34,7 +34,8 @@ public:
     Component& operator=(const Component&) = delete;
 
     GameObject& gameObject() const { return *owner_; }
-    Transform& transform() const;
+    // Inline and kept beside the owner: components ask for it all the time.
+    Transform& transform() const { return *transform_; }
     Engine& engine() const;
 
     bool enabled() const { return enabled_; }
@@ -81,6 +82,7 @@ private:
     static constexpr std::uint8_t kUpdateHook = 2;
 
     GameObject* owner_ = nullptr;
+    Transform* transform_ = nullptr;
     bool enabled_ = true;
     std::uint8_t overrides_ = 0;
     bool awoken_ = false;

@@ -110,6 +110,7 @@ GameObject* Engine::findObject(std::string_view name) const {
 void Engine::attachComponent(GameObject& object, std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->owner_ = &object;
+    c->transform_ = &object.transform();
     object.components_.push_back(std::move(component));
     if (!object.isTemplate()) {
         c->pending_ = true;
