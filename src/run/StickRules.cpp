@@ -1,7 +1,6 @@
 #include "run/StickRules.h"
 
-#include <bit>
-
+#include "core/FloatBits.h"
 #include "engine/Animator.h"
 #include "engine/Engine.h"
 #include "engine/Errors.h"
@@ -42,7 +41,7 @@ Bounds spriteBounds(const GameObject& object) {
 }
 
 Quat FallRotation::about(float degrees) {
-    auto bits = std::bit_cast<std::uint32_t>(degrees);
+    std::uint32_t bits = floatBits(degrees);
     if (!known_ || bits != degreesBits_) {
         rotation_ = Quat::fromEuler(0, 0, degrees);
         degreesBits_ = bits;

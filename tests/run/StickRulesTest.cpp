@@ -1,7 +1,7 @@
-#include <bit>
 #include <cstdint>
 #include <initializer_list>
 
+#include "core/FloatBits.h"
 #include "engine/Animator.h"
 #include "engine/Input.h"
 #include "run/StickRules.h"
@@ -83,7 +83,7 @@ TEST(FallRotationTest, TheRotationOfTheAngleAskedForEachTime) {
     for (float degrees : angles) {
         Quat expected = Quat::fromEuler(0, 0, degrees);
         Quat got = fall.about(degrees);
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(got.z), std::bit_cast<std::uint32_t>(expected.z)) << degrees;
+        EXPECT_EQ(floatBits(got.z), floatBits(expected.z)) << degrees;
         EXPECT_EQ(got, expected) << degrees;
     }
 }
