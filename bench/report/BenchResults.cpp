@@ -87,6 +87,17 @@ BenchResults BenchResults::load(const std::filesystem::path& file) {
     }
 }
 
+void BenchResults::merge(const BenchResults& other) {
+    for (const auto& [name, figures] : other.figures_) {
+        if (!figures_.emplace(name, figures).second) {
+            throw std::runtime_error(name + " is in more than one of the runs");
+        }
+    }
+    for (const auto& [key, value] : other.context_) {
+        context_.emplace(key, value);
+    }
+}
+
 BenchResults BenchResults::parse(const std::string& text) {
     // The library writes NaN and infinities as bare words (the spread of a
     // counter that is always zero), which JSON has no words for: they are

@@ -30,6 +30,10 @@ public:
     static BenchResults load(const std::filesystem::path& file);
     static BenchResults parse(const std::string& json);
 
+    // Adds another run's benchmarks (run apart from these on purpose); a
+    // benchmark in both is a mistake of the caller and throws.
+    void merge(const BenchResults& other);
+
     const BenchFigures* find(const std::string& name) const;
     // The "context" block: the machine as the benchmark library saw it.
     const std::map<std::string, std::string>& context() const { return context_; }

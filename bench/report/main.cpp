@@ -5,6 +5,7 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -62,9 +63,12 @@ int soak(const std::string& input, std::size_t blockFrames, const std::string& s
     return 0;
 }
 
-int fill(const std::string& templ, const std::string& results, const std::string& machine,
+int fill(const std::string& templ, const std::vector<std::string>& results, const std::string& machine,
          const std::string& soakFacts, const std::string& out) {
-    BenchResults bench = BenchResults::load(results);
+    BenchResults bench = BenchResults::load(results.front());
+    for (std::size_t i = 1; i < results.size(); ++i) {
+        bench.merge(BenchResults::load(results[i]));
+    }
     ReportTemplate report(bench, ReportTemplate::readFacts(readText(machine)),
                           soakFacts.empty() ? std::map<std::string, std::string>{}
                                             : ReportTemplate::readFacts(readText(soakFacts)));
@@ -102,12 +106,13 @@ int main(int argc, char** argv) {
 
     CLI::App* fillCommand = app.add_subcommand("fill", "Fill the report's template from one run");
     std::string templ;
-    std::string results;
+    std::vector<std::string> results;
     std::string machine;
     std::string soakFacts;
     std::string out;
     fillCommand->add_option("TEMPLATE", templ, "The markdown template")->required();
-    fillCommand->add_option("--results", results, "Google Benchmark's JSON output")->required();
+    fillCommand->add_option("--results", results, "Google Benchmark's JSON output, one file or several")
+        ->required();
     fillCommand->add_option("--machine", machine, "KEY=VALUE facts about the machine")->required();
     fillCommand->add_option("--soak", soakFacts, "KEY=VALUE figures of the soak");
     fillCommand->add_option("--out", out, "The report to write")->required();

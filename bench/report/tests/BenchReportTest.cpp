@@ -68,6 +68,18 @@ TEST(BenchResultsTest, TheMedianStandsForRepetitionsAndAnErrorForAnyRun) {
     EXPECT_EQ(results.find("BM_C"), nullptr);
 }
 
+// The window benchmarks run in a pass of their own; the report reads both.
+TEST(BenchResultsTest, RunsMergeAndABenchmarkInTwoOfThemIsRefused) {
+    BenchResults results = BenchResults::parse(kRepeated);
+    results.merge(BenchResults::parse(
+        R"({"benchmarks": [{"run_name": "BM_Window", "real_time": 5, "cpu_time": 4, "time_unit": "ms"}]})"));
+    ASSERT_NE(results.find("BM_Window"), nullptr);
+    EXPECT_DOUBLE_EQ(results.find("BM_Window")->realNs, 5e6);
+    ASSERT_NE(results.find("BM_A"), nullptr) << "the first run's figures stay";
+    EXPECT_DOUBLE_EQ(results.find("BM_A")->realNs, 2e6);
+    EXPECT_THROW(results.merge(BenchResults::parse(kRepeated)), std::runtime_error);
+}
+
 TEST(BenchResultsTest, RefusesWhatIsNotBenchmarkOutput) {
     for (const char* text : {"[]", "{}", R"({"benchmarks": 3})", "not json",
                              R"({"benchmarks": [{"run_name": "BM_A", "real_time": 1, "cpu_time": 1,
