@@ -69,14 +69,8 @@ public:
     // A template is kept out of the running scene (no hooks, no physics, no
     // drawing, not found by searches) and only serves to be copied.
     GameObject& createTemplate(const GameObjectDef& def = {});
-    // Inline: every handle's every use comes through here.
-    GameObject* object(ObjectId id) const {
-        if (id.world != worldId_ || id.index >= slots_.size()) {
-            return nullptr;
-        }
-        const Slot& slot = slots_[id.index];
-        return slot.generation == id.generation ? slot.object.get() : nullptr;
-    }
+    // One of this engine's objects, looked up as every handle looks it up.
+    GameObject* object(ObjectId id) const { return id.world == worldId_ ? liveObject(id) : nullptr; }
 
     // A deep copy of `source` with its children, components and their field
     // values, at a world position and rotation. The copies' creation hooks
