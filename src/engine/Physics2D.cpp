@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include <box2d/box2d.h>
 
@@ -21,6 +22,24 @@ constexpr float kMinHalfExtent = 0.0005f;
 
 Collider2D* colliderOf(b2Fixture* fixture) {
     return reinterpret_cast<Collider2D*>(fixture->GetUserData().pointer);
+}
+
+// Whether a box whose bounds Box2D keeps as `box` may hold `point` by
+// Box2D's own test of a point against a polygon. That test works in the
+// body's frame (the point less the body's origin, turned back by the body's
+// rounded rotation) while the bounds were worked out the other way round
+// (each corner turned and moved out); the roundings of either way stay
+// within a few units of float precision of the magnitudes involved, and
+// the margin is many times that. `pointScale` is 1 plus the point's
+// magnitudes. A bound that is not a number keeps the box in, as Box2D's own
+// query would.
+bool mayHold(const b2AABB& box, Vec2 point, float pointScale) {
+    float scale = pointScale + std::abs(box.lowerBound.x) + std::abs(box.lowerBound.y) +
+                  std::abs(box.upperBound.x) + std::abs(box.upperBound.y);
+    float margin = 64.0f * std::numeric_limits<float>::epsilon() * scale;
+    bool clear = point.x < box.lowerBound.x - margin || point.x > box.upperBound.x + margin ||
+                 point.y < box.lowerBound.y - margin || point.y > box.upperBound.y + margin;
+    return !clear;
 }
 
 }  // namespace
@@ -321,33 +340,42 @@ void Physics2D::raycastAllInto(std::vector<RaycastHit2D>& hits, Vec2 origin, Vec
     sync();
     Vec2 dir = direction * (1.0f / dirLength);
 
-    // An unlimited ray only needs to reach past the farthest body: a metre
-    // past the farthest corner of any box. Rounding never reverses an order
-    // under a sum, a square root or the metre added, so the farthest corner
-    // is the farther side across plus the farther side up, and the reach is
-    // the same to the bit as measuring every corner; a corner that is not a
-    // number is passed over, as a comparison with it would be.
-    float reach = maxDistance;
-    if (!std::isfinite(reach)) {
-        auto fartherSquare = [](float a, float b) {
-            float aa = a * a;
-            float bb = b * b;
-            return std::isnan(aa) ? bb : std::isnan(bb) ? aa : std::max(aa, bb);
-        };
-        float farthest = 0.0f;
-        for (const auto& e : entries_) {
-            if (!e->body->IsEnabled()) {
-                continue;
-            }
-            const b2AABB& box = e->fixture->GetAABB(0);
+    // One pass over the boxes for what the ray needs of them. An unlimited
+    // ray only needs to reach past the farthest body: a metre past the
+    // farthest corner of any box. Rounding never reverses an order under a
+    // sum, a square root or the metre added, so the farthest corner is the
+    // farther side across plus the farther side up, and the reach is the
+    // same to the bit as measuring every corner; a corner that is not a
+    // number is passed over, as a comparison with it would be. And Box2D's
+    // ray misses a box that holds its origin, so such boxes are asked of
+    // Box2D's tree below, but only when some box comes near enough to hold
+    // the origin (see mayHold): the classic hero's probe is clear of every
+    // box in most frames. A disabled body is in neither: it is out of the
+    // tree.
+    const bool unlimited = !std::isfinite(maxDistance);
+    const float originScale = 1.0f + std::abs(origin.x) + std::abs(origin.y);
+    auto fartherSquare = [](float a, float b) {
+        float aa = a * a;
+        float bb = b * b;
+        return std::isnan(aa) ? bb : std::isnan(bb) ? aa : std::max(aa, bb);
+    };
+    float farthest = 0.0f;
+    bool askInside = !skipClearOrigins_;
+    for (const auto& e : entries_) {
+        if (!e->body->IsEnabled()) {
+            continue;
+        }
+        const b2AABB& box = e->fixture->GetAABB(0);
+        askInside = askInside || mayHold(box, origin, originScale);
+        if (unlimited) {
             float across = fartherSquare(origin.x - box.lowerBound.x, origin.x - box.upperBound.x);
             float up = fartherSquare(origin.y - box.lowerBound.y, origin.y - box.upperBound.y);
             if (!std::isnan(across) && !std::isnan(up)) {
                 farthest = std::max(farthest, across + up);
             }
         }
-        reach = std::max(1.0f, std::sqrt(farthest) + 1.0f);
     }
+    const float reach = unlimited ? std::max(1.0f, std::sqrt(farthest) + 1.0f) : maxDistance;
 
     std::vector<RayFound>& found = rayFound_;
     found.clear();
@@ -374,7 +402,7 @@ void Physics2D::raycastAllInto(std::vector<RaycastHit2D>& hits, Vec2 origin, Vec
         f.order = orderOf(c);
     };
 
-    // Box2D's ray misses a box that holds its origin; such a box is met at once.
+    // A box that holds the origin is met at once.
     struct InsideQuery : b2QueryCallback {
         b2Vec2 point;
         std::vector<b2Fixture*>* fixtures;
@@ -391,7 +419,9 @@ void Physics2D::raycastAllInto(std::vector<RaycastHit2D>& hits, Vec2 origin, Vec
     b2AABB probe;
     probe.lowerBound = b2Vec2(origin.x - 1e-4f, origin.y - 1e-4f);
     probe.upperBound = b2Vec2(origin.x + 1e-4f, origin.y + 1e-4f);
-    world_->QueryAABB(&inside, probe);
+    if (askInside) {
+        world_->QueryAABB(&inside, probe);
+    }
     for (b2Fixture* f : rayInside_) {
         accept(f, origin, Vec2{-dir.x, -dir.y}, 0.0f);
     }

@@ -79,6 +79,10 @@ public:
     // not stepped: Box2D would find every contact as it left it, report
     // nothing and move nothing. On by default; tests turn it off to compare.
     void setSkipIdleSteps(bool skip) { skipIdle_ = skip; }
+    // A ray cast asks Box2D which boxes hold its origin only when some box
+    // comes near enough to the origin to hold it. On by default; tests turn
+    // it off to compare.
+    void setSkipClearOrigins(bool skip) { skipClearOrigins_ = skip; }
     // The pairs of colliders touching as of the last step, in Box2D's order.
     std::vector<std::pair<Collider2D*, Collider2D*>> touchingPairs() const;
     // Frames whose step was skipped as idle, since the world was made.
@@ -125,6 +129,7 @@ private:
     // passing: Box2D has no contact left to find or update, nothing to move.
     bool settled_ = false;
     bool skipIdle_ = true;
+    bool skipClearOrigins_ = true;
     std::uint64_t idleSkipped_ = 0;
     // Box2D steps taken, so that a body placed since the last one is known
     // to stand where it was put.

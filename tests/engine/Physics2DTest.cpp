@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -347,6 +348,92 @@ TEST_F(EngineTest, BodiesMoveExactlyWhenTheirWorldTransformChanges) {
         tree.destroy();
         frames(1);
     }
+}
+
+// Two worlds alike but for the ray's shortcut past Box2D's query for the
+// boxes that hold its origin. Rays start on the boxes' very corners and
+// edges as Box2D places them, a float step to either side, and far out
+// where floats are coarse; both worlds must meet the same things at the
+// same points, to the bit.
+TEST(Physics2DRayOriginTest, OriginsOnAndBesideBoxEdgesMeetWhatTheFullQueryMeets) {
+    struct World {
+        explicit World(bool skip) { engine.physics().setSkipClearOrigins(skip); }
+        Engine engine;
+        std::vector<Collider2D*> colliders;
+    };
+    int originsInside = 0;
+    for (std::uint64_t seed = 1; seed <= 24; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Random random(seed);
+        World quick(true);
+        World full(false);
+        const float far = seed % 3 == 0 ? 0.0f : random.range(50.0f, 4000.0f);
+        const int boxes = random.range(1, 7);
+        for (int i = 0; i < boxes; ++i) {
+            ColliderDef def;
+            def.size = {random.range(0.02f, 3.0f), random.range(0.02f, 3.0f)};
+            def.offset = {random.range(-0.5f, 0.5f), random.range(-0.5f, 0.5f)};
+            def.isTrigger = random.range(0, 5) == 0;
+            def.body = random.range(0, 2) == 0 ? BodyType::Moving : BodyType::Static;
+            const Vec3 at{far + random.range(-3.0f, 3.0f), random.range(-3.0f, 3.0f), 0.0f};
+            const float angles[] = {0.0f, 90.0f, -90.0f, random.range(-180.0f, 180.0f)};
+            const float angle = angles[random.range(0, 4)];
+            const Vec3 scale{random.range(0.2f, 2.0f), random.range(0.2f, 2.0f), 1.0f};
+            for (World* w : {&quick, &full}) {
+                GameObjectDef od;
+                od.name = "box" + std::to_string(i);
+                od.position = at;
+                GameObject& o = w->engine.createObject(od);
+                o.transform().setEulerAngles({0.0f, 0.0f, angle});
+                o.transform().setLocalScale(scale);
+                w->colliders.push_back(&o.addComponent<Collider2D>(def));
+            }
+        }
+        quick.engine.step(kStep);
+        full.engine.step(kStep);
+
+        std::vector<Vec2> origins;
+        for (b2Body* b = quick.engine.physics().world().GetBodyList(); b != nullptr; b = b->GetNext()) {
+            for (b2Fixture* f = b->GetFixtureList(); f != nullptr; f = f->GetNext()) {
+                const auto* polygon = static_cast<const b2PolygonShape*>(f->GetShape());
+                for (int v = 0; v < polygon->m_count; ++v) {
+                    b2Vec2 next = polygon->m_vertices[(v + 1) % polygon->m_count];
+                    for (b2Vec2 local : {polygon->m_vertices[v], 0.5f * (polygon->m_vertices[v] + next)}) {
+                        b2Vec2 p = b2Mul(b->GetTransform(), local);
+                        for (float dx : {-1.0f, 0.0f, 1.0f}) {
+                            for (float dy : {-1.0f, 0.0f, 1.0f}) {
+                                origins.push_back(
+                                    {std::nextafter(p.x, p.x + dx), std::nextafter(p.y, p.y + dy)});
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        for (int i = 0; i < 40; ++i) {
+            origins.push_back({far + random.range(-5.0f, 5.0f), random.range(-5.0f, 5.0f)});
+        }
+        for (Vec2 origin : origins) {
+            for (b2Body* b = quick.engine.physics().world().GetBodyList(); b != nullptr; b = b->GetNext()) {
+                if (b->GetFixtureList()->TestPoint(b2Vec2(origin.x, origin.y))) {
+                    ++originsInside;
+                }
+            }
+            const Vec2 direction{random.range(-1.0f, 1.0f), random.range(-1.0f, 1.0f)};
+            for (Vec2 d : {Vec2{0.0f, -5.0f}, direction}) {
+                auto a = quick.engine.physics().raycastAll(origin, d);
+                auto b = full.engine.physics().raycastAll(origin, d);
+                ASSERT_EQ(a.size(), b.size()) << "from " << origin.x << ", " << origin.y;
+                for (std::size_t i = 0; i < a.size(); ++i) {
+                    EXPECT_EQ(a[i].object->name(), b[i].object->name());
+                    EXPECT_EQ(a[i].distance, b[i].distance);
+                    EXPECT_EQ(a[i].point, b[i].point);
+                    EXPECT_EQ(a[i].normal, b[i].normal);
+                }
+            }
+        }
+    }
+    EXPECT_GT(originsInside, 100) << "many origins lie in or on a box";
 }
 
 }  // namespace
