@@ -15,8 +15,6 @@ void Component::setEnabled(bool enabled) {
     owner_->engine().notifyEnableState(*this);
 }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && !destroyed_ && owner_->activeInHierarchy(); }
-
 void Component::invoke(std::string name, float seconds, std::function<void()> call) {
     engine().scheduler().invoke(*this, std::move(name), seconds, std::move(call));
 }

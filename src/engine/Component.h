@@ -40,8 +40,10 @@ public:
 
     bool enabled() const { return enabled_; }
     void setEnabled(bool enabled);
-    // Enabled and on an object that is active in the hierarchy.
-    bool isActiveAndEnabled() const;
+    // Enabled and on an object that is active in the hierarchy. Inline, and
+    // its object's flag read through a pointer kept beside the owner: the
+    // engine asks it of every component it updates and every body it places.
+    bool isActiveAndEnabled() const { return enabled_ && !destroyed_ && *ownerActive_; }
 
     // Schedules `call` to run after `seconds` of game time under `name`.
     void invoke(std::string name, float seconds, std::function<void()> call);
@@ -83,6 +85,8 @@ private:
 
     GameObject* owner_ = nullptr;
     Transform* transform_ = nullptr;
+    const bool* ownerActive_ = &kNeverActive;
+    static constexpr bool kNeverActive = false;
     bool enabled_ = true;
     std::uint8_t overrides_ = 0;
     bool awoken_ = false;

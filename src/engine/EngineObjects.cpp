@@ -111,6 +111,7 @@ void Engine::attachComponent(GameObject& object, std::unique_ptr<Component> comp
     Component* c = component.get();
     c->owner_ = &object;
     c->transform_ = &object.transform();
+    c->ownerActive_ = &object.activeInHierarchy_;
     object.components_.push_back(std::move(component));
     if (!object.isTemplate()) {
         c->pending_ = true;
