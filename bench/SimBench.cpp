@@ -1,11 +1,17 @@
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "TempFolder.h"
 #include "app/GameServices.h"
 #include "core/Log.h"
+#include "engine/Box2DCalls.h"
+#include "engine/Box2DReplay.h"
 #include "engine/Engine.h"
+#include "engine/Physics2D.h"
 #include "engine/SceneRegistry.h"
 #include "replay/Autoplayer.h"
 #include "scenes/BuildList.h"
@@ -15,52 +21,119 @@ namespace pillars {
 namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
+// An hour of play at 60 frames a second, the same hour every time: how much
+// a frame costs depends on where the game is (a long run gathers bones),
+// so a count chosen by the clock would measure a different game each run.
+constexpr int kHour = 216'000;
 
-// Frames of `pillars sim --autoplay --build-index N`: the engine, the
-// outside services as the simulator sets them up (the remote configuration
-// handed its work at frame starts), the autoplayer, the store in memory.
-// The autoplayer goes where a player would: from the menu through the
-// tutorial into the run, and from the run's end into the next run; the
-// share of frames spent in the scene the session started in is reported.
+// `pillars sim --autoplay --build-index N` as the simulator sets it up: the
+// engine, the outside services (the remote configuration handed its work at
+// frame starts), the autoplayer, the store in memory. The autoplayer goes
+// where a player would: from the menu through the tutorial into the run,
+// and from the run's end into the next run.
+class SimSession {
+public:
+    explicit SimSession(int buildPosition, Box2DCallLog* calls = nullptr)
+        : store_(PreferenceStore::openInMemory()), engine_(EngineDef{1}) {
+        addGameScenes(engine_.scenes());
+        engine_.setPreferences(&store_);
+        engine_.physics().setCallLog(calls);
+        scene_ = engine_.scenes().at(buildPosition);
+        if (scene_ == nullptr) {
+            return;
+        }
+        ServiceSettings settings;
+        settings.deterministic = true;
+        settings.analyticsFile = folder_.path() / "analytics.jsonl";
+        services_.emplace(engine_, store_, settings);
+        player_.emplace(engine_, 0.95f, 1);
+        engine_.setInputBackend(&*player_);
+        engine_.loadSceneNow(scene_->name);
+    }
+    ~SimSession() { engine_.setInputBackend(nullptr); }
+    SimSession(const SimSession&) = delete;
+    SimSession& operator=(const SimSession&) = delete;
+
+    const SceneInfo* scene() const { return scene_; }
+    Engine& engine() { return engine_; }
+
+private:
+    TempFolder folder_;
+    PreferenceStore store_;
+    Engine engine_;
+    const SceneInfo* scene_ = nullptr;
+    std::optional<GameServices> services_;
+    std::optional<Autoplayer> player_;
+};
+
+// Frames of `pillars sim --autoplay --build-index N`; the share of frames
+// spent in the scene the session started in is reported.
 void BM_SimScene(benchmark::State& state) {
     // The game's log lines would only measure the terminal.
     log::setStderrEnabled(false);
-    TempFolder folder;
-    PreferenceStore store = PreferenceStore::openInMemory();
     {
-        Engine engine(EngineDef{1});
-        addGameScenes(engine.scenes());
-        engine.setPreferences(&store);
-        const SceneInfo* scene = engine.scenes().at(static_cast<int>(state.range(0)));
+        SimSession session(static_cast<int>(state.range(0)));
+        const SceneInfo* scene = session.scene();
         if (scene == nullptr) {
             state.SkipWithError("no scene at that build position");
             log::setStderrEnabled(true);
             return;
         }
-        ServiceSettings settings;
-        settings.deterministic = true;
-        settings.analyticsFile = folder.path() / "analytics.jsonl";
-        GameServices services(engine, store, settings);
-        Autoplayer player(engine, 0.95f, 1);
-        engine.setInputBackend(&player);
-        engine.loadSceneNow(scene->name);
         std::int64_t inScene = 0;
         for (auto _ : state) {
-            engine.step(kStep);
-            inScene += engine.activeScene() == scene ? 1 : 0;
+            session.engine().step(kStep);
+            inScene += session.engine().activeScene() == scene ? 1 : 0;
         }
         state.SetItemsProcessed(state.iterations());
         state.SetLabel(scene->name);
         state.counters["in_start_scene"] =
             static_cast<double>(inScene) / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
-        engine.setInputBackend(nullptr);
     }
     log::setStderrEnabled(true);
 }
-// An hour of play at 60 frames a second, the same hour every time: how much
-// a frame costs depends on where the game is (a long run gathers bones),
-// so a count chosen by the clock would measure a different game each run.
-BENCHMARK(BM_SimScene)->DenseRange(0, 5)->Iterations(216'000);
+BENCHMARK(BM_SimScene)->DenseRange(0, 5)->Iterations(kHour);
+
+// The floor under each scene's frames: Box2D alone doing what the physics
+// asked of it in each frame of the same hour (bodies made and removed,
+// boxes made and remade, bodies placed and switched, the steps, the
+// ray casts and the queries around their origins), noted from the same
+// session untimed, then played on a bare world, a frame's calls an
+// iteration.
+void BM_BareBox2DSimCalls(benchmark::State& state) {
+    log::setStderrEnabled(false);
+    Box2DCallLog calls;
+    {
+        SimSession session(static_cast<int>(state.range(0)), &calls);
+        if (session.scene() == nullptr) {
+            state.SkipWithError("no scene at that build position");
+            log::setStderrEnabled(true);
+            return;
+        }
+        // The scene's loading, before the first frame.
+        calls.endFrame();
+        for (int i = 0; i < kHour; ++i) {
+            session.engine().step(kStep);
+            calls.endFrame();
+        }
+        session.engine().physics().setCallLog(nullptr);
+    }
+    log::setStderrEnabled(true);
+    Box2DReplay bare;
+    bare.playFrames(calls, 0, 1);
+    std::size_t frame = 1;
+    std::size_t met = 0;
+    for (auto _ : state) {
+        if (frame < calls.frameEnds.size()) {
+            bare.playFrames(calls, frame, frame + 1);
+            ++frame;
+        }
+        met += bare.met();
+    }
+    benchmark::DoNotOptimize(met);
+    state.SetItemsProcessed(state.iterations());
+    state.counters["calls"] = static_cast<double>(calls.calls.size()) / static_cast<double>(kHour);
+}
+BENCHMARK(BM_BareBox2DSimCalls)->DenseRange(0, 5)->Iterations(kHour);
 
 }  // namespace
 }  // namespace pillars

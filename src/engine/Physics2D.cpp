@@ -139,11 +139,15 @@ void Physics2D::add(Collider2D& collider) {
     entry->order = nextOrder_++;
     b2BodyDef def;
     def.type = collider.bodyType() == BodyType::Moving ? b2_dynamicBody : b2_staticBody;
+    // Nothing ever gives a body speed: no gravity, no force, and every
+    // contact switched off before Box2D would solve it. A moving body is
+    // placed by its transform and otherwise stays where it is.
     def.gravityScale = 0.0f;
     def.fixedRotation = true;
     def.allowSleep = false;
     def.userData.pointer = reinterpret_cast<uintptr_t>(&collider);
     entry->body = world_->CreateBody(&def);
+    note({Box2DCall::Kind::CreateBody, def.type == b2_dynamicBody, entry->order});
     changed_ = true;
     syncEntry(*entry);
     entries_.push_back(std::move(entry));
@@ -156,9 +160,12 @@ void Physics2D::remove(Collider2D& collider) {
         return;
     }
     world_->DestroyBody((*it)->body);
+    note({Box2DCall::Kind::DestroyBody, false, (*it)->order});
     entries_.erase(it);
     changed_ = true;
 }
+
+void Physics2D::noteCall(const Box2DCall& call) { callLog_->calls.push_back(call); }
 
 void Physics2D::syncEntry(Entry& e) {
     Collider2D& c = *e.collider;
@@ -182,6 +189,7 @@ void Physics2D::syncEntry(Entry& e) {
     if (e.fixture == nullptr || half != e.halfExtents || center != e.center || c.isTrigger() != e.trigger) {
         if (e.fixture != nullptr) {
             e.body->DestroyFixture(e.fixture);
+            note({Box2DCall::Kind::DestroyFixture, false, e.order});
         }
         b2PolygonShape shape;
         shape.SetAsBox(half.x, half.y, b2Vec2(center.x, center.y), 0.0f);
@@ -193,6 +201,7 @@ void Physics2D::syncEntry(Entry& e) {
         fd.isSensor = c.isTrigger();
         fd.userData.pointer = reinterpret_cast<uintptr_t>(&c);
         e.fixture = e.body->CreateFixture(&fd);
+        note({Box2DCall::Kind::CreateFixture, fd.isSensor, e.order, half.x, half.y, center.x, center.y});
         e.halfExtents = half;
         e.center = center;
         e.trigger = c.isTrigger();
@@ -208,8 +217,12 @@ void Physics2D::syncEntry(Entry& e) {
         }
     }
     float angle = e.angleOfRotation;
-    if (position != e.position || angle != e.angle) {
+    auto place = [&] {
         e.body->SetTransform(b2Vec2(position.x, position.y), angle);
+        note({Box2DCall::Kind::SetTransform, false, e.order, position.x, position.y, angle});
+    };
+    if (position != e.position || angle != e.angle) {
+        place();
         e.position = position;
         e.angle = angle;
         changed_ = true;
@@ -217,14 +230,11 @@ void Physics2D::syncEntry(Entry& e) {
         // Box2D's step moves a body whose box is off its origin by a rounding
         // error (through the centre of mass and back); putting it back where
         // it stood at the last step is no move.
-        e.body->SetTransform(b2Vec2(position.x, position.y), angle);
-    }
-    if (e.body->GetType() == b2_dynamicBody) {
-        e.body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
-        e.body->SetAngularVelocity(0.0f);
+        place();
     }
     if (enabled != e.body->IsEnabled()) {
         e.body->SetEnabled(enabled);
+        note({Box2DCall::Kind::SetEnabled, enabled, e.order});
         changed_ = true;
     }
     e.enabled = enabled;
@@ -252,6 +262,7 @@ void Physics2D::step(float dt) {
         settled_ = !changed_ && dt > 0.0f;
         changed_ = false;
         world_->Step(dt, 1, 1);
+        note({Box2DCall::Kind::Step, false, 0, dt});
         ++steps_;
     }
     // Removals and reshapes between frames report their ends here too.
@@ -421,6 +432,7 @@ void Physics2D::raycastAllInto(std::vector<RaycastHit2D>& hits, Vec2 origin, Vec
     probe.upperBound = b2Vec2(origin.x + 1e-4f, origin.y + 1e-4f);
     if (askInside) {
         world_->QueryAABB(&inside, probe);
+        note({Box2DCall::Kind::QueryPoint, false, 0, origin.x, origin.y});
     }
     for (b2Fixture* f : rayInside_) {
         accept(f, origin, Vec2{-dir.x, -dir.y}, 0.0f);
@@ -439,6 +451,7 @@ void Physics2D::raycastAllInto(std::vector<RaycastHit2D>& hits, Vec2 origin, Vec
     Vec2 end = origin + dir * reach;
     if (reach > 0.0f) {
         world_->RayCast(&ray, b2Vec2(origin.x, origin.y), b2Vec2(end.x, end.y));
+        note({Box2DCall::Kind::RayCast, false, 0, origin.x, origin.y, end.x, end.y});
     }
     for (const RayReport& r : rayReports_) {
         bool already = std::find(rayInside_.begin(), rayInside_.end(), r.fixture) != rayInside_.end();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Vec.h"
+#include "engine/Box2DCalls.h"
 #include "engine/ObjectRef.h"
 
 class b2World;
@@ -92,6 +93,10 @@ public:
     // nor by the placing, which leaves alone a body whose transform and
     // collider did not change.
     b2World& world();
+    // For benchmarks: every call made to Box2D from now on is noted in
+    // `log` (none while it is null), so that a bare Box2D can be timed doing
+    // the same. Whoever reads the log ends its frames.
+    void setCallLog(Box2DCallLog* log) { callLog_ = log; }
 
 private:
     struct Entry;
@@ -107,6 +112,13 @@ private:
         bool begin;
     };
 
+    // Inline, the test alone: the log is for benchmarks.
+    void note(const Box2DCall& call) {
+        if (callLog_ != nullptr) [[unlikely]] {
+            noteCall(call);
+        }
+    }
+    void noteCall(const Box2DCall& call);
     void sync();
     void syncEntry(Entry& e);
     void deliver();
@@ -134,6 +146,7 @@ private:
     // Box2D steps taken, so that a body placed since the last one is known
     // to stand where it was put.
     std::uint64_t steps_ = 0;
+    Box2DCallLog* callLog_ = nullptr;
 };
 
 }  // namespace pillars

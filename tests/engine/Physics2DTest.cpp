@@ -64,6 +64,17 @@ TEST_F(Physics2DTest, MovingBodyPlacedByTransformTouchesStaticBody) {
     frames(5);
     EXPECT_EQ(log.size(), 2u) << "one report per contact, and the hero is not pushed";
     EXPECT_NEAR(hero.transform().position().x, 2.3f, 0.11f);
+    // Deep inside the pillar for a while, Box2D never gives the body speed
+    // to push it out with: it stays exactly where it was put.
+    hero.transform().setPosition({2.9f, 0.3f, 0.0f});
+    frames(60);
+    auto place = engine.physics().bodyPlace(*hero.getComponent<Collider2D>());
+    ASSERT_TRUE(place.has_value());
+    EXPECT_EQ(place->position, (Vec2{2.9f, 0.3f}));
+    for (b2Body* b = engine.physics().world().GetBodyList(); b != nullptr; b = b->GetNext()) {
+        EXPECT_EQ(b->GetLinearVelocity(), b2Vec2(0.0f, 0.0f));
+        EXPECT_EQ(b->GetAngularVelocity(), 0.0f);
+    }
 }
 
 TEST_F(Physics2DTest, TriggerEnterAndExitReachBothSides) {
