@@ -52,7 +52,8 @@ constexpr Vec2 kStickSprite{4.0f, 1.0f};
 class StickFarEnd : public ComponentBase<StickFarEnd> {
 public:
     Ref<NEWSTICK> stick;
-    void update() override { stick->targetx = gameObject().getComponent<Sprite>()->worldBounds().max.x; }
+    Ref<Sprite> look;  // the stick's own sprite
+    void update() override { stick->targetx = look->worldBounds().max.x; }
 };
 
 // The `NEWSTICK` that judges for the classic stick. The run screen panel
@@ -178,7 +179,9 @@ void buildClassicScene(Engine& e) {
     auto& stick = stickObject.addComponent<genratestick>();
     NEWSTICK& judge = stickObject.addComponent<ClassicStickJudge>();
     judge.setEnabled(false);
-    stickObject.addComponent<StickFarEnd>().stick = Ref<NEWSTICK>(&judge);
+    auto& farEnd = stickObject.addComponent<StickFarEnd>();
+    farEnd.stick = Ref<NEWSTICK>(&judge);
+    farEnd.look = Ref<Sprite>(stickObject.getComponent<Sprite>());
     object(e, "stickend", &stickObject, {0.0f, kStickSprite.y, 0.0f}, true, "stickend");
 
     addGateWalker(e);
