@@ -128,15 +128,17 @@ Physics2D::~Physics2D() {
 
 b2World& Physics2D::world() { return *world_; }
 
+std::size_t Physics2D::bodyCount() const { return entries_.size(); }
+
 void Physics2D::add(Collider2D& collider) {
-    for (const auto& e : entries_) {
-        if (e->collider == &collider) {
+    for (const Entry& e : entries_) {
+        if (e.collider == &collider) {
             return;
         }
     }
-    auto entry = std::make_unique<Entry>();
-    entry->collider = &collider;
-    entry->order = nextOrder_++;
+    Entry& entry = entries_.emplace_back();
+    entry.collider = &collider;
+    entry.order = nextOrder_++;
     b2BodyDef def;
     def.type = collider.bodyType() == BodyType::Moving ? b2_dynamicBody : b2_staticBody;
     // Nothing ever gives a body speed: no gravity, no force, and every
@@ -146,21 +148,20 @@ void Physics2D::add(Collider2D& collider) {
     def.fixedRotation = true;
     def.allowSleep = false;
     def.userData.pointer = reinterpret_cast<uintptr_t>(&collider);
-    entry->body = world_->CreateBody(&def);
-    note({Box2DCall::Kind::CreateBody, def.type == b2_dynamicBody, entry->order});
+    entry.body = world_->CreateBody(&def);
+    note({Box2DCall::Kind::CreateBody, def.type == b2_dynamicBody, entry.order});
     changed_ = true;
-    syncEntry(*entry);
-    entries_.push_back(std::move(entry));
+    syncEntry(entry);
 }
 
 void Physics2D::remove(Collider2D& collider) {
     auto it = std::find_if(entries_.begin(), entries_.end(),
-                           [&](const auto& e) { return e->collider == &collider; });
+                           [&](const Entry& e) { return e.collider == &collider; });
     if (it == entries_.end()) {
         return;
     }
-    world_->DestroyBody((*it)->body);
-    note({Box2DCall::Kind::DestroyBody, false, (*it)->order});
+    world_->DestroyBody(it->body);
+    note({Box2DCall::Kind::DestroyBody, false, it->order});
     entries_.erase(it);
     changed_ = true;
 }
@@ -245,8 +246,8 @@ void Physics2D::syncEntry(Entry& e) {
 }
 
 void Physics2D::sync() {
-    for (auto& e : entries_) {
-        syncEntry(*e);
+    for (Entry& e : entries_) {
+        syncEntry(e);
     }
 }
 
@@ -270,10 +271,10 @@ void Physics2D::step(float dt) {
 }
 
 std::optional<Physics2D::BodyPlace> Physics2D::bodyPlace(const Collider2D& collider) const {
-    for (const auto& e : entries_) {
-        if (e->collider == &collider) {
-            const b2Vec2& p = e->body->GetPosition();
-            return BodyPlace{{p.x, p.y}, e->body->GetAngle()};
+    for (const Entry& e : entries_) {
+        if (e.collider == &collider) {
+            const b2Vec2& p = e.body->GetPosition();
+            return BodyPlace{{p.x, p.y}, e.body->GetAngle()};
         }
     }
     return std::nullopt;
@@ -372,11 +373,11 @@ void Physics2D::raycastAllInto(std::vector<RaycastHit2D>& hits, Vec2 origin, Vec
     };
     float farthest = 0.0f;
     bool askInside = !skipClearOrigins_;
-    for (const auto& e : entries_) {
-        if (!e->body->IsEnabled()) {
+    for (const Entry& e : entries_) {
+        if (!e.body->IsEnabled()) {
             continue;
         }
-        const b2AABB& box = e->fixture->GetAABB(0);
+        const b2AABB& box = e.fixture->GetAABB(0);
         askInside = askInside || mayHold(box, origin, originScale);
         if (unlimited) {
             float across = fartherSquare(origin.x - box.lowerBound.x, origin.x - box.upperBound.x);
@@ -391,9 +392,9 @@ void Physics2D::raycastAllInto(std::vector<RaycastHit2D>& hits, Vec2 origin, Vec
     std::vector<RayFound>& found = rayFound_;
     found.clear();
     auto orderOf = [&](const Collider2D* c) {
-        for (const auto& e : entries_) {
-            if (e->collider == c) {
-                return e->order;
+        for (const Entry& e : entries_) {
+            if (e.collider == c) {
+                return e.order;
             }
         }
         return std::uint64_t{0};

@@ -66,7 +66,7 @@ public:
                                         float maxDistance = std::numeric_limits<float>::infinity(),
                                         bool hitTriggers = true);
 
-    std::size_t bodyCount() const { return entries_.size(); }
+    std::size_t bodyCount() const;
     // Where Box2D holds a collider's body: its origin, and its angle in
     // radians; nothing for a collider that has no body.
     struct BodyPlace {
@@ -126,7 +126,8 @@ private:
     Engine& engine_;
     std::unique_ptr<b2World> world_;
     std::unique_ptr<Listener> listener_;
-    std::vector<std::unique_ptr<Entry>> entries_;
+    // By value, one after another: every frame's placing and ray walk them.
+    std::vector<Entry> entries_;
     std::vector<Event> events_;
     std::vector<Component*> told_;
     // A ray cast's working lists, kept from cast to cast (no cast runs
