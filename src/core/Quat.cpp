@@ -62,27 +62,6 @@ float Quat::angleZ() const {
     return std::atan2(right.y, right.x) * kRadToDeg;
 }
 
-Quat Quat::normalized() const {
-    float len = std::sqrt(x * x + y * y + z * z + w * w);
-    if (len == 0.0f) {
-        return identity();
-    }
-    return {x / len, y / len, z / len, w / len};
-}
-
-Quat operator*(Quat a, Quat b) {
-    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
-}
-
-Vec3 operator*(Quat q, Vec3 v) {
-    Vec3 u{q.x, q.y, q.z};
-    Vec3 t = 2.0f * cross(u, v);
-    return v + q.w * t + cross(u, t);
-}
-
-float dot(Quat a, Quat b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
-
 float angleBetween(Quat a, Quat b) {
     float d = std::min(std::abs(dot(a, b)), 1.0f);
     return 2.0f * std::acos(d) * kRadToDeg;

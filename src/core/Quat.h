@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include "core/Vec.h"
 
 namespace pillars {
@@ -26,14 +28,30 @@ struct Quat {
     float angleZ() const;
 
     Quat inverse() const { return {-x, -y, -z, w}; }
-    Quat normalized() const;
+    // Inline, as the products below: transforms and sprites use them on
+    // every change. The same operations in the same order wherever they
+    // are inlined, so the same bits.
+    Quat normalized() const {
+        float len = std::sqrt(x * x + y * y + z * z + w * w);
+        if (len == 0.0f) {
+            return identity();
+        }
+        return {x / len, y / len, z / len, w / len};
+    }
 
-    friend Quat operator*(Quat a, Quat b);
-    friend Vec3 operator*(Quat q, Vec3 v);
+    friend Quat operator*(Quat a, Quat b) {
+        return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+                a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+    }
+    friend Vec3 operator*(Quat q, Vec3 v) {
+        Vec3 u{q.x, q.y, q.z};
+        Vec3 t = 2.0f * cross(u, v);
+        return v + q.w * t + cross(u, t);
+    }
     friend constexpr bool operator==(Quat a, Quat b) = default;
 };
 
-float dot(Quat a, Quat b);
+inline float dot(Quat a, Quat b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
 // The angle in degrees between two rotations.
 float angleBetween(Quat a, Quat b);
 
