@@ -126,7 +126,10 @@ void Engine::runUpdates() {
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = updaters_[i];
         if (c->started_ && c->isActiveAndEnabled()) {
-            callHook(*c, "update", &Component::update);
+            // The hook called straight, not through callHook's member
+            // pointer: every frame calls every updater.
+            runGuarded("update", c->gameObject().name(), [c] { c->update(); });
+            flushCreation();
         }
     }
 }
