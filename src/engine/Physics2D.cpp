@@ -168,19 +168,24 @@ void Physics2D::remove(Collider2D& collider) {
 
 void Physics2D::noteCall(const Box2DCall& call) { callLog_->calls.push_back(call); }
 
+// Nothing that could change the body has happened since it was placed:
+// placing it would find it as it stands and do nothing. A step may round a
+// moving body's place (see syncEntry), never a static one's. Apart from the
+// placing itself, so that the bodies nothing touched cost the placing
+// passes a few loads and no call.
+[[gnu::always_inline]] inline bool Physics2D::standsAsPlaced(const Entry& e) const {
+    const Collider2D& c = *e.collider;
+    return e.placed && c.transform().worldVersion() == e.placedVersion && e.placedExactly &&
+           c.shapeVersion() == e.placedShape && c.isActiveAndEnabled() == e.enabled &&
+           (e.body->GetType() == b2_staticBody || e.placedStep == steps_);
+}
+
 void Physics2D::syncEntry(Entry& e) {
     Collider2D& c = *e.collider;
     const Transform& t = c.transform();
     std::uint64_t version = t.worldVersion();
     bool moved = !e.placed || version != e.placedVersion;
     bool enabled = c.isActiveAndEnabled();
-    // Nothing that could change the body has happened since it was placed:
-    // the checks below would find it as it stands and do nothing. A step
-    // may round a moving body's place (see below), never a static one's.
-    if (!moved && e.placedExactly && c.shapeVersion() == e.placedShape && enabled == e.enabled &&
-        (e.body->GetType() == b2_staticBody || e.placedStep == steps_)) {
-        return;
-    }
     e.placedVersion = version;
     e.placed = true;
     Vec3 scale = t.lossyScale();
@@ -247,7 +252,9 @@ void Physics2D::syncEntry(Entry& e) {
 
 void Physics2D::sync() {
     for (Entry& e : entries_) {
-        syncEntry(e);
+        if (!standsAsPlaced(e)) {
+            syncEntry(e);
+        }
     }
 }
 

@@ -120,6 +120,7 @@ private:
     }
     void noteCall(const Box2DCall& call);
     void sync();
+    bool standsAsPlaced(const Entry& e) const;
     void syncEntry(Entry& e);
     void deliver();
 
