@@ -1,3 +1,5 @@
+#include <chrono>
+
 #include <benchmark/benchmark.h>
 
 #include "core/Log.h"
@@ -77,6 +79,64 @@ void BM_LongRunFrame(benchmark::State& state) {
 }
 // Nearly all of a tenth of the run's frames, the same ones every time.
 BENCHMARK(BM_LongRunFrame)->Arg(0)->Arg(1000 - kTenth)->Iterations(7'500);
+
+// Every frame of the same tenth, timed one by one and told apart by whether
+// Box2D stepped in it. The run speeds up with its score, so a later tenth
+// has more of the stepping frames, which cost more; a frame of either kind
+// should cost the same in both tenths. One pass over the whole tenth a
+// repetition.
+void BM_LongRunFrameByKind(benchmark::State& state) {
+    log::setStderrEnabled(false);
+    PreferenceStore store = PreferenceStore::openInMemory();
+    Prefs(store).writeInt(keys::cherry, 100'000);
+    Engine engine(EngineDef{5});
+    engine.setPreferences(&store);
+    addGameScenes(engine.scenes());
+    Autoplayer bot(engine, 1.0f, 5);
+    engine.setInputBackend(&bot);
+    engine.loadSceneNow("play");
+    const int from = static_cast<int>(state.range(0));
+    Ref<Gamemanager1> manager;
+    auto score = [&] {
+        if (!manager) {
+            manager = Ref<Gamemanager1>(engine.findFirst<Gamemanager1>());
+        }
+        return manager ? manager->socre : -1;
+    };
+    while (score() < from) {
+        engine.step(kStep);
+    }
+    using Clock = std::chrono::steady_clock;
+    double steppedNs = 0.0;
+    double quietNs = 0.0;
+    std::int64_t stepped = 0;
+    std::int64_t quiet = 0;
+    for (auto _ : state) {
+        // To the tenth's end, or the run's if it ends first.
+        for (int s = score(); s >= from && s < from + kTenth; s = score()) {
+            const std::uint64_t skippedBefore = engine.physics().idleStepsSkipped();
+            const Clock::time_point start = Clock::now();
+            engine.step(kStep);
+            const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+            if (engine.physics().idleStepsSkipped() == skippedBefore) {
+                steppedNs += ns;
+                ++stepped;
+            } else {
+                quietNs += ns;
+                ++quiet;
+            }
+        }
+    }
+    auto mean = [](double total, std::int64_t n) {
+        return n > 0 ? total / static_cast<double>(n) : 0.0;
+    };
+    state.counters["stepped_ns"] = mean(steppedNs, stepped);
+    state.counters["quiet_ns"] = mean(quietNs, quiet);
+    state.counters["stepped"] = mean(static_cast<double>(stepped), stepped + quiet);
+    state.counters["frames"] = static_cast<double>(stepped + quiet);
+    log::setStderrEnabled(true);
+}
+BENCHMARK(BM_LongRunFrameByKind)->Arg(0)->Arg(1000 - kTenth)->Iterations(1);
 
 }  // namespace
 }  // namespace pillars
