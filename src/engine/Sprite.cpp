@@ -18,8 +18,10 @@ void Sprite::worldCorners(Vec2 out[4]) const {
     float right = left + size_.x;
     float top = bottom + size_.y;
     const Vec3 local[4] = {{left, bottom, 0}, {right, bottom, 0}, {right, top, 0}, {left, top, 0}};
+    Vec3 world[4];
+    t.transformPoints(local, world, 4);
     for (int i = 0; i < 4; ++i) {
-        out[i] = t.transformPoint(local[i]).xy();
+        out[i] = world[i].xy();
     }
 }
 

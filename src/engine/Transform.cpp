@@ -84,6 +84,13 @@ Vec3 Transform::transformPoint(Vec3 local) const {
     return w.position + w.rotation * scaled(w.scale, local);
 }
 
+void Transform::transformPoints(const Vec3* local, Vec3* out, std::size_t count) const {
+    const World& w = world();
+    for (std::size_t i = 0; i < count; ++i) {
+        out[i] = w.position + w.rotation * scaled(w.scale, local[i]);
+    }
+}
+
 Vec3 Transform::inverseTransformPoint(Vec3 world) const {
     const World& w = this->world();
     Vec3 unrotated = w.rotation.inverse() * (world - w.position);

@@ -48,6 +48,9 @@ public:
     Vec3 up() const { return rotation() * Vec3{0, 1, 0}; }
 
     Vec3 transformPoint(Vec3 local) const;
+    // transformPoint for each of `count` points, the world values fetched
+    // once: a sprite's corners are worked out together.
+    void transformPoints(const Vec3* local, Vec3* world, std::size_t count) const;
     Vec3 inverseTransformPoint(Vec3 world) const;
 
     // Moves on each time the world position, rotation and scale are worked
