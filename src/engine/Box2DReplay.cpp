@@ -143,6 +143,8 @@ bool Box2DReplay::has(std::uint64_t body) const {
     return body < world_->bodies.size() && world_->bodies[body] != nullptr;
 }
 
+std::size_t Box2DReplay::bodyCount() const { return static_cast<std::size_t>(world_->world.GetBodyCount()); }
+
 Box2DReplay::Place Box2DReplay::place(std::uint64_t body) const {
     if (!has(body)) {
         return {};

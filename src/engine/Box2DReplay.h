@@ -37,6 +37,7 @@ public:
         float angle = 0.0f;
     };
     bool has(std::uint64_t body) const;
+    std::size_t bodyCount() const;
     Place place(std::uint64_t body) const;
 
 private:

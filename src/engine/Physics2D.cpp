@@ -281,7 +281,7 @@ std::optional<Physics2D::BodyPlace> Physics2D::bodyPlace(const Collider2D& colli
     for (const Entry& e : entries_) {
         if (e.collider == &collider) {
             const b2Vec2& p = e.body->GetPosition();
-            return BodyPlace{{p.x, p.y}, e.body->GetAngle()};
+            return BodyPlace{{p.x, p.y}, e.body->GetAngle(), e.order};
         }
     }
     return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -68,10 +69,12 @@ public:
 
     std::size_t bodyCount() const;
     // Where Box2D holds a collider's body: its origin, and its angle in
-    // radians; nothing for a collider that has no body.
+    // radians; nothing for a collider that has no body. `order` is the
+    // body's number in a call log: the order the physics made it in.
     struct BodyPlace {
         Vec2 position{};
         float angle = 0.0f;
+        std::uint64_t order = 0;
     };
     std::optional<BodyPlace> bodyPlace(const Collider2D& collider) const;
 

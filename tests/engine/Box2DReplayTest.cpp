@@ -30,7 +30,9 @@ TEST(Box2DReplayTest, ReplayedCallsLeaveABareWorldAsTheGamesOwn) {
         Random random(seed);
         for (int frame = 0; frame < 300; ++frame) {
             while (random.range(0, 100) < 15) {
-                world.act(random.range(0, 8), random.range(0.0f, 1.0f));
+                int what = random.range(0, 8);
+                float amount = random.range(0.0f, 1.0f);
+                world.act(what, amount);
             }
             if (random.range(0, 4) == 0) {
                 (void)world.engine.physics().raycastAll({random.range(0.0f, 4.0f), 0.2f}, {0.0f, -1.0f});
@@ -39,29 +41,27 @@ TEST(Box2DReplayTest, ReplayedCallsLeaveABareWorldAsTheGamesOwn) {
             log.endFrame();
             bare.playFrames(log, log.frameEnds.size() - 1, log.frameEnds.size());
 
-            std::vector<const Collider2D*> colliders;
+            // Each live body by the number the log gives it.
             std::map<const Collider2D*, std::uint64_t> order;
-            for (std::size_t i = 0; i < world.made.size(); ++i) {
-                GameObject* o = world.made[i].get();
-                colliders.push_back(o != nullptr ? o->getComponent<Collider2D>() : nullptr);
-                if (colliders.back() != nullptr) {
-                    order[colliders.back()] = i;
+            for (const ObjectRef& made : world.made) {
+                const GameObject* o = made.get();
+                const Collider2D* c = o != nullptr ? o->getComponent<Collider2D>() : nullptr;
+                auto game = c != nullptr ? world.engine.physics().bodyPlace(*c) : std::nullopt;
+                if (!game) {
+                    continue;
                 }
+                order[c] = game->order;
+                ASSERT_TRUE(bare.has(game->order)) << o->name() << " frame " << frame;
+                EXPECT_EQ(bare.place(game->order).position, game->position)
+                    << o->name() << " frame " << frame;
+                EXPECT_EQ(bare.place(game->order).angle, game->angle) << o->name() << " frame " << frame;
             }
+            ASSERT_EQ(bare.bodyCount(), world.engine.physics().bodyCount()) << "frame " << frame;
             std::vector<std::pair<std::uint64_t, std::uint64_t>> touching;
             for (auto [a, b] : world.engine.physics().touchingPairs()) {
                 touching.emplace_back(order.at(a), order.at(b));
             }
             ASSERT_EQ(bare.touchingPairs(), touching) << "frame " << frame;
-            for (std::size_t i = 0; i < colliders.size(); ++i) {
-                auto game =
-                    colliders[i] != nullptr ? world.engine.physics().bodyPlace(*colliders[i]) : std::nullopt;
-                ASSERT_EQ(bare.has(i), game.has_value()) << "body " << i << " frame " << frame;
-                if (game) {
-                    EXPECT_EQ(bare.place(i).position, game->position) << "body " << i << " frame " << frame;
-                    EXPECT_EQ(bare.place(i).angle, game->angle) << "body " << i << " frame " << frame;
-                }
-            }
         }
     }
 }
