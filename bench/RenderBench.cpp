@@ -1,6 +1,9 @@
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include <SDL.h>
@@ -135,63 +138,51 @@ void useSomeDisplay() {
 }
 
 // From nothing to the first picture shown and back: the art, the font, the
-// store, the window, the scene and one frame, then the close.
-void BM_StartToFirstFrame(benchmark::State& state) {
-    useSomeDisplay();
-    log::setStderrEnabled(false);
-    auto dir = std::filesystem::temp_directory_path() / "pillars-bench-start";
-    std::filesystem::create_directories(dir);
-    for (auto _ : state) {
-        WindowGameOptions options;
-        options.prefsPath = dir / "prefs.sqlite3";
-        options.frames = 1;
-        options.seed = 1;
-        std::ostringstream out;
-        std::ostringstream err;
-        if (runWindowGame(options, out, err) != 0) {
-            state.SkipWithError(err.str().c_str());
-            break;
-        }
+// store, the window, the scene and one frame, then the close. False, with
+// the game's message, when it could not start.
+bool startToFirstFrame(const std::filesystem::path& prefs, std::string& problem) {
+    WindowGameOptions options;
+    options.prefsPath = prefs;
+    options.frames = 1;
+    options.seed = 1;
+    std::ostringstream out;
+    std::ostringstream err;
+    if (runWindowGame(options, out, err) != 0) {
+        problem = err.str();
+        return false;
     }
-    std::filesystem::remove_all(dir);
-    log::setStderrEnabled(true);
+    return true;
 }
-BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 // The floor: SDL opening a window of the same size, uploading the game's
-// pictures as textures (painted before the clock starts: the painting is
-// ours), drawing each of them once at its own size, blended, in the one picture shown, and
+// pictures as textures (painted beforehand: the painting is ours), drawing
+// each of them once at its own size, blended, in the one picture shown, and
 // closing. A window that only clears skips the texture upload and the
 // software renderer's first textured draw, which every window that shows a
 // picture pays.
-void BM_BareWindowFirstFrame(benchmark::State& state) {
-    useSomeDisplay();
-    const std::vector<PaintedArt> art = paintArt(gameArt(kHeight), 4);
-    for (auto _ : state) {
-        SDL_InitSubSystem(SDL_INIT_VIDEO);
-        SDL_Window* w = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth,
-                                         kHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-        SDL_Renderer* r = w != nullptr ? SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED) : nullptr;
-        if (r == nullptr && w != nullptr) {
-            r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
-        }
-        if (r == nullptr) {
-            state.SkipWithError(SDL_GetError());
-            break;
-        }
-        std::vector<SDL_Texture*> textures;
-        for (const PaintedArt& a : art) {
-            SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                               a.image.width, a.image.height);
-            if (t == nullptr) {
-                state.SkipWithError(SDL_GetError());
-                return;
-            }
-            SDL_UpdateTexture(t, nullptr, a.image.rgba.data(), a.image.width * 4);
+bool bareWindowFirstFrame(const std::vector<PaintedArt>& art, std::string& problem) {
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+    SDL_Window* w = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
+                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Renderer* r = w != nullptr ? SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    if (r == nullptr && w != nullptr) {
+        r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+    }
+    std::vector<SDL_Texture*> textures;
+    bool drawn = r != nullptr;
+    for (std::size_t i = 0; drawn && i < art.size(); ++i) {
+        const PixelImage& image = art[i].image;
+        SDL_Texture* t =
+            SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+        drawn = t != nullptr;
+        if (drawn) {
+            SDL_UpdateTexture(t, nullptr, image.rgba.data(), image.width * 4);
             SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
             textures.push_back(t);
         }
+    }
+    if (drawn) {
         SDL_SetRenderDrawColor(r, 10, 10, 16, 255);
         SDL_RenderClear(r);
         for (std::size_t i = 0; i < textures.size(); ++i) {
@@ -199,15 +190,71 @@ void BM_BareWindowFirstFrame(benchmark::State& state) {
             SDL_RenderCopy(r, textures[i], nullptr, &own);
         }
         SDL_RenderPresent(r);
-        for (SDL_Texture* t : textures) {
-            SDL_DestroyTexture(t);
-        }
-        SDL_DestroyRenderer(r);
-        SDL_DestroyWindow(w);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    } else {
+        problem = SDL_GetError();
     }
+    for (SDL_Texture* t : textures) {
+        SDL_DestroyTexture(t);
+    }
+    if (r != nullptr) {
+        SDL_DestroyRenderer(r);
+    }
+    if (w != nullptr) {
+        SDL_DestroyWindow(w);
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return drawn;
 }
-BENCHMARK(BM_BareWindowFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+double medianOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+// The game's start and its floor taken in turn, ours then the floor's, each
+// iteration one of each: both meet the display server and the machine in
+// the same state, which drift by more than our share between two
+// benchmarks run apart. Reported per repetition: the median start of each
+// (ours_ms, bare_ms) and the ratio of those medians; over repetitions, the
+// median of each.
+void BM_StartToFirstFramePaired(benchmark::State& state) {
+    useSomeDisplay();
+    log::setStderrEnabled(false);
+    const std::vector<PaintedArt> art = paintArt(gameArt(kHeight), 4);
+    auto dir = std::filesystem::temp_directory_path() / "pillars-bench-start";
+    std::filesystem::create_directories(dir);
+    using Clock = std::chrono::steady_clock;
+    auto millisecondsSince = [](Clock::time_point from) {
+        return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+    };
+    std::vector<double> ours;
+    std::vector<double> bare;
+    std::string problem;
+    for (auto _ : state) {
+        Clock::time_point from = Clock::now();
+        bool started = startToFirstFrame(dir / "prefs.sqlite3", problem);
+        ours.push_back(millisecondsSince(from));
+        from = Clock::now();
+        started = started && bareWindowFirstFrame(art, problem);
+        bare.push_back(millisecondsSince(from));
+        if (!started) {
+            state.SkipWithError(problem.empty() ? "a start failed" : problem.c_str());
+            break;
+        }
+    }
+    std::filesystem::remove_all(dir);
+    log::setStderrEnabled(true);
+    if (bare.size() != static_cast<std::size_t>(state.iterations()) || state.iterations() == 0) {
+        return;
+    }
+    const double oursMs = medianOf(ours);
+    const double bareMs = medianOf(bare);
+    state.counters["ours_ms"] = oursMs;
+    state.counters["bare_ms"] = bareMs;
+    state.counters["ratio"] = oursMs / bareMs;
+}
+BENCHMARK(BM_StartToFirstFramePaired)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 }  // namespace
 }  // namespace pillars

@@ -117,6 +117,7 @@ BenchResults BenchResults::parse(const std::string& text) {
     // figure from the runs that did not fail would hide the failure.
     std::map<std::string, int> rank;
     std::map<std::string, std::pair<double, double>> spread;
+    std::map<std::string, std::map<std::string, double>> counterSpread;
     for (const nlohmann::json& entry : doc["benchmarks"]) {
         std::string runName = entry.value("run_name", entry.value("name", std::string()));
         if (runName.empty()) {
@@ -133,6 +134,11 @@ BenchResults BenchResults::parse(const std::string& text) {
             if (aggregate == "cv" && entry.contains("real_time") && entry["real_time"].is_number() &&
                 entry.contains("cpu_time") && entry["cpu_time"].is_number()) {
                 spread[name] = {entry["real_time"].get<double>(), entry["cpu_time"].get<double>()};
+                for (const auto& [key, value] : entry.items()) {
+                    if (isCounter(key) && key != "iterations" && value.is_number()) {
+                        counterSpread[name][key] = value.get<double>();
+                    }
+                }
             }
             if (aggregate != "median") {
                 continue;
@@ -162,6 +168,7 @@ BenchResults BenchResults::parse(const std::string& text) {
         if (it != spread.end() && !figures.error) {
             figures.realSpread = it->second.first;
             figures.cpuSpread = it->second.second;
+            figures.counterSpreads = counterSpread[name];
         }
     }
     return results;

@@ -16,6 +16,8 @@ struct BenchFigures {
     // 5 %), when there were several.
     std::optional<double> realSpread;
     std::optional<double> cpuSpread;
+    // The same for each counter, by its name.
+    std::map<std::string, double> counterSpreads;
     // Set when the benchmark stopped with an error; the figures are empty.
     std::optional<std::string> error;
 };

@@ -60,6 +60,13 @@ std::string times(double ratio) {
     return buffer;
 }
 
+// A spread: 0.05 is "5 %".
+std::string percent(double fraction) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.0f %%", fraction * 100.0);
+    return buffer;
+}
+
 std::vector<std::string> split(const std::string& text) {
     std::vector<std::string> words;
     std::istringstream in(text);
@@ -162,6 +169,26 @@ ReportTemplate::Value ReportTemplate::evaluate(const std::vector<std::string>& w
         }
         return {it->second, significant(it->second)};
     }
+    if (fn == "counter-ms" || fn == "counter-ratio") {
+        want(2);
+        Value v = evaluate({"counter", words[1], words[2]}, line);
+        if (!v.number) {
+            return v;
+        }
+        return {v.number, fn == "counter-ms" ? duration(*v.number * 1e6) : times(*v.number)};
+    }
+    if (fn == "counter-spread") {
+        want(2);
+        const BenchFigures* f = figures(words[1]);
+        if (f == nullptr) {
+            return {std::nullopt, "not measured"};
+        }
+        auto it = f->counterSpreads.find(words[2]);
+        if (it == f->counterSpreads.end()) {
+            return {std::nullopt, "-"};
+        }
+        return {it->second, percent(it->second)};
+    }
     if (fn == "spread" || fn == "spread-real") {
         want(1);
         const BenchFigures* f = figures(words[1]);
@@ -172,9 +199,7 @@ ReportTemplate::Value ReportTemplate::evaluate(const std::vector<std::string>& w
         if (!s) {
             return {std::nullopt, "-"};
         }
-        char buffer[64];
-        std::snprintf(buffer, sizeof buffer, "%.0f %%", *s * 100.0);
-        return {*s, buffer};
+        return {*s, percent(*s)};
     }
     if (fn == "share") {
         want(2);

@@ -22,6 +22,9 @@ namespace pillars {
 //   {{min-rate NAME...}}              the lowest of those rates
 //   {{ratio A B}} {{ratio-real A B}}  A's CPU (or real) time over B's, e.g. "1.92 ×"
 //   {{ratio-counter A B KEY}}         A's counter over B's
+//   {{counter-ms NAME KEY}}           a counter in milliseconds, as a time ("146 ms")
+//   {{counter-ratio NAME KEY}}        a counter that is a ratio, e.g. "1.13 ×"
+//   {{counter-spread NAME KEY}}       how much a counter varied over the repetitions
 //   {{check FIGURE... <= LIMIT}}      "met" or "**not met**" for a numeric figure
 //                                     above (also >=, <, >)
 //

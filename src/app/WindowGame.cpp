@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <iterator>
 #include <ostream>
 #include <thread>
 #include <vector>
@@ -66,6 +67,35 @@ void upload(SdlRenderer& renderer, const std::vector<PaintedArt>& art) {
         renderer.addTexture(a.name, a.image, a.style);
     }
 }
+
+// Pictures already uploaded, their pixels let go on a thread of their own:
+// handing the skies' megabytes back to the system took 1 to 1.5 ms, which
+// the first frame need not wait for. Each release waits for the one before.
+class PixelRelease {
+public:
+    void add(PaintedArt art) { pending_.push_back(std::move(art)); }
+    void add(std::vector<PaintedArt> art) { std::move(art.begin(), art.end(), std::back_inserter(pending_)); }
+    // Lets go of what was added since the last time.
+    void release() {
+        if (pending_.empty()) {
+            return;
+        }
+        if (done_.valid()) {
+            done_.wait();
+        }
+        done_ = std::async(std::launch::async, [art = std::move(pending_)]() mutable { art.clear(); });
+        pending_.clear();
+    }
+    ~PixelRelease() {
+        if (done_.valid()) {
+            done_.wait();
+        }
+    }
+
+private:
+    std::vector<PaintedArt> pending_;
+    std::future<void> done_;
+};
 
 // An input script played by game frame: each event in the first frame that
 // starts at or after its time.
@@ -172,6 +202,7 @@ private:
     std::optional<PreferenceStore> store_;
     // The art still being painted, until every picture is uploaded.
     std::optional<ArtPainting> painting_;
+    PixelRelease uploaded_;
     std::future<std::string> font_;
     bool fixedFrames_ = false;
     std::optional<SdlWindow> window_;
@@ -253,7 +284,10 @@ int WindowSession::start(std::ostream& err) {
     paintedFor_ = guessedHeight;
     renderer_->setArtHeight(paintedFor_);
     if (options_.art == WindowGameOptions::ArtLoading::BeforeFirstFrame) {
-        upload(*renderer_, painting_->takeAll());
+        std::vector<PaintedArt> art = painting_->takeAll();
+        upload(*renderer_, art);
+        uploaded_.add(std::move(art));
+        uploaded_.release();
         painting_.reset();
     } else {
         renderer_->setPictureSource([this](const std::string& name) { return uploadNow(name); });
@@ -327,6 +361,9 @@ bool WindowSession::uploadNow(const std::string& name) {
         return false;
     }
     renderer_->addTexture(art->name, art->image, art->style);
+    // Let go with the next frame's finished pictures: one thread for the
+    // few a frame takes this way.
+    uploaded_.add(std::move(*art));
     return true;
 }
 
@@ -334,7 +371,10 @@ void WindowSession::uploadFinishedArt() {
     if (!painting_) {
         return;
     }
-    upload(*renderer_, painting_->takeFinished());
+    std::vector<PaintedArt> art = painting_->takeFinished();
+    upload(*renderer_, art);
+    uploaded_.add(std::move(art));
+    uploaded_.release();
     if (painting_->done()) {
         stopPainting();
     }
@@ -475,6 +515,7 @@ int WindowSession::finish(std::ostream& err) {
     engine_.reset();
     // The last save goes to disk and the store's file is closed while the
     // window closes: the one waits for the disk, the other for the display.
+    uploaded_.release();
     store_->save();
     const fs::path storePath = store_->path();
     std::future<bool> closed = std::async(std::launch::async, [this] {

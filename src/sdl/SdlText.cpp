@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -36,14 +38,17 @@ PixelImage fromSurface(SDL_Surface* surface) {
 
 }  // namespace
 
-std::string findFontFile(std::string_view pattern) {
+std::string findFontFile(std::string_view packaged, std::string_view pattern) {
     namespace fs = std::filesystem;
+    std::error_code ec;
     if (const char* chosen = std::getenv("PILLARS_FONT"); chosen != nullptr && *chosen != '\0') {
-        std::error_code ec;
         if (fs::is_regular_file(chosen, ec)) {
             return chosen;
         }
         log::error(std::string("PILLARS_FONT names no font file: ") + chosen);
+    }
+    if (!packaged.empty() && fs::is_regular_file(fs::path(packaged), ec)) {
+        return std::string(packaged);
     }
     std::string found;
     // A configuration of our own, let go afterwards, so that nothing of
@@ -109,12 +114,24 @@ TextPainter::Fonts* TextPainter::fonts(int pixelSize) {
     if (it != bySize_.end()) {
         return it->second.get();
     }
+    if (fontBytes_.empty()) {
+        std::ifstream in(fontFile_, std::ios::binary);
+        fontBytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // SDL_ttf closes each stream with its font; the bytes stay ours.
+    auto open = [this](int size) -> TTF_Font* {
+        SDL_RWops* bytes = fontBytes_.empty()
+                               ? nullptr
+                               : SDL_RWFromConstMem(fontBytes_.data(), static_cast<int>(fontBytes_.size()));
+        return bytes != nullptr ? TTF_OpenFontRW(bytes, 1, size) : nullptr;
+    };
     auto f = std::make_unique<Fonts>();
-    f->fill = TTF_OpenFont(fontFile_.c_str(), pixelSize);
-    f->edge = TTF_OpenFont(fontFile_.c_str(), pixelSize);
+    f->fill = open(pixelSize);
+    f->edge = open(pixelSize);
     if (f->fill == nullptr || f->edge == nullptr) {
         log::error("the font " + fontFile_ + " cannot be opened; using the built-in letters");
         fontFile_.clear();
+        fontBytes_ = {};
         return nullptr;
     }
     f->outline = std::max(1, pixelSize / 16);

@@ -4,15 +4,24 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "render/PixelImage.h"
 
 namespace pillars {
 
+// The interface font where its Debian package (fonts-dejavu-core, in
+// scripts/install-deps) puts it.
+inline constexpr std::string_view kPackagedFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
 // Where the interface font comes from: the file named by $PILLARS_FONT when
-// it exists, else the best match fontconfig finds for `pattern`; empty when
-// neither gives a file (then texts use the built-in bitmap font).
-std::string findFontFile(std::string_view pattern = "DejaVu Sans:bold");
+// it exists; else `packaged` when it exists, found without fontconfig,
+// whose set-up reads the cache of every font on the machine (8 ms, longer
+// than the window takes to open without a display server); else the best
+// match fontconfig finds for `pattern`. Empty when none gives a file (then
+// texts use the built-in bitmap font).
+std::string findFontFile(std::string_view packaged = kPackagedFont,
+                         std::string_view pattern = "DejaVu Sans:bold");
 
 // Turns texts into pictures: white letters with a thin dark outline, so
 // that a colour applied when drawing tints the letters and keeps the edge.
@@ -36,6 +45,10 @@ private:
     Fonts* fonts(int pixelSize);
 
     std::string fontFile_;
+    // The font file read whole, the first time a size is opened: each size
+    // is opened from it. Opened from the file, each letter's outline was
+    // read with a seek and a read of its own, a quarter of a text's time.
+    std::vector<char> fontBytes_;
     bool ttfReady_ = false;
     std::map<int, std::unique_ptr<Fonts>> bySize_;
 };

@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "sdl/LetterStamp.h"
 #include "sdl/SdlText.h"
+#include "support/EnvironmentOverride.h"
 #include "support/TestFiles.h"
 
 namespace pillars {
@@ -49,6 +50,46 @@ TEST(SdlTextTest, AFileThatIsNoFontGivesTheBuiltInLettersPixelForPixel) {
     }
     EXPECT_EQ(said, 1);
     fs::remove(junk);
+}
+
+// The font is the file $PILLARS_FONT names, else the packaged file, else
+// fontconfig's match: each taken only where it is a file.
+TEST(SdlTextTest, TheFontIsTheChosenFileThenThePackagedOneThenFontconfigsMatch) {
+    const fs::path dir = fs::temp_directory_path() / ("pillars-fonts-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string chosen = (dir / "chosen.ttf").string();
+    const std::string packaged = (dir / "packaged.ttf").string();
+    const std::string missing = (dir / "missing.ttf").string();
+    const std::string folder = dir.string();
+    test::writeBytes(chosen, "a font\n");
+    test::writeBytes(packaged, "another font\n");
+    std::string matched;
+    {
+        test::EnvironmentOverride none("PILLARS_FONT", nullptr);
+        matched = findFontFile("", "DejaVu Sans:bold");
+    }
+    struct Case {
+        const char* env;
+        std::string packaged;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {chosen.c_str(), packaged, chosen},
+        {nullptr, packaged, packaged},
+        {missing.c_str(), packaged, packaged},
+        {folder.c_str(), packaged, packaged},
+        {"", packaged, packaged},
+        {nullptr, missing, matched},
+        {nullptr, folder, matched},
+        {missing.c_str(), missing, matched},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.env != nullptr ? c.env : "(unset)") + " / " + c.packaged);
+        LogCapture capture;
+        test::EnvironmentOverride env("PILLARS_FONT", c.env);
+        EXPECT_EQ(findFontFile(c.packaged, "DejaVu Sans:bold"), c.expected);
+    }
+    fs::remove_all(dir);
 }
 
 // The letters are white inside a dark edge, and a longer text is wider.

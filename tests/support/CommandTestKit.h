@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "app/App.h"
+#include "support/EnvironmentOverride.h"
 #include "support/TestFiles.h"
 
 namespace pillars::test {
@@ -42,34 +43,6 @@ inline std::vector<std::string> linesOf(const std::string& text) {
     }
     return lines;
 }
-
-// Sets or unsets an environment variable for the life of a test.
-class EnvironmentOverride {
-public:
-    EnvironmentOverride(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        if (value != nullptr) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~EnvironmentOverride() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-    EnvironmentOverride(const EnvironmentOverride&) = delete;
-    EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 // A fresh folder of its own for each test, with the store's usual name in it.
 class CommandTest : public ::testing::Test {

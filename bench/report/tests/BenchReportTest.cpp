@@ -176,6 +176,52 @@ TEST(ReportTemplateTest, FillsFiguresRatiosAndVerdicts) {
     EXPECT_TRUE(report.gaps().empty());
 }
 
+// Two starts taken in turn inside one benchmark: its counters carry both
+// figures and their ratio, and the cv entry their spreads.
+TEST(ReportTemplateTest, APairedBenchmarkIsReadFromItsCounters) {
+    BenchResults results = BenchResults::parse(R"({"benchmarks": [
+      {"run_name": "BM_Pair/iterations:10/real_time", "run_type": "aggregate", "aggregate_name": "median",
+       "iterations": 5, "real_time": 300.0, "cpu_time": 170.0, "time_unit": "ms",
+       "ours_ms": 146.161, "bare_ms": 125.468, "ratio": 1.1594},
+      {"run_name": "BM_Pair/iterations:10/real_time", "run_type": "aggregate", "aggregate_name": "cv",
+       "aggregate_unit": "percentage", "iterations": 5, "real_time": 0.1034, "cpu_time": 0.1128,
+       "ours_ms": 0.1018, "bare_ms": 0.1086, "ratio": 0.0268},
+      {"run_name": "BM_Once", "run_type": "iteration", "iterations": 10, "real_time": 3.0,
+       "cpu_time": 3.0, "time_unit": "ms", "ours_ms": 0.25, "ratio": 0.9}]})");
+    ReportTemplate report(results, {}, {});
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"{{counter-ms BM_Pair ours_ms}}", "146 ms"},
+        {"{{counter-ms BM_Pair bare_ms}}", "125 ms"},
+        {"{{counter-ms BM_Once ours_ms}}", "250 µs"},
+        {"{{counter-ratio BM_Pair ratio}}", "1.16 ×"},
+        {"{{counter-spread BM_Pair ours_ms}}", "10 %"},
+        {"{{counter-spread BM_Pair bare_ms}}", "11 %"},
+        {"{{counter-spread BM_Pair ratio}}", "3 %"},
+        {"{{spread-real BM_Pair}}", "10 %"},
+        // One run has no spread; nor is the count of repetitions one.
+        {"{{counter-spread BM_Once ratio}}", "-"},
+        {"{{counter-spread BM_Pair iterations}}", "-"},
+        {"{{check counter-ratio BM_Pair ratio <= 1.1}}", "**not met**"},
+        {"{{check counter-ratio BM_Once ratio <= 1.1}}", "met"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(report.fill(c.text), c.expected) << c.text;
+    }
+    EXPECT_TRUE(report.gaps().empty());
+
+    EXPECT_EQ(report.fill("{{counter-ms BM_Once bare_ms}}"), "not measured");
+    EXPECT_EQ(report.fill("{{check counter-ratio BM_Gone ratio <= 1.1}}"), "not measured");
+    EXPECT_EQ(report.gaps().size(), 2u);
+    for (const char* text :
+         {"{{counter-ms BM_Pair}}", "{{counter-ratio BM_Pair ratio extra}}", "{{counter-spread BM_Pair}}"}) {
+        EXPECT_THROW(report.fill(text), std::runtime_error) << text;
+    }
+}
+
 TEST(ReportTemplateTest, AMissingFigureIsAGapAndABadPlaceholderAnError) {
     BenchResults results = BenchResults::parse(R"({"benchmarks": [
       {"run_name": "BM_Failed", "run_type": "iteration", "error_occurred": true, "error_message": "no display",

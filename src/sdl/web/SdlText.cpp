@@ -9,7 +9,7 @@
 
 namespace pillars {
 
-std::string findFontFile(std::string_view /*pattern*/) { return {}; }
+std::string findFontFile(std::string_view /*packaged*/, std::string_view /*pattern*/) { return {}; }
 
 struct TextPainter::Fonts {};
 
