@@ -24,8 +24,6 @@
 # Sets PILLARS_LTO_ACTIVE. Call before the targets are made.
 
 option(PILLARS_LTO "Link-time optimisation in Release and RelWithDebInfo builds" ON)
-set(PILLARS_LTO_JOBS "auto" CACHE STRING
-    "Parallel jobs of one link-time optimising link (gcc's -flto=N; scripts/build passes PILLARS_JOBS)")
 
 set(PILLARS_LTO_ACTIVE OFF)
 if(DEFINED CMAKE_INTERPROCEDURAL_OPTIMIZATION)
@@ -87,11 +85,14 @@ if(pillars_lto_wanted)
       message(WARNING "Link-time optimisation: off, this compiler miscompiles cmake/lto-probe even with -fno-ipa-modref")
     endif()
     if(PILLARS_LTO_ACTIVE)
-      # After CMake's own -flto=auto, which without make's job server takes
-      # every core for every link that runs. And one link at a time: links
-      # side by side would run jobs times jobs. A clean build with four jobs
-      # took as long either way (254 s), against 311 s without LTO.
-      add_link_options(-flto=${PILLARS_LTO_JOBS})
+      # Each link with the build's jobs (cmake/lto-link puts -flto=N after
+      # CMake's own -flto=auto, which without make's job server takes every
+      # core for every link that runs), and one link at a time: links side
+      # by side would run jobs times jobs. With four jobs a clean build took
+      # as long either way (254 s, against 311 s without LTO); linking
+      # everything again after a change to a library took 104-119 s, 57 s
+      # with the links side by side on twice the cores, 7 s without LTO.
+      set(CMAKE_CXX_LINKER_LAUNCHER "${CMAKE_CURRENT_LIST_DIR}/lto-link")
       set_property(GLOBAL APPEND PROPERTY JOB_POOLS pillars_lto_link=1)
       set(CMAKE_JOB_POOL_LINK pillars_lto_link)
     endif()
