@@ -105,7 +105,10 @@ TEST(MainThreadQueueTest, WorkPostedDuringADrainRunsAtTheNext) {
     std::vector<std::string> ran;
     queue.post([&] {
         ran.push_back("first");
-        queue.post([&] { ran.push_back("posted while draining"); });
+        // Made in place: moving a temporary string in, inlined across files
+        // when linked, draws gcc 12's -Wstringop-overread on the copy of a
+        // short string's buffer this one never takes.
+        queue.post([&] { ran.emplace_back("posted while draining"); });
     });
     queue.drain();
     EXPECT_EQ(ran, std::vector<std::string>{"first"});
