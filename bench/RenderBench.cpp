@@ -211,12 +211,13 @@ public:
             SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
             SDL_SetSurfaceColorMod(edge, kTextEdge[0], kTextEdge[1], kTextEdge[2]);
             SDL_SetSurfaceAlphaMod(edge, static_cast<Uint8>(kTextEdgeAlpha * 255.0f));
-            SDL_Rect at{0, 0, 0, 0};
-            SDL_BlitSurface(edge, nullptr, out, &at);
-            at = {font->outline, font->outline, 0, 0};
-            SDL_BlitSurface(fill, nullptr, out, &at);
+            SDL_Rect under{0, 0, 0, 0};
+            SDL_Rect over{font->outline, font->outline, 0, 0};
             SDL_Texture* t =
-                SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+                out != nullptr && SDL_BlitSurface(edge, nullptr, out, &under) == 0 &&
+                        SDL_BlitSurface(fill, nullptr, out, &over) == 0
+                    ? SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h)
+                    : nullptr;
             if (t != nullptr) {
                 textures_.push_back(t);
                 SDL_UpdateTexture(t, nullptr, out->pixels, out->pitch);
