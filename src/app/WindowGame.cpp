@@ -281,6 +281,7 @@ int WindowSession::start(std::ostream& err) {
     }
 
     renderer_.emplace(window_->renderer(), font_.get(), kAspect);
+    renderer_->recordTexts(options_.textsMade);
     paintedFor_ = guessedHeight;
     renderer_->setArtHeight(paintedFor_);
     if (options_.art == WindowGameOptions::ArtLoading::BeforeFirstFrame) {

@@ -4,10 +4,13 @@
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
+#include <vector>
 
 #include "app/GameServices.h"
 
 namespace pillars {
+
+struct TextRequest;
 
 struct WindowGameOptions {
     std::optional<std::filesystem::path> prefsPath;
@@ -35,6 +38,9 @@ struct WindowGameOptions {
     ArtLoading art = ArtLoading::Background;
     // The ad networks, analytics and remote configuration.
     ServiceSettings services;
+    // When given, every text picture the renderer makes is noted here: for
+    // the benchmark whose floor makes the same texts with SDL_ttf alone.
+    std::vector<TextRequest>* textsMade = nullptr;
 };
 
 // The game in a window: the art painted for the window (the first frame

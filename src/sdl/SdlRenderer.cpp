@@ -380,6 +380,9 @@ SdlRenderer::CachedText* SdlRenderer::text(std::string_view value, int pixelSize
     textKey_ += std::to_string(maxWidth);
     auto it = texts_.find(textKey_);
     if (it == texts_.end()) {
+        if (textsMade_ != nullptr) {
+            textsMade_->push_back({std::string(value), pixelSize, maxWidth});
+        }
         PixelImage picture = painter_->paint(value, pixelSize, maxWidth);
         CachedText made{upload(picture), picture.width, picture.height, 0};
         if (made.texture == nullptr) {

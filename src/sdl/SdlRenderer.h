@@ -19,6 +19,15 @@ struct SDL_Texture;
 
 namespace pillars {
 
+// A text picture the renderer had made: the text, a line's height in pixels
+// and the width its lines break at (0: one line).
+struct TextRequest {
+    std::string text;
+    int pixelSize = 0;
+    int maxWidth = 0;
+    bool operator==(const TextRequest&) const = default;
+};
+
 class TextPainter;
 
 // Draws frames with an SDL renderer (accelerated or software) into the
@@ -81,6 +90,10 @@ public:
         Color tint;
     };
     void recordQuads(std::vector<QuadRecord>* into) { recording_ = into; }
+    // Every text picture made while a list is given (a text drawn again from
+    // the cache is not made again): for benchmarks that make the same texts
+    // with SDL_ttf alone.
+    void recordTexts(std::vector<TextRequest>* into) { textsMade_ = into; }
     // Text pictures kept for reuse.
     std::size_t cachedTexts() const { return texts_.size(); }
 
@@ -134,6 +147,7 @@ private:
     std::size_t quads_ = 0;
     std::size_t quadsLastFrame_ = 0;
     std::vector<QuadRecord>* recording_ = nullptr;
+    std::vector<TextRequest>* textsMade_ = nullptr;
     std::vector<std::string> missingLogged_;
 };
 

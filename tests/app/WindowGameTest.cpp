@@ -2,12 +2,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/WindowGame.h"
 #include "core/Log.h"
 #include "render/Png.h"
+#include "sdl/SdlRenderer.h"
 #include "storage/PreferenceStore.h"
 #include "support/SignalKit.h"
 
@@ -78,6 +80,28 @@ TEST_F(WindowGameTest, AFixedNumberOfFramesEndsWithTheLastPictureWritten) {
     Picture shot = readPicture(*options_.screenshot);
     EXPECT_EQ(shot.rgba.size(), std::size_t{540} * 960 * 4) << "it reads back whole";
     EXPECT_TRUE(fs::exists(*options_.prefsPath)) << "the store is saved on the way out";
+}
+
+// The start's benchmark notes the first frame's texts in one start and has
+// its floor make them in the starts it times, which open the store the
+// first one left: the two must make the same texts, each noted once.
+TEST_F(WindowGameTest, TheFirstFramesTextsAreNotedEachOnceAndTheSameAtTheNextStart) {
+    options_.frames = 1;
+    std::vector<TextRequest> first;
+    options_.textsMade = &first;
+    ASSERT_EQ(runWindowGame(options_, out_, err_), 0) << err_.str();
+    ASSERT_FALSE(first.empty()) << "the menu shows texts";
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_FALSE(first[i].text.empty());
+        EXPECT_GE(first[i].pixelSize, 4) << first[i].text;
+        for (std::size_t j = 0; j < i; ++j) {
+            EXPECT_FALSE(first[j] == first[i]) << "noted twice: " << first[i].text;
+        }
+    }
+    std::vector<TextRequest> next;
+    options_.textsMade = &next;
+    ASSERT_EQ(runWindowGame(options_, out_, err_), 0) << err_.str();
+    EXPECT_EQ(next, first);
 }
 
 TEST_F(WindowGameTest, NothingOpensForABadScriptOrAnUnwritableScreenshot) {

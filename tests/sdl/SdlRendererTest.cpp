@@ -1,5 +1,7 @@
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -164,6 +166,57 @@ TEST_F(SdlRendererTest, TextsAreMadeOnceAndTheFrameCanBeKept) {
     EXPECT_EQ(shot->width, 200);
     EXPECT_EQ(shot->height, 356);
     EXPECT_FALSE(renderer_->takeCapture().has_value()) << "taken once";
+}
+
+// The note of the texts made is what a benchmark's floor makes again with
+// SDL_ttf alone: each picture the painter was asked for, once, with the
+// size and the width its lines break at; nothing for a text drawn again
+// from the cache, nothing once the note is taken away.
+TEST_F(SdlRendererTest, EachTextMadeIsNotedOnceWithItsSizeAndWidth) {
+    std::vector<TextRequest> made;
+    renderer_->recordTexts(&made);
+    auto& label = make("label").addComponent<TextLabel>("12");
+    label.setRect({{0, 0.4f}, {1, 0.6f}});
+    label.setSize(0.05f);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::vector<TextRequest> noted;  // everything noted so far
+    };
+    // A line is 0.05 of the 356-pixel game area high: 18 pixels. The
+    // narrow label is 0.2 of the 200-pixel width: its lines break at 40.
+    const std::vector<Step> steps = {
+        {"a label drawn for three frames", [] {}, {{"12", 18, 0}}},
+        {"its colour changed",
+         [&] {
+             label.setColor({1, 0, 0, 1});
+         },
+         {{"12", 18, 0}}},
+        {"its text changed", [&] { label.setText("13"); }, {{"12", 18, 0}, {"13", 18, 0}}},
+        {"its size changed", [&] { label.setSize(0.1f); }, {{"12", 18, 0}, {"13", 18, 0}, {"13", 36, 0}}},
+        {"too wide for its narrow, tall rectangle: made whole, then in lines",
+         [&] {
+             label.setRect({{0.4f, 0.3f}, {0.6f, 0.7f}});
+             label.setSize(0.05f);
+             label.setText("one two three");
+         },
+         {{"12", 18, 0}, {"13", 18, 0}, {"13", 36, 0}, {"one two three", 18, 0}, {"one two three", 18, 40}}},
+        {"no longer noted",
+         [&] {
+             renderer_->recordTexts(nullptr);
+             label.setText("14");
+         },
+         {{"12", 18, 0}, {"13", 18, 0}, {"13", 36, 0}, {"one two three", 18, 0}, {"one two three", 18, 40}}},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        frames(3);
+        ASSERT_EQ(made.size(), step.noted.size()) << step.what;
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            EXPECT_EQ(made[i], step.noted[i]) << step.what << ": " << i << " " << made[i].text << " "
+                                              << made[i].pixelSize << " " << made[i].maxWidth;
+        }
+    }
 }
 
 // A window's art may still be on its way when a frame first draws it: the
