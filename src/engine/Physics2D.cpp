@@ -264,13 +264,20 @@ void Physics2D::step(float dt) {
         ++idleSkipped_;
     } else {
         // A step right after a change may leave Box2D work for the next one
-        // (its solver may file a moved box anew in the broad phase, to be
+        // (with its solver, a moved box filed anew in the broad phase, to be
         // paired up by the next step); only a quiet step with time passing
-        // is sure to leave none.
+        // is sure to leave none, with the solver or without it.
         settled_ = !changed_ && dt > 0.0f;
         changed_ = false;
-        world_->Step(dt, 1, 1);
-        note({Box2DCall::Kind::Step, false, 0, dt});
+        // Box2D's step with no time passing finds the new pairs and updates
+        // every contact, with its reports, and leaves out the solver: it
+        // would move nothing here (no body ever has speed, and no contact
+        // is solved) but a moving body by the rounding of its centre of
+        // mass, which the next placing puts back. It was about half of
+        // every step.
+        const float solved = skipSolver_ ? 0.0f : dt;
+        world_->Step(solved, 1, 1);
+        note({Box2DCall::Kind::Step, false, 0, solved});
         ++steps_;
     }
     // Removals and reshapes between frames report their ends here too.

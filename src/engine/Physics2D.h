@@ -87,6 +87,9 @@ public:
     // comes near enough to the origin to hold it. On by default; tests turn
     // it off to compare.
     void setSkipClearOrigins(bool skip) { skipClearOrigins_ = skip; }
+    // Box2D's solver is left out of every step: it would move nothing here.
+    // On by default; tests turn it off to compare.
+    void setSkipSolver(bool skip) { skipSolver_ = skip; }
     // The pairs of colliders touching as of the last step, in Box2D's order.
     std::vector<std::pair<Collider2D*, Collider2D*>> touchingPairs() const;
     // Frames whose step was skipped as idle, since the world was made.
@@ -147,6 +150,7 @@ private:
     bool settled_ = false;
     bool skipIdle_ = true;
     bool skipClearOrigins_ = true;
+    bool skipSolver_ = true;
     std::uint64_t idleSkipped_ = 0;
     // Box2D steps taken, so that a body placed since the last one is known
     // to stand where it was put.
