@@ -18,36 +18,56 @@ namespace {
 constexpr float kStep = 1.0f / 60.0f;
 constexpr int kTenth = 100;  // of a 1,000-point run
 
+// One long autoplayed run in the run scene, with bones to revive after
+// every miss, played untimed up to the tenth that starts at `from`.
+class LongRun {
+public:
+    explicit LongRun(int from)
+        : store_(PreferenceStore::openInMemory()), engine_(EngineDef{5}), bot_(engine_, 1.0f, 5) {
+        Prefs(store_).writeInt(keys::cherry, 100'000);
+        engine_.setPreferences(&store_);
+        addGameScenes(engine_.scenes());
+        engine_.setInputBackend(&bot_);
+        engine_.loadSceneNow("play");
+        // A run that fails starts again from 0.
+        while (score() < from) {
+            engine_.step(kStep);
+        }
+    }
+    ~LongRun() { engine_.setInputBackend(nullptr); }
+    LongRun(const LongRun&) = delete;
+    LongRun& operator=(const LongRun&) = delete;
+
+    Engine& engine() { return engine_; }
+    // The run's manager is looked for again only when a run that failed
+    // left a new one: a search of the scene every frame cost half a frame,
+    // timed with the frame, and the same in every tenth, so it hid how the
+    // frames themselves compare.
+    int score() {
+        if (!manager_) {
+            manager_ = Ref<Gamemanager1>(engine_.findFirst<Gamemanager1>());
+        }
+        return manager_ ? manager_->socre : -1;
+    }
+
+private:
+    PreferenceStore store_;
+    Engine engine_;
+    Autoplayer bot_;
+    Ref<Gamemanager1> manager_;
+};
+
 // A frame of one long autoplayed run, in the tenth of a 1,000-point run that
 // starts at the argument's score: /0 is the first tenth, /900 the last. The
 // two should cost the same: nothing the run leaves behind stays in the scene.
 void BM_LongRunFrame(benchmark::State& state) {
     log::setStderrEnabled(false);
-    PreferenceStore store = PreferenceStore::openInMemory();
-    // Bones to revive after every miss: one run all the way.
-    Prefs(store).writeInt(keys::cherry, 100'000);
-    Engine engine(EngineDef{5});
-    engine.setPreferences(&store);
-    addGameScenes(engine.scenes());
-    Autoplayer bot(engine, 1.0f, 5);
-    engine.setInputBackend(&bot);
-    engine.loadSceneNow("play");
     const int from = static_cast<int>(state.range(0));
-    // The run's manager, looked for again only when a run that failed left
-    // a new one: a search of the scene every frame cost half a frame, timed
-    // with the frame, and the same in every tenth, so it hid how the
-    // frames themselves compare.
-    Ref<Gamemanager1> manager;
+    LongRun run(from);
+    Engine& engine = run.engine();
     auto score = [&] {
-        if (!manager) {
-            manager = Ref<Gamemanager1>(engine.findFirst<Gamemanager1>());
-        }
-        return manager ? manager->socre : -1;
+        return run.score();
     };
-    // Played up to the tenth, untimed (a run that fails starts again from 0).
-    while (score() < from) {
-        engine.step(kStep);
-    }
     std::int64_t frames = 0;
     std::int64_t inTenth = 0;
     std::size_t bodies = 0;
@@ -87,25 +107,12 @@ BENCHMARK(BM_LongRunFrame)->Arg(0)->Arg(1000 - kTenth)->Iterations(7'500);
 // repetition.
 void BM_LongRunFrameByKind(benchmark::State& state) {
     log::setStderrEnabled(false);
-    PreferenceStore store = PreferenceStore::openInMemory();
-    Prefs(store).writeInt(keys::cherry, 100'000);
-    Engine engine(EngineDef{5});
-    engine.setPreferences(&store);
-    addGameScenes(engine.scenes());
-    Autoplayer bot(engine, 1.0f, 5);
-    engine.setInputBackend(&bot);
-    engine.loadSceneNow("play");
     const int from = static_cast<int>(state.range(0));
-    Ref<Gamemanager1> manager;
+    LongRun run(from);
+    Engine& engine = run.engine();
     auto score = [&] {
-        if (!manager) {
-            manager = Ref<Gamemanager1>(engine.findFirst<Gamemanager1>());
-        }
-        return manager ? manager->socre : -1;
+        return run.score();
     };
-    while (score() < from) {
-        engine.step(kStep);
-    }
     using Clock = std::chrono::steady_clock;
     double steppedNs = 0.0;
     double quietNs = 0.0;
