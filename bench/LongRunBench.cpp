@@ -65,9 +65,6 @@ void BM_LongRunFrame(benchmark::State& state) {
     const int from = static_cast<int>(state.range(0));
     LongRun run(from);
     Engine& engine = run.engine();
-    auto score = [&] {
-        return run.score();
-    };
     std::int64_t frames = 0;
     std::int64_t inTenth = 0;
     std::size_t bodies = 0;
@@ -75,7 +72,7 @@ void BM_LongRunFrame(benchmark::State& state) {
     const std::uint64_t skippedBefore = engine.physics().idleStepsSkipped();
     for (auto _ : state) {
         engine.step(kStep);
-        int s = score();
+        int s = run.score();
         inTenth += s >= from && s < from + kTenth ? 1 : 0;
         bodies += engine.physics().bodyCount();
         objects += engine.objects().size();
@@ -110,9 +107,6 @@ void BM_LongRunFrameByKind(benchmark::State& state) {
     const int from = static_cast<int>(state.range(0));
     LongRun run(from);
     Engine& engine = run.engine();
-    auto score = [&] {
-        return run.score();
-    };
     using Clock = std::chrono::steady_clock;
     double steppedNs = 0.0;
     double quietNs = 0.0;
@@ -120,7 +114,7 @@ void BM_LongRunFrameByKind(benchmark::State& state) {
     std::int64_t quiet = 0;
     for (auto _ : state) {
         // To the tenth's end, or the run's if it ends first.
-        for (int s = score(); s >= from && s < from + kTenth; s = score()) {
+        for (int s = run.score(); s >= from && s < from + kTenth; s = run.score()) {
             const std::uint64_t skippedBefore = engine.physics().idleStepsSkipped();
             const Clock::time_point start = Clock::now();
             engine.step(kStep);

@@ -169,8 +169,9 @@ void Physics2D::remove(Collider2D& collider) {
 void Physics2D::noteCall(const Box2DCall& call) { callLog_->calls.push_back(call); }
 
 // Nothing that could change the body has happened since it was placed:
-// placing it would find it as it stands and do nothing. A step may round a
-// moving body's place (see syncEntry), never a static one's. Apart from the
+// placing it would find it as it stands and do nothing. A step with the
+// solver (which tests turn back on) may round a moving body's place (see
+// syncEntry), never a static one's. Apart from the
 // placing itself, so that the bodies nothing touched cost the placing
 // passes a few loads and no call.
 [[gnu::always_inline]] inline bool Physics2D::standsAsPlaced(const Entry& e) const {
