@@ -14,11 +14,14 @@ struct Box2DCall {
         DestroyBody,
         CreateFixture,  // a box: half extents `a`, `b`, centre `c`, `d`; `flag`: a sensor
         DestroyFixture,
-        SetTransform,  // position `a`, `b`, angle `c`
-        SetEnabled,    // `flag`
-        Step,          // time `a`
-        QueryPoint,    // the point `a`, `b` tested against the boxes near it
-        RayCast,       // from `a`, `b` to `c`, `d`
+        ReshapeFixture,  // the body's box given half extents `a`, `b`, centre `c`, `d`
+        SetTransform,    // position `a`, `b`, angle `c`
+        SetEnabled,      // `flag`
+        Step,            // time `a`
+        QueryPoint,      // the point `a`, `b` tested against the boxes near it
+        RayCast,         // from `a`, `b` to `c`, `d`
+        TestPoint,       // whether the body's box holds the point `a`, `b`
+        RayCastBox,      // the body's box alone, from `a`, `b` to `c`, `d`
     };
     Kind kind{};
     bool flag = false;

@@ -44,6 +44,8 @@ struct Box2DReplay::World {
     // By the order in which the physics made them.
     std::vector<b2Body*> bodies;
     std::vector<b2Fixture*> fixtures;
+    // What the tests of one box each met, since the world was made.
+    std::size_t boxesMet = 0;
 };
 
 Box2DReplay::Box2DReplay() : world_(std::make_unique<World>()) {
@@ -90,6 +92,13 @@ void Box2DReplay::play(const Box2DCall& call) {
             w.bodies[call.body]->DestroyFixture(w.fixtures[call.body]);
             w.fixtures[call.body] = nullptr;
             break;
+        case Box2DCall::Kind::ReshapeFixture: {
+            auto& box = static_cast<b2PolygonShape&>(*w.fixtures[call.body]->GetShape());
+            box.SetAsBox(call.a, call.b, b2Vec2(call.c, call.d), 0.0f);
+            box.m_radius = 0.0f;
+            w.bodies[call.body]->ResetMassData();
+            break;
+        }
         case Box2DCall::Kind::SetTransform:
             w.bodies[call.body]->SetTransform(b2Vec2(call.a, call.b), call.c);
             break;
@@ -113,6 +122,18 @@ void Box2DReplay::play(const Box2DCall& call) {
             w.ray.met.clear();
             w.world.RayCast(&w.ray, b2Vec2(call.a, call.b), b2Vec2(call.c, call.d));
             break;
+        case Box2DCall::Kind::TestPoint:
+            w.boxesMet += w.fixtures[call.body]->TestPoint(b2Vec2(call.a, call.b)) ? 1 : 0;
+            break;
+        case Box2DCall::Kind::RayCastBox: {
+            b2RayCastInput input;
+            input.p1 = b2Vec2(call.a, call.b);
+            input.p2 = b2Vec2(call.c, call.d);
+            input.maxFraction = 1.0f;
+            b2RayCastOutput output;
+            w.boxesMet += w.fixtures[call.body]->RayCast(&output, input, 0) ? 1 : 0;
+            break;
+        }
     }
 }
 
@@ -125,7 +146,8 @@ void Box2DReplay::playFrames(const Box2DCallLog& log, std::size_t from, std::siz
 }
 
 std::size_t Box2DReplay::met() const {
-    return world_->ray.met.size() + world_->query.found.size() + world_->listener.touched.size();
+    return world_->ray.met.size() + world_->query.found.size() + world_->listener.touched.size() +
+           world_->boxesMet;
 }
 
 std::vector<std::pair<std::uint64_t, std::uint64_t>> Box2DReplay::touchingPairs() const {

@@ -26,7 +26,8 @@ public:
     // The calls of frames [from, to) of `log`.
     void playFrames(const Box2DCallLog& log, std::size_t from, std::size_t to);
 
-    // What the last step, ray cast and query met, in all.
+    // What the last step, ray cast and query met, in all, and what every
+    // test of a single box met so far.
     std::size_t met() const;
     // The pairs of bodies touching as of the last step, by the order in
     // which the physics made them, in Box2D's order.

@@ -42,6 +42,31 @@ bool mayHold(const b2AABB& box, Vec2 point, float pointScale) {
     return !clear;
 }
 
+// The probe around a ray's origin: a box whose bounds meet it may hold the
+// origin.
+b2AABB originProbe(Vec2 origin) {
+    b2AABB probe;
+    probe.lowerBound = b2Vec2(origin.x - 1e-4f, origin.y - 1e-4f);
+    probe.upperBound = b2Vec2(origin.x + 1e-4f, origin.y + 1e-4f);
+    return probe;
+}
+
+// A fixture's place in the broad phase. Its box's bounds are the first
+// member of the proxy Box2D keeps for it, so the proxy is found from them.
+std::int32_t proxyOf(const b2Fixture& fixture) {
+    return reinterpret_cast<const b2FixtureProxy*>(&fixture.GetAABB(0))->proxyId;
+}
+
+// Gives a fixture's box new half extents and a new centre on its body, with
+// its body's mass worked out again, as building it anew would. Its bounds in
+// the broad phase follow at the body's next placing.
+void reshapeBox(b2Fixture& fixture, Vec2 half, Vec2 center) {
+    auto& box = static_cast<b2PolygonShape&>(*fixture.GetShape());
+    box.SetAsBox(half.x, half.y, b2Vec2(center.x, center.y), 0.0f);
+    box.m_radius = 0.0f;
+    fixture.GetBody()->ResetMassData();
+}
+
 }  // namespace
 
 struct Physics2D::Entry {
@@ -193,7 +218,13 @@ void Physics2D::syncEntry(Entry& e) {
     Vec2 half{std::max(std::abs(c.size().x * scale.x) * 0.5f, kMinHalfExtent),
               std::max(std::abs(c.size().y * scale.y) * 0.5f, kMinHalfExtent)};
     Vec2 center{c.offset().x * scale.x, c.offset().y * scale.y};
-    if (e.fixture == nullptr || half != e.halfExtents || center != e.center || c.isTrigger() != e.trigger) {
+    // A box that only changed its size or its place on the body is reshaped
+    // where it stands, so that its touches go on: built anew, every touch
+    // it had would end and begin again, reported both ways, each frame of a
+    // stick's growth against the hero. A new box, or one turned into a
+    // trigger area or back, is built anew.
+    bool reshaped = false;
+    if (e.fixture == nullptr || c.isTrigger() != e.trigger) {
         if (e.fixture != nullptr) {
             e.body->DestroyFixture(e.fixture);
             note({Box2DCall::Kind::DestroyFixture, false, e.order});
@@ -213,6 +244,13 @@ void Physics2D::syncEntry(Entry& e) {
         e.center = center;
         e.trigger = c.isTrigger();
         changed_ = true;
+    } else if (half != e.halfExtents || center != e.center) {
+        reshapeBox(*e.fixture, half, center);
+        note({Box2DCall::Kind::ReshapeFixture, false, e.order, half.x, half.y, center.x, center.y});
+        e.halfExtents = half;
+        e.center = center;
+        reshaped = true;
+        changed_ = true;
     }
     Vec2 position = t.position().xy();
     if (moved) {
@@ -228,7 +266,8 @@ void Physics2D::syncEntry(Entry& e) {
         e.body->SetTransform(b2Vec2(position.x, position.y), angle);
         note({Box2DCall::Kind::SetTransform, false, e.order, position.x, position.y, angle});
     };
-    if (position != e.position || angle != e.angle) {
+    if (position != e.position || angle != e.angle || reshaped) {
+        // Placing the body also files its box's new bounds with Box2D.
         place();
         e.position = position;
         e.angle = angle;
@@ -374,11 +413,10 @@ void Physics2D::raycastAllInto(std::vector<RaycastHit2D>& hits, Vec2 origin, Vec
     // farther side across plus the farther side up, and the reach is the
     // same to the bit as measuring every corner; a corner that is not a
     // number is passed over, as a comparison with it would be. And Box2D's
-    // ray misses a box that holds its origin, so such boxes are asked of
-    // Box2D's tree below, but only when some box comes near enough to hold
-    // the origin (see mayHold): the classic hero's probe is clear of every
-    // box in most frames. A disabled body is in neither: it is out of the
-    // tree.
+    // ray misses a box that holds its origin, so such boxes are asked for
+    // below, but only when some box comes near enough to hold the origin
+    // (see mayHold): the classic hero's probe is clear of every box in most
+    // frames. A disabled body is in neither: it is out of the tree.
     const bool unlimited = !std::isfinite(maxDistance);
     const float originScale = 1.0f + std::abs(origin.x) + std::abs(origin.y);
     auto fartherSquare = [](float a, float b) {
@@ -429,45 +467,15 @@ void Physics2D::raycastAllInto(std::vector<RaycastHit2D>& hits, Vec2 origin, Vec
         f.order = orderOf(c);
     };
 
-    // A box that holds the origin is met at once.
-    struct InsideQuery : b2QueryCallback {
-        b2Vec2 point;
-        std::vector<b2Fixture*>* fixtures;
-        bool ReportFixture(b2Fixture* fixture) override {
-            if (fixture->TestPoint(point)) {
-                fixtures->push_back(fixture);
-            }
-            return true;
-        }
-    } inside;
-    rayInside_.clear();
-    inside.fixtures = &rayInside_;
-    inside.point = b2Vec2(origin.x, origin.y);
-    b2AABB probe;
-    probe.lowerBound = b2Vec2(origin.x - 1e-4f, origin.y - 1e-4f);
-    probe.upperBound = b2Vec2(origin.x + 1e-4f, origin.y + 1e-4f);
-    if (askInside) {
-        world_->QueryAABB(&inside, probe);
-        note({Box2DCall::Kind::QueryPoint, false, 0, origin.x, origin.y});
+    const Vec2 end = origin + dir * reach;
+    const bool cast = reach > 0.0f;
+    if (skipTreeWalks_) {
+        castPastEachBox(origin, originScale, askInside, cast, end);
+    } else {
+        castThroughTree(origin, askInside, cast, end);
     }
     for (b2Fixture* f : rayInside_) {
         accept(f, origin, Vec2{-dir.x, -dir.y}, 0.0f);
-    }
-
-    struct RayAll : b2RayCastCallback {
-        std::vector<RayReport>* reports;
-        float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal,
-                            float fraction) override {
-            reports->push_back(RayReport{fixture, point, normal, fraction});
-            return 1.0f;
-        }
-    } ray;
-    rayReports_.clear();
-    ray.reports = &rayReports_;
-    Vec2 end = origin + dir * reach;
-    if (reach > 0.0f) {
-        world_->RayCast(&ray, b2Vec2(origin.x, origin.y), b2Vec2(end.x, end.y));
-        note({Box2DCall::Kind::RayCast, false, 0, origin.x, origin.y, end.x, end.y});
     }
     for (const RayReport& r : rayReports_) {
         bool already = std::find(rayInside_.begin(), rayInside_.end(), r.fixture) != rayInside_.end();
@@ -484,6 +492,102 @@ void Physics2D::raycastAllInto(std::vector<RaycastHit2D>& hits, Vec2 origin, Vec
     hits.reserve(found.size());
     for (RayFound& f : found) {
         hits.push_back(std::move(f.hit));
+    }
+}
+
+// Box2D's own walk of its tree: its query for the boxes near the origin,
+// then its ray cast. Tests hold the cast past each box to it.
+void Physics2D::castThroughTree(Vec2 origin, bool askInside, bool cast, Vec2 end) {
+    struct InsideQuery : b2QueryCallback {
+        b2Vec2 point;
+        std::vector<b2Fixture*>* fixtures;
+        bool ReportFixture(b2Fixture* fixture) override {
+            if (fixture->TestPoint(point)) {
+                fixtures->push_back(fixture);
+            }
+            return true;
+        }
+    } inside;
+    rayInside_.clear();
+    inside.fixtures = &rayInside_;
+    inside.point = b2Vec2(origin.x, origin.y);
+    if (askInside) {
+        world_->QueryAABB(&inside, originProbe(origin));
+        note({Box2DCall::Kind::QueryPoint, false, 0, origin.x, origin.y});
+    }
+
+    struct RayAll : b2RayCastCallback {
+        std::vector<RayReport>* reports;
+        float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal,
+                            float fraction) override {
+            reports->push_back(RayReport{fixture, point, normal, fraction});
+            return 1.0f;
+        }
+    } ray;
+    rayReports_.clear();
+    ray.reports = &rayReports_;
+    if (cast) {
+        world_->RayCast(&ray, b2Vec2(origin.x, origin.y), b2Vec2(end.x, end.y));
+        note({Box2DCall::Kind::RayCast, false, 0, origin.x, origin.y, end.x, end.y});
+    }
+}
+
+// Each box put to the tests Box2D's tree puts its leaves to, and the ray
+// cast against it as Box2D's would, without walking the tree: with the few
+// boxes of a scene the walk cost more than the casts it led to (about 700
+// instructions a cast in `classic`). The same boxes are met with the same
+// points, normals and fractions. A leaf's tests are those of the tree
+// around it: its bounds are inside theirs, so a box a ray meets passes
+// theirs too, but for a roundings' worth of difference at a ray that runs
+// exactly along the bounds, which a body's fat bounds keep off its box.
+void Physics2D::castPastEachBox(Vec2 origin, float originScale, bool askInside, bool cast, Vec2 end) {
+    rayInside_.clear();
+    rayReports_.clear();
+    const b2BroadPhase& broadPhase = world_->GetContactManager().m_broadPhase;
+    const b2AABB probe = originProbe(origin);
+    b2RayCastInput input;
+    input.p1 = b2Vec2(origin.x, origin.y);
+    input.p2 = b2Vec2(end.x, end.y);
+    input.maxFraction = 1.0f;
+    // The segment's normal and bounds, worked out as Box2D's tree does.
+    b2Vec2 r = input.p2 - input.p1;
+    r.Normalize();
+    const b2Vec2 v = b2Cross(1.0f, r);
+    const b2Vec2 absV = b2Abs(v);
+    const b2Vec2 t = input.p1 + input.maxFraction * (input.p2 - input.p1);
+    b2AABB segment;
+    segment.lowerBound = b2Min(input.p1, t);
+    segment.upperBound = b2Max(input.p1, t);
+    for (const Entry& e : entries_) {
+        if (!e.body->IsEnabled()) {
+            continue;
+        }
+        const b2Fixture& fixture = *e.fixture;
+        const b2AABB& fat = broadPhase.GetFatAABB(proxyOf(fixture));
+        if (askInside && (!skipClearOrigins_ || mayHold(fixture.GetAABB(0), origin, originScale)) &&
+            b2TestOverlap(fat, probe)) {
+            note({Box2DCall::Kind::TestPoint, false, e.order, origin.x, origin.y});
+            if (fixture.TestPoint(input.p1)) {
+                rayInside_.push_back(e.fixture);
+                continue;
+            }
+        }
+        if (!cast || !b2TestOverlap(fat, segment)) {
+            continue;
+        }
+        const b2Vec2 c = fat.GetCenter();
+        const b2Vec2 h = fat.GetExtents();
+        const float separation = b2Abs(b2Dot(v, input.p1 - c)) - b2Dot(absV, h);
+        if (separation > 0.0f) {
+            continue;
+        }
+        note({Box2DCall::Kind::RayCastBox, false, e.order, origin.x, origin.y, end.x, end.y});
+        b2RayCastOutput output;
+        if (fixture.RayCast(&output, input, 0)) {
+            const float fraction = output.fraction;
+            const b2Vec2 point = (1.0f - fraction) * input.p1 + fraction * input.p2;
+            rayReports_.push_back(RayReport{e.fixture, point, output.normal, fraction});
+        }
     }
 }
 

@@ -87,6 +87,9 @@ public:
     // comes near enough to the origin to hold it. On by default; tests turn
     // it off to compare.
     void setSkipClearOrigins(bool skip) { skipClearOrigins_ = skip; }
+    // Ray casts test each box as Box2D's tree tests its leaves, instead of
+    // walking the tree. On by default; tests turn it off to compare.
+    void setSkipTreeWalks(bool skip) { skipTreeWalks_ = skip; }
     // Box2D's solver is left out of every step: it would move nothing here.
     // On by default; tests turn it off to compare.
     void setSkipSolver(bool skip) { skipSolver_ = skip; }
@@ -129,6 +132,8 @@ private:
     bool standsAsPlaced(const Entry& e) const;
     void syncEntry(Entry& e);
     void deliver();
+    void castThroughTree(Vec2 origin, bool askInside, bool cast, Vec2 end);
+    void castPastEachBox(Vec2 origin, float originScale, bool askInside, bool cast, Vec2 end);
 
     Engine& engine_;
     std::unique_ptr<b2World> world_;
@@ -151,6 +156,7 @@ private:
     bool skipIdle_ = true;
     bool skipClearOrigins_ = true;
     bool skipSolver_ = true;
+    bool skipTreeWalks_ = true;
     std::uint64_t idleSkipped_ = 0;
     // Box2D steps taken, so that a body placed since the last one is known
     // to stand where it was put.

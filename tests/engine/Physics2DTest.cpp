@@ -124,6 +124,49 @@ TEST_F(Physics2DTest, ScaleChangeReshapesTheBody) {
     (void)hero;
 }
 
+// A box that grows or shrinks keeps the touches it has: only a touch that
+// really begins or ends is reported, however many frames it changes in.
+TEST_F(Physics2DTest, ReshapedBoxKeepsItsTouches) {
+    struct Case {
+        const char* name;
+        bool trigger;
+        Vec3 scale;  // each frame, for ten frames, towards this
+        std::vector<std::string> heard;
+    };
+    const std::vector<Case> cases = {
+        {"a pillar grown under the hero it touches", false, {1, 3, 1}, {}},
+        {"a pillar narrowed off the hero and widened back",
+         false,
+         {0.1f, 1, 1},
+         {"contact:box<-hero", "contact:hero<-box"}},
+        {"a bone grown around the hero it holds", true, {3, 3, 1}, {}},
+        {"a bone shrunk off the hero", true, {0.1f, 0.1f, 1}, {"exit:box<-hero", "exit:hero<-box"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        GameObject& hero = box("hero", "Player", {0.4f, 0.4f, 0}, solid({0.4f, 0.4f}, BodyType::Moving));
+        GameObject& other = box("box", "Pilar", {0, 0, 0}, c.trigger ? trigger({1, 1}) : solid({1, 1}));
+        frames(1);
+        ASSERT_EQ(log.size(), 2u) << "touching from the start";
+        log.clear();
+        for (int i = 1; i <= 10; ++i) {
+            const float f = static_cast<float>(i) / 10.0f;
+            other.transform().setLocalScale(Vec3{1, 1, 1} + (c.scale - Vec3{1, 1, 1}) * f);
+            frames(1);
+        }
+        if (!c.trigger && c.scale.x < 1.0f) {
+            // Widened back: the touch that ended begins again.
+            other.transform().setLocalScale({1, 1, 1});
+            frames(1);
+        }
+        EXPECT_EQ(log, c.heard);
+        engine.destroy(hero);
+        engine.destroy(other);
+        frames(1);
+    }
+}
+
 TEST_F(Physics2DTest, RaycastReturnsEveryHitNearestFirstWithTags) {
     // Created far to near, so Box2D's own order would not be the answer.
     box("ground", "Pilar", {0, -6, 0}, solid({4, 1}));
@@ -361,14 +404,20 @@ TEST_F(EngineTest, BodiesMoveExactlyWhenTheirWorldTransformChanges) {
     }
 }
 
-// Two worlds alike but for the ray's shortcut past Box2D's query for the
-// boxes that hold its origin. Rays start on the boxes' very corners and
-// edges as Box2D places them, a float step to either side, and far out
-// where floats are coarse; both worlds must meet the same things at the
-// same points, to the bit.
-TEST(Physics2DRayOriginTest, OriginsOnAndBesideBoxEdgesMeetWhatTheFullQueryMeets) {
+// Two worlds alike but for the ray's shortcuts: one tests each box on its
+// own and asks which boxes hold the origin only when one comes near it, the
+// other walks Box2D's tree and asks its query every time. Rays start on the
+// boxes' very corners and edges as Box2D places them, a float step to
+// either side, run along the boxes' sides, and far out where floats are
+// coarse, with boxes nudged after they were filed so that Box2D's bounds
+// for them are no longer even around them; both worlds must meet the same
+// things at the same points, to the bit.
+TEST(Physics2DRayOriginTest, OriginsOnAndBesideBoxEdgesMeetWhatBox2DsTreeMeets) {
     struct World {
-        explicit World(bool skip) { engine.physics().setSkipClearOrigins(skip); }
+        explicit World(bool skip) {
+            engine.physics().setSkipClearOrigins(skip);
+            engine.physics().setSkipTreeWalks(skip);
+        }
         Engine engine;
         std::vector<Collider2D*> colliders;
     };
@@ -402,8 +451,20 @@ TEST(Physics2DRayOriginTest, OriginsOnAndBesideBoxEdgesMeetWhatTheFullQueryMeets
         }
         quick.engine.step(kStep);
         full.engine.step(kStep);
+        for (std::size_t i = 0; i < quick.colliders.size(); ++i) {
+            if (random.range(0, 2) == 0) {
+                const Vec3 nudge{random.range(-0.09f, 0.09f), random.range(-0.09f, 0.09f), 0.0f};
+                for (World* w : {&quick, &full}) {
+                    Transform& t = w->colliders[i]->transform();
+                    t.setPosition(t.position() + nudge);
+                }
+            }
+        }
+        quick.engine.step(kStep);
+        full.engine.step(kStep);
 
         std::vector<Vec2> origins;
+        std::vector<std::pair<Vec2, Vec2>> alongSides;
         for (b2Body* b = quick.engine.physics().world().GetBodyList(); b != nullptr; b = b->GetNext()) {
             for (b2Fixture* f = b->GetFixtureList(); f != nullptr; f = f->GetNext()) {
                 const auto* polygon = static_cast<const b2PolygonShape*>(f->GetShape());
@@ -411,6 +472,8 @@ TEST(Physics2DRayOriginTest, OriginsOnAndBesideBoxEdgesMeetWhatTheFullQueryMeets
                     b2Vec2 next = polygon->m_vertices[(v + 1) % polygon->m_count];
                     for (b2Vec2 local : {polygon->m_vertices[v], 0.5f * (polygon->m_vertices[v] + next)}) {
                         b2Vec2 p = b2Mul(b->GetTransform(), local);
+                        b2Vec2 side = b2Mul(b->GetTransform(), next) - p;
+                        alongSides.push_back({{p.x, p.y}, {side.x, side.y}});
                         for (float dx : {-1.0f, 0.0f, 1.0f}) {
                             for (float dy : {-1.0f, 0.0f, 1.0f}) {
                                 origins.push_back(
@@ -424,6 +487,17 @@ TEST(Physics2DRayOriginTest, OriginsOnAndBesideBoxEdgesMeetWhatTheFullQueryMeets
         for (int i = 0; i < 40; ++i) {
             origins.push_back({far + random.range(-5.0f, 5.0f), random.range(-5.0f, 5.0f)});
         }
+        auto sameHits = [&](Vec2 origin, Vec2 d) {
+            auto a = quick.engine.physics().raycastAll(origin, d);
+            auto b = full.engine.physics().raycastAll(origin, d);
+            ASSERT_EQ(a.size(), b.size()) << "from " << origin.x << ", " << origin.y;
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                EXPECT_EQ(a[i].object->name(), b[i].object->name());
+                EXPECT_EQ(a[i].distance, b[i].distance);
+                EXPECT_EQ(a[i].point, b[i].point);
+                EXPECT_EQ(a[i].normal, b[i].normal);
+            }
+        };
         for (Vec2 origin : origins) {
             for (b2Body* b = quick.engine.physics().world().GetBodyList(); b != nullptr; b = b->GetNext()) {
                 if (b->GetFixtureList()->TestPoint(b2Vec2(origin.x, origin.y))) {
@@ -432,16 +506,12 @@ TEST(Physics2DRayOriginTest, OriginsOnAndBesideBoxEdgesMeetWhatTheFullQueryMeets
             }
             const Vec2 direction{random.range(-1.0f, 1.0f), random.range(-1.0f, 1.0f)};
             for (Vec2 d : {Vec2{0.0f, -5.0f}, direction}) {
-                auto a = quick.engine.physics().raycastAll(origin, d);
-                auto b = full.engine.physics().raycastAll(origin, d);
-                ASSERT_EQ(a.size(), b.size()) << "from " << origin.x << ", " << origin.y;
-                for (std::size_t i = 0; i < a.size(); ++i) {
-                    EXPECT_EQ(a[i].object->name(), b[i].object->name());
-                    EXPECT_EQ(a[i].distance, b[i].distance);
-                    EXPECT_EQ(a[i].point, b[i].point);
-                    EXPECT_EQ(a[i].normal, b[i].normal);
-                }
+                sameHits(origin, d);
             }
+        }
+        for (auto [origin, side] : alongSides) {
+            sameHits(origin, side);
+            sameHits(origin, Vec2{-side.x, -side.y});
         }
     }
     EXPECT_GT(originsInside, 100) << "many origins lie in or on a box";
