@@ -10,13 +10,14 @@ namespace pillars {
 // bare Box2D world to time Box2D alone doing the same work.
 struct Box2DCall {
     enum class Kind : std::uint8_t {
-        CreateBody,  // `flag`: a moving body
+        CreateBody,  // `flag`: a moving (dynamic) body, else a kinematic one
         DestroyBody,
         CreateFixture,  // a box: half extents `a`, `b`, centre `c`, `d`; `flag`: a sensor
         DestroyFixture,
         ReshapeFixture,  // the body's box given half extents `a`, `b`, centre `c`, `d`
         SetTransform,    // position `a`, `b`, angle `c`
         SetEnabled,      // `flag`
+        SetAwake,        // `flag`
         Step,            // time `a`
         QueryPoint,      // the point `a`, `b` tested against the boxes near it
         RayCast,         // from `a`, `b` to `c`, `d`

@@ -60,7 +60,7 @@ void Box2DReplay::play(const Box2DCall& call) {
     switch (call.kind) {
         case Box2DCall::Kind::CreateBody: {
             b2BodyDef def;
-            def.type = call.flag ? b2_dynamicBody : b2_staticBody;
+            def.type = call.flag ? b2_dynamicBody : b2_kinematicBody;
             def.gravityScale = 0.0f;
             def.fixedRotation = true;
             def.allowSleep = false;
@@ -104,6 +104,9 @@ void Box2DReplay::play(const Box2DCall& call) {
             break;
         case Box2DCall::Kind::SetEnabled:
             w.bodies[call.body]->SetEnabled(call.flag);
+            break;
+        case Box2DCall::Kind::SetAwake:
+            w.bodies[call.body]->SetAwake(call.flag);
             break;
         case Box2DCall::Kind::Step:
             w.listener.touched.clear();

@@ -96,6 +96,9 @@ struct Physics2D::Entry {
     std::uint32_t placedShape = 0;
     std::uint64_t placedStep = 0;
     bool placedExactly = false;
+    bool moving = false;
+    // Placed, built, reshaped or enabled since the last step.
+    bool stirred = true;
 };
 
 struct Physics2D::RayFound {
@@ -164,8 +167,14 @@ void Physics2D::add(Collider2D& collider) {
     Entry& entry = entries_.emplace_back();
     entry.collider = &collider;
     entry.order = nextOrder_++;
+    entry.moving = collider.bodyType() == BodyType::Moving;
     b2BodyDef def;
-    def.type = collider.bodyType() == BodyType::Moving ? b2_dynamicBody : b2_staticBody;
+    // A body that never moves by itself is kinematic rather than static:
+    // Box2D touches pairs only where one side is dynamic, alike for both,
+    // but it updates a contact whenever one of its bodies is awake and not
+    // static, so a kinematic body asleep lets its contacts with a sleeping
+    // hero be, and an awake one has them updated (see step).
+    def.type = entry.moving ? b2_dynamicBody : b2_kinematicBody;
     // Nothing ever gives a body speed: no gravity, no force, and every
     // contact switched off before Box2D would solve it. A moving body is
     // placed by its transform and otherwise stays where it is.
@@ -196,14 +205,14 @@ void Physics2D::noteCall(const Box2DCall& call) { callLog_->calls.push_back(call
 // Nothing that could change the body has happened since it was placed:
 // placing it would find it as it stands and do nothing. A step with the
 // solver (which tests turn back on) may round a moving body's place (see
-// syncEntry), never a static one's. Apart from the
+// syncEntry), never one that does not move by itself. Apart from the
 // placing itself, so that the bodies nothing touched cost the placing
 // passes a few loads and no call.
 [[gnu::always_inline]] inline bool Physics2D::standsAsPlaced(const Entry& e) const {
     const Collider2D& c = *e.collider;
     return e.placed && c.transform().worldVersion() == e.placedVersion && e.placedExactly &&
            c.shapeVersion() == e.placedShape && c.isActiveAndEnabled() == e.enabled &&
-           (e.body->GetType() == b2_staticBody || e.placedStep == steps_);
+           (!e.moving || e.placedStep == steps_);
 }
 
 void Physics2D::syncEntry(Entry& e) {
@@ -240,6 +249,7 @@ void Physics2D::syncEntry(Entry& e) {
         fd.userData.pointer = reinterpret_cast<uintptr_t>(&c);
         e.fixture = e.body->CreateFixture(&fd);
         note({Box2DCall::Kind::CreateFixture, fd.isSensor, e.order, half.x, half.y, center.x, center.y});
+        e.stirred = true;
         e.halfExtents = half;
         e.center = center;
         e.trigger = c.isTrigger();
@@ -265,6 +275,7 @@ void Physics2D::syncEntry(Entry& e) {
     auto place = [&] {
         e.body->SetTransform(b2Vec2(position.x, position.y), angle);
         note({Box2DCall::Kind::SetTransform, false, e.order, position.x, position.y, angle});
+        e.stirred = true;
     };
     if (position != e.position || angle != e.angle || reshaped) {
         // Placing the body also files its box's new bounds with Box2D.
@@ -281,6 +292,7 @@ void Physics2D::syncEntry(Entry& e) {
     if (enabled != e.body->IsEnabled()) {
         e.body->SetEnabled(enabled);
         note({Box2DCall::Kind::SetEnabled, enabled, e.order});
+        e.stirred = true;
         changed_ = true;
     }
     e.enabled = enabled;
@@ -316,12 +328,30 @@ void Physics2D::step(float dt) {
         // mass, which the next placing puts back. It was about half of
         // every step.
         const float solved = skipSolver_ ? 0.0f : dt;
+        wakeStirred();
         world_->Step(solved, 1, 1);
         note({Box2DCall::Kind::Step, false, 0, solved});
         ++steps_;
     }
     // Removals and reshapes between frames report their ends here too.
     deliver();
+}
+
+// Box2D updates a contact only while one of its bodies is awake, and the
+// bodies awake at a step are the ones placed, built, reshaped or enabled
+// since the last: a contact between two bodies that stood still would come
+// out as it was, with nothing to report. (A new pair always has a side that
+// moved or was made.) Box2D itself wakes a pair whose touch began or ended;
+// the next step puts them back as they should be.
+void Physics2D::wakeStirred() {
+    for (Entry& e : entries_) {
+        const bool awake = e.stirred || !sleepStill_;
+        if (e.body->IsAwake() != awake) {
+            e.body->SetAwake(awake);
+            note({Box2DCall::Kind::SetAwake, awake, e.order});
+        }
+        e.stirred = false;
+    }
 }
 
 std::optional<Physics2D::BodyPlace> Physics2D::bodyPlace(const Collider2D& collider) const {

@@ -90,6 +90,10 @@ public:
     // Ray casts test each box as Box2D's tree tests its leaves, instead of
     // walking the tree. On by default; tests turn it off to compare.
     void setSkipTreeWalks(bool skip) { skipTreeWalks_ = skip; }
+    // Only the bodies placed, built, reshaped or enabled since the last step
+    // are awake for it, so that Box2D leaves alone the contacts of bodies
+    // that stood still. On by default; tests turn it off to compare.
+    void setSleepStill(bool sleep) { sleepStill_ = sleep; }
     // Box2D's solver is left out of every step: it would move nothing here.
     // On by default; tests turn it off to compare.
     void setSkipSolver(bool skip) { skipSolver_ = skip; }
@@ -132,6 +136,7 @@ private:
     bool standsAsPlaced(const Entry& e) const;
     void syncEntry(Entry& e);
     void deliver();
+    void wakeStirred();
     void castThroughTree(Vec2 origin, bool askInside, bool cast, Vec2 end);
     void castPastEachBox(Vec2 origin, float originScale, bool askInside, bool cast, Vec2 end);
 
@@ -157,6 +162,7 @@ private:
     bool skipClearOrigins_ = true;
     bool skipSolver_ = true;
     bool skipTreeWalks_ = true;
+    bool sleepStill_ = true;
     std::uint64_t idleSkipped_ = 0;
     // Box2D steps taken, so that a body placed since the last one is known
     // to stand where it was put.

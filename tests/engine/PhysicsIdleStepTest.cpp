@@ -90,43 +90,60 @@ TEST(PhysicsIdleStepTest, ChangesAfterAQuietSpellAreReportedAtOnce) {
     }
 }
 
-// The same world stepped with Box2D's solver and without it, the same
-// things done to both at random frames, the hero walking, jumping far and
-// resting on and in the pillars: every report comes at the same frame in
-// the same order, the same pairs touch in Box2D's order, and rays meet the
-// same things at the same distances after every frame.
-TEST(PhysicsSolverTest, LeavingOutTheSolverChangesNoReportNoTouchAndNoRayHit) {
-    for (std::uint64_t seed = 1; seed <= 24; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        SmallRunWorld quick(true);
-        SmallRunWorld solving(true);
-        solving.engine.physics().setSkipSolver(false);
-        Random random(seed);
-        auto names = [](SmallRunWorld& w) {
-            std::vector<std::string> pairs;
-            for (auto [a, b] : w.engine.physics().touchingPairs()) {
-                pairs.push_back(a->gameObject().name() + "+" + b->gameObject().name());
-            }
-            return pairs;
-        };
-        for (int frame = 0; frame < 400; ++frame) {
-            while (random.range(0, 100) < 20) {
-                int what = random.range(0, 8);
-                float amount = random.range(0.0f, 1.0f);
-                quick.act(what, amount);
-                solving.act(what, amount);
-            }
-            quick.engine.step(kStep);
-            solving.engine.step(kStep);
-            ASSERT_EQ(quick.log, solving.log) << "frame " << frame;
-            ASSERT_EQ(names(quick), names(solving)) << "frame " << frame;
-            for (float x : {0.35f, 1.8f, 3.5f}) {
-                auto a = quick.engine.physics().raycastAll({x, 2.0f}, {0.0f, -1.0f});
-                auto b = solving.engine.physics().raycastAll({x, 2.0f}, {0.0f, -1.0f});
-                ASSERT_EQ(a.size(), b.size()) << "frame " << frame << " x " << x;
-                for (std::size_t i = 0; i < a.size(); ++i) {
-                    EXPECT_EQ(a[i].object->name(), b[i].object->name());
-                    EXPECT_EQ(a[i].distance, b[i].distance);
+// The same world stepped two ways, the same things done to both at random
+// frames, the hero walking, jumping far and resting on and in the pillars:
+// every report comes at the same frame in the same order, the same pairs
+// touch in Box2D's order, and rays meet the same things at the same
+// distances after every frame. The quick way is the default one; the other
+// puts back what it leaves out.
+TEST(PhysicsShortcutTest, LeavingWorkOutChangesNoReportNoTouchAndNoRayHit) {
+    struct Case {
+        const char* name;
+        void (*full)(Physics2D&);
+    };
+    const Case cases[] = {
+        {"with Box2D's solver",
+         [](Physics2D& p) {
+             p.setSkipSolver(false);
+         }},
+        {"with every body awake at every step",
+         [](Physics2D& p) {
+             p.setSleepStill(false);
+         }},
+    };
+    for (const Case& c : cases) {
+        for (std::uint64_t seed = 1; seed <= 24; ++seed) {
+            SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
+            SmallRunWorld quick(true);
+            SmallRunWorld full(true);
+            c.full(full.engine.physics());
+            Random random(seed);
+            auto names = [](SmallRunWorld& w) {
+                std::vector<std::string> pairs;
+                for (auto [a, b] : w.engine.physics().touchingPairs()) {
+                    pairs.push_back(a->gameObject().name() + "+" + b->gameObject().name());
+                }
+                return pairs;
+            };
+            for (int frame = 0; frame < 400; ++frame) {
+                while (random.range(0, 100) < 20) {
+                    int what = random.range(0, 8);
+                    float amount = random.range(0.0f, 1.0f);
+                    quick.act(what, amount);
+                    full.act(what, amount);
+                }
+                quick.engine.step(kStep);
+                full.engine.step(kStep);
+                ASSERT_EQ(quick.log, full.log) << "frame " << frame;
+                ASSERT_EQ(names(quick), names(full)) << "frame " << frame;
+                for (float x : {0.35f, 1.8f, 3.5f}) {
+                    auto a = quick.engine.physics().raycastAll({x, 2.0f}, {0.0f, -1.0f});
+                    auto b = full.engine.physics().raycastAll({x, 2.0f}, {0.0f, -1.0f});
+                    ASSERT_EQ(a.size(), b.size()) << "frame " << frame << " x " << x;
+                    for (std::size_t i = 0; i < a.size(); ++i) {
+                        EXPECT_EQ(a[i].object->name(), b[i].object->name());
+                        EXPECT_EQ(a[i].distance, b[i].distance);
+                    }
                 }
             }
         }
