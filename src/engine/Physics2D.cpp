@@ -33,7 +33,7 @@ Collider2D* colliderOf(b2Fixture* fixture) {
 // the margin is many times that. `pointScale` is 1 plus the point's
 // magnitudes. A bound that is not a number keeps the box in, as Box2D's own
 // query would.
-bool mayHold(const b2AABB& box, Vec2 point, float pointScale) {
+[[gnu::always_inline]] inline bool mayHold(const b2AABB& box, Vec2 point, float pointScale) {
     float scale = pointScale + std::abs(box.lowerBound.x) + std::abs(box.lowerBound.y) +
                   std::abs(box.upperBound.x) + std::abs(box.upperBound.y);
     float margin = 64.0f * std::numeric_limits<float>::epsilon() * scale;
@@ -101,16 +101,14 @@ struct Physics2D::Entry {
     bool stirred = true;
 };
 
-struct Physics2D::RayFound {
-    RaycastHit2D hit;
-    std::uint64_t order;
-};
-
+// What a ray met, before it is sorted and made a hit: a box that holds the
+// origin at distance 0, the others where the ray enters them.
 struct Physics2D::RayReport {
     b2Fixture* fixture;
-    b2Vec2 point;
-    b2Vec2 normal;
-    float fraction;
+    Vec2 point;
+    Vec2 normal;
+    float distance;
+    std::uint64_t order;
 };
 
 struct Physics2D::Listener : b2ContactListener {
@@ -472,93 +470,89 @@ void Physics2D::raycastAllInto(std::vector<RaycastHit2D>& hits, Vec2 origin, Vec
     }
     const float reach = unlimited ? std::max(1.0f, std::sqrt(farthest) + 1.0f) : maxDistance;
 
-    std::vector<RayFound>& found = rayFound_;
-    found.clear();
-    auto orderOf = [&](const Collider2D* c) {
-        for (const Entry& e : entries_) {
-            if (e.collider == c) {
-                return e.order;
-            }
-        }
-        return std::uint64_t{0};
-    };
-    auto accept = [&](b2Fixture* fixture, Vec2 point, Vec2 normal, float dist) {
-        if (fixture->IsSensor() && !hitTriggers) {
-            return;
-        }
-        Collider2D* c = colliderOf(fixture);
-        RayFound& f = found.emplace_back();
-        f.hit.object = ObjectRef(&c->gameObject());
-        f.hit.collider = c;
-        f.hit.tag = c->gameObject().tag();
-        f.hit.point = point;
-        f.hit.normal = normal;
-        f.hit.distance = dist;
-        f.order = orderOf(c);
-    };
-
-    const Vec2 end = origin + dir * reach;
-    const bool cast = reach > 0.0f;
     if (skipTreeWalks_) {
-        castPastEachBox(origin, originScale, askInside, cast, end);
+        castPastEachBox(origin, dir, reach, originScale, askInside);
     } else {
-        castThroughTree(origin, askInside, cast, end);
+        castThroughTree(origin, dir, reach, askInside);
     }
-    for (b2Fixture* f : rayInside_) {
-        accept(f, origin, Vec2{-dir.x, -dir.y}, 0.0f);
-    }
-    for (const RayReport& r : rayReports_) {
-        bool already = std::find(rayInside_.begin(), rayInside_.end(), r.fixture) != rayInside_.end();
-        if (!already) {
-            accept(r.fixture, Vec2{r.point.x, r.point.y}, Vec2{r.normal.x, r.normal.y}, r.fraction * reach);
-        }
-    }
-    std::sort(found.begin(), found.end(), [](const RayFound& a, const RayFound& b) {
-        if (a.hit.distance != b.hit.distance) {
-            return a.hit.distance < b.hit.distance;
+    std::vector<RayReport>& reports = rayReports_;
+    std::sort(reports.begin(), reports.end(), [](const RayReport& a, const RayReport& b) {
+        if (a.distance != b.distance) {
+            return a.distance < b.distance;
         }
         return a.order < b.order;
     });
-    hits.reserve(found.size());
-    for (RayFound& f : found) {
-        hits.push_back(std::move(f.hit));
+    hits.reserve(reports.size());
+    for (const RayReport& r : reports) {
+        if (r.fixture->IsSensor() && !hitTriggers) {
+            continue;
+        }
+        Collider2D* c = colliderOf(r.fixture);
+        RaycastHit2D& hit = hits.emplace_back();
+        hit.object = ObjectRef(&c->gameObject());
+        hit.collider = c;
+        hit.tag = c->gameObject().tag();
+        hit.point = r.point;
+        hit.normal = r.normal;
+        hit.distance = r.distance;
     }
 }
 
 // Box2D's own walk of its tree: its query for the boxes near the origin,
 // then its ray cast. Tests hold the cast past each box to it.
-void Physics2D::castThroughTree(Vec2 origin, bool askInside, bool cast, Vec2 end) {
+void Physics2D::castThroughTree(Vec2 origin, Vec2 dir, float reach, bool askInside) {
+    auto orderOf = [&](const b2Fixture* fixture) {
+        for (const Entry& e : entries_) {
+            if (e.fixture == fixture) {
+                return e.order;
+            }
+        }
+        return std::uint64_t{0};
+    };
     struct InsideQuery : b2QueryCallback {
         b2Vec2 point;
-        std::vector<b2Fixture*>* fixtures;
+        std::vector<b2Fixture*> fixtures;
         bool ReportFixture(b2Fixture* fixture) override {
             if (fixture->TestPoint(point)) {
-                fixtures->push_back(fixture);
+                fixtures.push_back(fixture);
             }
             return true;
         }
     } inside;
-    rayInside_.clear();
-    inside.fixtures = &rayInside_;
+    rayReports_.clear();
     inside.point = b2Vec2(origin.x, origin.y);
     if (askInside) {
         world_->QueryAABB(&inside, originProbe(origin));
         note({Box2DCall::Kind::QueryPoint, false, 0, origin.x, origin.y});
     }
+    for (b2Fixture* f : inside.fixtures) {
+        rayReports_.push_back(RayReport{f, origin, Vec2{-dir.x, -dir.y}, 0.0f, orderOf(f)});
+    }
 
     struct RayAll : b2RayCastCallback {
-        std::vector<RayReport>* reports;
+        std::vector<b2Fixture*>* inside;
+        std::vector<std::pair<b2Fixture*, b2Vec2>> met;
+        std::vector<std::pair<b2Vec2, float>> where;
         float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal,
                             float fraction) override {
-            reports->push_back(RayReport{fixture, point, normal, fraction});
+            if (std::find(inside->begin(), inside->end(), fixture) == inside->end()) {
+                met.emplace_back(fixture, normal);
+                where.emplace_back(point, fraction);
+            }
             return 1.0f;
         }
     } ray;
-    rayReports_.clear();
-    ray.reports = &rayReports_;
-    if (cast) {
+    ray.inside = &inside.fixtures;
+    const Vec2 end = origin + dir * reach;
+    if (reach > 0.0f) {
         world_->RayCast(&ray, b2Vec2(origin.x, origin.y), b2Vec2(end.x, end.y));
         note({Box2DCall::Kind::RayCast, false, 0, origin.x, origin.y, end.x, end.y});
+    }
+    for (std::size_t i = 0; i < ray.met.size(); ++i) {
+        auto [f, normal] = ray.met[i];
+        auto [point, fraction] = ray.where[i];
+        rayReports_.push_back(
+            RayReport{f, Vec2{point.x, point.y}, Vec2{normal.x, normal.y}, fraction * reach, orderOf(f)});
     }
 }
 
@@ -570,9 +564,10 @@ void Physics2D::castThroughTree(Vec2 origin, bool askInside, bool cast, Vec2 end
 // around it: its bounds are inside theirs, so a box a ray meets passes
 // theirs too, but for a roundings' worth of difference at a ray that runs
 // exactly along the bounds, which a body's fat bounds keep off its box.
-void Physics2D::castPastEachBox(Vec2 origin, float originScale, bool askInside, bool cast, Vec2 end) {
-    rayInside_.clear();
+void Physics2D::castPastEachBox(Vec2 origin, Vec2 dir, float reach, float originScale, bool askInside) {
     rayReports_.clear();
+    const Vec2 end = origin + dir * reach;
+    const bool cast = reach > 0.0f;
     const b2BroadPhase& broadPhase = world_->GetContactManager().m_broadPhase;
     const b2AABB probe = originProbe(origin);
     b2RayCastInput input;
@@ -598,7 +593,7 @@ void Physics2D::castPastEachBox(Vec2 origin, float originScale, bool askInside, 
             b2TestOverlap(fat, probe)) {
             note({Box2DCall::Kind::TestPoint, false, e.order, origin.x, origin.y});
             if (fixture.TestPoint(input.p1)) {
-                rayInside_.push_back(e.fixture);
+                rayReports_.push_back(RayReport{e.fixture, origin, Vec2{-dir.x, -dir.y}, 0.0f, e.order});
                 continue;
             }
         }
@@ -616,7 +611,9 @@ void Physics2D::castPastEachBox(Vec2 origin, float originScale, bool askInside, 
         if (fixture.RayCast(&output, input, 0)) {
             const float fraction = output.fraction;
             const b2Vec2 point = (1.0f - fraction) * input.p1 + fraction * input.p2;
-            rayReports_.push_back(RayReport{e.fixture, point, output.normal, fraction});
+            rayReports_.push_back(RayReport{e.fixture, Vec2{point.x, point.y},
+                                            Vec2{output.normal.x, output.normal.y}, fraction * reach,
+                                            e.order});
         }
     }
 }

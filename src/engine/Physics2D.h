@@ -114,7 +114,6 @@ public:
 private:
     struct Entry;
     struct Listener;
-    struct RayFound;
     struct RayReport;
     struct Event {
         ObjectRef a;
@@ -137,8 +136,8 @@ private:
     void syncEntry(Entry& e);
     void deliver();
     void wakeStirred();
-    void castThroughTree(Vec2 origin, bool askInside, bool cast, Vec2 end);
-    void castPastEachBox(Vec2 origin, float originScale, bool askInside, bool cast, Vec2 end);
+    void castThroughTree(Vec2 origin, Vec2 dir, float reach, bool askInside);
+    void castPastEachBox(Vec2 origin, Vec2 dir, float reach, float originScale, bool askInside);
 
     Engine& engine_;
     std::unique_ptr<b2World> world_;
@@ -147,10 +146,8 @@ private:
     std::vector<Entry> entries_;
     std::vector<Event> events_;
     std::vector<Component*> told_;
-    // A ray cast's working lists, kept from cast to cast (no cast runs
+    // A ray cast's working list, kept from cast to cast (no cast runs
     // inside another: Box2D's callbacks call no game code).
-    std::vector<RayFound> rayFound_;
-    std::vector<b2Fixture*> rayInside_;
     std::vector<RayReport> rayReports_;
     std::uint64_t nextOrder_ = 0;
     // Something in the world changed since the last step.
