@@ -51,6 +51,7 @@ struct Box2DReplay::World {
 Box2DReplay::Box2DReplay() : world_(std::make_unique<World>()) {
     world_->world.SetContactListener(&world_->listener);
     world_->world.SetContinuousPhysics(false);
+    world_->world.SetAutoClearForces(false);
 }
 
 Box2DReplay::~Box2DReplay() { world_->world.SetContactListener(nullptr); }

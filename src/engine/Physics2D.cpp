@@ -144,6 +144,8 @@ Physics2D::Physics2D(Engine& engine)
     // Box2D no sweep to follow) and contacts are never solved, so the
     // time-of-impact pass has nothing to do; it cost a tenth of a frame.
     world_->SetContinuousPhysics(false);
+    // No force is ever applied, so there are none to clear after a step.
+    world_->SetAutoClearForces(false);
     linkStoppedBox2DClock();
 }
 
