@@ -317,9 +317,10 @@ void Physics2D::step(float dt) {
     } else {
         // A step right after a change may leave Box2D work for the next one
         // (with its solver, a moved box filed anew in the broad phase, to be
-        // paired up by the next step); only a quiet step with time passing
-        // is sure to leave none, with the solver or without it.
-        settled_ = !changed_ && dt > 0.0f;
+        // paired up by the next step); only a quiet step is sure to leave
+        // none, and with the solver only one with time passing. Without it,
+        // a paused game's frames are quiet too.
+        settled_ = !changed_ && (skipSolver_ || dt > 0.0f);
         changed_ = false;
         // Box2D's step with no time passing finds the new pairs and updates
         // every contact, with its reports, and leaves out the solver: it

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,26 @@ TEST(PhysicsIdleStepTest, ChangesAfterAQuietSpellAreReportedAtOnce) {
         EXPECT_EQ(world.engine.physics().idleStepsSkipped(), skippedBefore)
             << "the changed frame was stepped";
     }
+}
+
+// A paused game's frames pass no time; with nothing changed they are not
+// stepped either, and a change made during the pause is still reported in
+// the frame it was made.
+TEST(PhysicsIdleStepTest, PausedFramesAreQuietUntilSomethingChanges) {
+    SmallRunWorld world(true);
+    world.engine.step(kStep);
+    world.engine.time().setTimeScale(0.0f);
+    std::uint64_t before = world.engine.physics().idleStepsSkipped();
+    for (int i = 0; i < 30; ++i) {
+        world.engine.step(kStep);
+    }
+    EXPECT_GE(world.engine.physics().idleStepsSkipped(), before + 28) << "the pause was not stepped";
+    world.log.clear();
+    world.act(0, 0.45f);  // the hero put into the bone, the game still paused
+    world.engine.step(kStep);
+    const std::string heard = std::to_string(world.engine.time().frameCount()) + " enter:hero<-bone";
+    EXPECT_NE(std::find(world.log.begin(), world.log.end(), heard), world.log.end())
+        << testing::PrintToString(world.log);
 }
 
 // The same world stepped two ways, the same things done to both at random
