@@ -437,46 +437,39 @@ void Physics2D::raycastAllInto(std::vector<RaycastHit2D>& hits, Vec2 origin, Vec
     sync();
     Vec2 dir = direction * (1.0f / dirLength);
 
-    // One pass over the boxes for what the ray needs of them. An unlimited
-    // ray only needs to reach past the farthest body: a metre past the
-    // farthest corner of any box. Rounding never reverses an order under a
-    // sum, a square root or the metre added, so the farthest corner is the
-    // farther side across plus the farther side up, and the reach is the
-    // same to the bit as measuring every corner; a corner that is not a
-    // number is passed over, as a comparison with it would be. And Box2D's
-    // ray misses a box that holds its origin, so such boxes are asked for
-    // below, but only when some box comes near enough to hold the origin
-    // (see mayHold): the classic hero's probe is clear of every box in most
-    // frames. A disabled body is in neither: it is out of the tree.
-    const bool unlimited = !std::isfinite(maxDistance);
+    // An unlimited ray only needs to reach past the farthest body: a metre
+    // past the farthest corner of any box. Rounding never reverses an order
+    // under a sum, a square root or the metre added, so the farthest corner
+    // is the farther side across plus the farther side up, and the reach is
+    // the same to the bit as measuring every corner; a corner that is not a
+    // number is passed over, as a comparison with it would be. A disabled
+    // body is out of the tree, and out of reach.
     const float originScale = 1.0f + std::abs(origin.x) + std::abs(origin.y);
-    auto fartherSquare = [](float a, float b) {
-        float aa = a * a;
-        float bb = b * b;
-        return std::isnan(aa) ? bb : std::isnan(bb) ? aa : std::max(aa, bb);
-    };
-    float farthest = 0.0f;
-    bool askInside = !skipClearOrigins_;
-    for (const Entry& e : entries_) {
-        if (!e.body->IsEnabled()) {
-            continue;
-        }
-        const b2AABB& box = e.fixture->GetAABB(0);
-        askInside = askInside || mayHold(box, origin, originScale);
-        if (unlimited) {
+    float reach = maxDistance;
+    if (!std::isfinite(maxDistance)) {
+        auto fartherSquare = [](float a, float b) {
+            float aa = a * a;
+            float bb = b * b;
+            return std::isnan(aa) ? bb : std::isnan(bb) ? aa : std::max(aa, bb);
+        };
+        float farthest = 0.0f;
+        for (const Entry& e : entries_) {
+            if (!e.body->IsEnabled()) {
+                continue;
+            }
+            const b2AABB& box = e.fixture->GetAABB(0);
             float across = fartherSquare(origin.x - box.lowerBound.x, origin.x - box.upperBound.x);
             float up = fartherSquare(origin.y - box.lowerBound.y, origin.y - box.upperBound.y);
             if (!std::isnan(across) && !std::isnan(up)) {
                 farthest = std::max(farthest, across + up);
             }
         }
+        reach = std::max(1.0f, std::sqrt(farthest) + 1.0f);
     }
-    const float reach = unlimited ? std::max(1.0f, std::sqrt(farthest) + 1.0f) : maxDistance;
-
     if (skipTreeWalks_) {
-        castPastEachBox(origin, dir, reach, originScale, askInside);
+        castPastEachBox(origin, dir, reach, originScale);
     } else {
-        castThroughTree(origin, dir, reach, askInside);
+        castThroughTree(origin, dir, reach, originScale);
     }
     std::vector<RayReport>& reports = rayReports_;
     std::sort(reports.begin(), reports.end(), [](const RayReport& a, const RayReport& b) {
@@ -503,7 +496,14 @@ void Physics2D::raycastAllInto(std::vector<RaycastHit2D>& hits, Vec2 origin, Vec
 
 // Box2D's own walk of its tree: its query for the boxes near the origin,
 // then its ray cast. Tests hold the cast past each box to it.
-void Physics2D::castThroughTree(Vec2 origin, Vec2 dir, float reach, bool askInside) {
+void Physics2D::castThroughTree(Vec2 origin, Vec2 dir, float reach, float originScale) {
+    // Box2D's ray misses a box that holds its origin, so such boxes are
+    // asked of its query, but only when some box comes near enough to hold
+    // the origin (see mayHold).
+    bool askInside = !skipClearOrigins_;
+    for (const Entry& e : entries_) {
+        askInside = askInside || (e.body->IsEnabled() && mayHold(e.fixture->GetAABB(0), origin, originScale));
+    }
     auto orderOf = [&](const b2Fixture* fixture) {
         for (const Entry& e : entries_) {
             if (e.fixture == fixture) {
@@ -567,7 +567,7 @@ void Physics2D::castThroughTree(Vec2 origin, Vec2 dir, float reach, bool askInsi
 // around it: its bounds are inside theirs, so a box a ray meets passes
 // theirs too, but for a roundings' worth of difference at a ray that runs
 // exactly along the bounds, which a body's fat bounds keep off its box.
-void Physics2D::castPastEachBox(Vec2 origin, Vec2 dir, float reach, float originScale, bool askInside) {
+void Physics2D::castPastEachBox(Vec2 origin, Vec2 dir, float reach, float originScale) {
     rayReports_.clear();
     const Vec2 end = origin + dir * reach;
     const bool cast = reach > 0.0f;
@@ -592,7 +592,9 @@ void Physics2D::castPastEachBox(Vec2 origin, Vec2 dir, float reach, float origin
         }
         const b2Fixture& fixture = *e.fixture;
         const b2AABB& fat = broadPhase.GetFatAABB(proxyOf(fixture));
-        if (askInside && (!skipClearOrigins_ || mayHold(fixture.GetAABB(0), origin, originScale)) &&
+        // Box2D's ray misses a box that holds its origin, so such a box is
+        // asked whether it does, but only when it comes near enough to.
+        if ((!skipClearOrigins_ || mayHold(fixture.GetAABB(0), origin, originScale)) &&
             b2TestOverlap(fat, probe)) {
             note({Box2DCall::Kind::TestPoint, false, e.order, origin.x, origin.y});
             if (fixture.TestPoint(input.p1)) {

@@ -136,8 +136,8 @@ private:
     void syncEntry(Entry& e);
     void deliver();
     void wakeStirred();
-    void castThroughTree(Vec2 origin, Vec2 dir, float reach, bool askInside);
-    void castPastEachBox(Vec2 origin, Vec2 dir, float reach, float originScale, bool askInside);
+    void castThroughTree(Vec2 origin, Vec2 dir, float reach, float originScale);
+    void castPastEachBox(Vec2 origin, Vec2 dir, float reach, float originScale);
 
     Engine& engine_;
     std::unique_ptr<b2World> world_;
