@@ -9,10 +9,11 @@ void ShownNumber::show(TextLabel& label, std::int32_t value) {
         known_ = true;
         value_ = value;
         text_ = std::to_string(value);
-    } else if (label.text() == text_) {
+    } else if (label.writeMark() == written_) {
         return;
     }
     label.setText(text_);
+    written_ = label.writeMark();
 }
 
 }  // namespace pillars
