@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-namespace pillars {
+#include "engine/TextLabel.h"
 
-class TextLabel;
+namespace pillars {
 
 // A whole number kept on show in a label every frame. Its text is built
 // only when the number changed, and written only then or when something
@@ -15,9 +15,17 @@ class TextLabel;
 // the number.
 class ShownNumber {
 public:
-    void show(TextLabel& label, std::int32_t value);
+    // The test for nothing to do inline: it is the answer in nearly every
+    // frame, and the call's entry and exit had cost more than the test.
+    void show(TextLabel& label, std::int32_t value) {
+        if (!known_ || value != value_ || label.writeMark() != written_) {
+            write(label, value);
+        }
+    }
 
 private:
+    void write(TextLabel& label, std::int32_t value);
+
     bool known_ = false;
     std::int32_t value_ = 0;
     std::string text_;
