@@ -38,26 +38,35 @@ constexpr Vec2 kUnderThePanel{0.5f, 0.2f};
 
 Bounds boundsOf(const GameObject& o) { return o.getComponent<Sprite>()->worldBounds(); }
 
-// One address per class, the class's key in the list of found components.
+// The place of each class the autoplayer looks for among its found parts.
 template <class T>
-constexpr char kFoundKey = 0;
+constexpr std::size_t kFoundSlot = ~std::size_t{0};
+template <>
+constexpr std::size_t kFoundSlot<Gamemanager1> = 0;
+template <>
+constexpr std::size_t kFoundSlot<NEWPLAYER> = 1;
+template <>
+constexpr std::size_t kFoundSlot<NEWSTICK> = 2;
+template <>
+constexpr std::size_t kFoundSlot<playpanel> = 3;
+template <>
+constexpr std::size_t kFoundSlot<genratestick> = 4;
+template <>
+constexpr std::size_t kFoundSlot<TutorialManager> = 5;
+template <>
+constexpr std::size_t kFoundSlot<mainpanelscritp> = 6;
 
 }  // namespace
 
 template <class T>
 T* Autoplayer::cached() {
-    if (engine_.sceneLoads() != loads_) {
-        found_.clear();
-        loads_ = engine_.sceneLoads();
+    static_assert(kFoundSlot<T> < kFoundClasses, "a class the autoplayer looks for needs a place of its own");
+    Found& found = found_[kFoundSlot<T>];
+    if (found.loads != engine_.sceneLoads()) {
+        found.loads = engine_.sceneLoads();
+        found.component = Ref<Component>(engine_.findFirst<T>());
     }
-    // A handful of classes a scene: a short list beats a hash of the type.
-    for (auto& [key, component] : found_) {
-        if (key == &kFoundKey<T>) {
-            return static_cast<T*>(component.get());
-        }
-    }
-    found_.emplace_back(&kFoundKey<T>, Ref<Component>(engine_.findFirst<T>()));
-    return static_cast<T*>(found_.back().second.get());
+    return static_cast<T*>(found.component.get());
 }
 
 bool Autoplayer::restartWhenOver(bool over) {
