@@ -1,6 +1,7 @@
 #include "replay/Autoplayer.h"
 
 #include <cmath>
+#include <type_traits>
 
 #include "classic_run/genratestick.h"
 #include "classic_run/player.h"
@@ -38,23 +39,22 @@ constexpr Vec2 kUnderThePanel{0.5f, 0.2f};
 
 Bounds boundsOf(const GameObject& o) { return o.getComponent<Sprite>()->worldBounds(); }
 
+// The place of a class among those given: the count of them when it is none.
+template <class T, class... Classes>
+consteval std::size_t placeAmong() {
+    constexpr bool same[] = {std::is_same_v<T, Classes>...};
+    for (std::size_t i = 0; i < sizeof...(Classes); ++i) {
+        if (same[i]) {
+            return i;
+        }
+    }
+    return sizeof...(Classes);
+}
+
 // The place of each class the autoplayer looks for among its found parts.
 template <class T>
-constexpr std::size_t kFoundSlot = ~std::size_t{0};
-template <>
-constexpr std::size_t kFoundSlot<Gamemanager1> = 0;
-template <>
-constexpr std::size_t kFoundSlot<NEWPLAYER> = 1;
-template <>
-constexpr std::size_t kFoundSlot<NEWSTICK> = 2;
-template <>
-constexpr std::size_t kFoundSlot<playpanel> = 3;
-template <>
-constexpr std::size_t kFoundSlot<genratestick> = 4;
-template <>
-constexpr std::size_t kFoundSlot<TutorialManager> = 5;
-template <>
-constexpr std::size_t kFoundSlot<mainpanelscritp> = 6;
+constexpr std::size_t kFoundSlot = placeAmong<T, Gamemanager1, NEWPLAYER, NEWSTICK, playpanel, genratestick,
+                                              TutorialManager, mainpanelscritp>();
 
 }  // namespace
 
