@@ -51,7 +51,13 @@ Task genratestick::changepressedstate() {
     co_await waitSeconds(0.2f);
     large = false;
     co_await waitSeconds(0.6f);
-    float judged = required<NEWSTICK>(gameObject(), "NEWSTICK").gettargetx();
+    NEWSTICK& judge = required<NEWSTICK>(gameObject(), "NEWSTICK");
+    // The judge's far end is noted here, as the stick lies at its judgement,
+    // not every frame for a judgement made once a move: nothing moves the
+    // stick between the frame's updates and its sequences, and a reset that
+    // could (a sequence too) comes only after this move's walk.
+    judge.targetx = spriteBounds(gameObject()).max.x;
+    float judged = judge.gettargetx();
     required<NEWPLAYER>(*newplayer, "NEWPLAYER").targetx = judged;
 
     if (auto* manager = engine().findFirst<Gamemanager1>()) {

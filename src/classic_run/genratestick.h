@@ -15,8 +15,9 @@ class Gamemanager1;
 
 // The classic stick: grows while the screen is held, falls when released,
 // and 0.8 s after the release hands out the walk targets: the main run's
-// hero gets the x that the `NEWSTICK` on this object judges, the classic
-// hero gets this stick's end point (its first child).
+// hero gets the x that the `NEWSTICK` on this object judges, handed this
+// stick's far end then, the classic hero gets this stick's end point (its
+// first child).
 class genratestick : public ComponentBase<genratestick> {
 public:
     // Ready to grow: from a reset until 0.2 s after a release.

@@ -13,12 +13,19 @@ namespace pillars {
 // (in fractions of the texture; a repeating texture wraps).
 class Material {
 public:
+    // Found by the name as given, with no text made for it: the scrolling
+    // ground sets its offset every frame of a walk. A text is made only for
+    // a property new to the material.
     Vec2 textureOffset(std::string_view property) const {
-        auto it = offsets_.find(std::string(property));
+        auto it = offsets_.find(property);
         return it == offsets_.end() ? Vec2{} : it->second;
     }
     void setTextureOffset(std::string_view property, Vec2 offset) {
-        offsets_[std::string(property)] = offset;
+        auto it = offsets_.lower_bound(property);
+        if (it == offsets_.end() || it->first != property) {
+            it = offsets_.emplace_hint(it, std::string(property), Vec2{});
+        }
+        it->second = offset;
     }
 
 private:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "engine/Component.h"
@@ -15,7 +17,14 @@ public:
     explicit TextLabel(std::string text) : text_(std::move(text)) {}
 
     const std::string& text() const { return text_; }
-    void setText(std::string text) { text_ = std::move(text); }
+    void setText(std::string text) {
+        text_ = std::move(text);
+        written_ = nextWrite_.fetch_add(1, std::memory_order_relaxed) + 1;
+    }
+    // Moves on with every setText, to a value no other write has had: a
+    // label whose mark is one seen before holds the text it held then (a copy
+    // carries the text and its mark together). Zero until the first setText.
+    std::uint64_t writeMark() const { return written_; }
     Color color() const { return color_; }
     void setColor(Color color) { color_ = color; }
     Bounds rect() const { return rect_; }
@@ -28,7 +37,11 @@ public:
     void onDestroy() override;
 
 private:
+    // Shared by every label, so that a mark names one write of one label.
+    inline static std::atomic<std::uint64_t> nextWrite_{0};
+
     std::string text_;
+    std::uint64_t written_ = 0;
     Color color_{};
     Bounds rect_{{0, 0}, {1, 1}};
     float size_ = 0.05f;

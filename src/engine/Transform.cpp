@@ -1,7 +1,6 @@
 #include "engine/Transform.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -15,14 +14,6 @@ float divideScale(float world, float parent) { return parent == 0.0f ? world : w
 
 Vec3 divideScale(Vec3 world, Vec3 parent) {
     return {divideScale(world.x, parent.x), divideScale(world.y, parent.y), divideScale(world.z, parent.z)};
-}
-
-// Same bits, same world: a value set again as it was is no change, while
-// one that differs in any bit (-0 for 0, another NaN) is, since what is
-// worked out from it may differ.
-template <class T>
-bool sameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 }  // namespace
@@ -55,22 +46,14 @@ void Transform::markStale() {
     }
 }
 
-template <class T>
-void Transform::replaceLocal(T& field, const T& value) {
-    if (!sameBits(field, value)) {
-        field = value;
-        markStale();
-    }
-}
-
 void Transform::setLocalPosition(Vec3 local) { replaceLocal(localPosition_, local); }
 
 void Transform::setLocalRotation(Quat local) { replaceLocal(localRotation_, local.normalized()); }
 
 void Transform::setLocalScale(Vec3 scale) { replaceLocal(localScale_, scale); }
 
-void Transform::setPosition(Vec3 world) {
-    replaceLocal(localPosition_, parent_ == nullptr ? world : parent_->inverseTransformPoint(world));
+void Transform::setPositionUnderParent(Vec3 world) {
+    replaceLocal(localPosition_, parent_->inverseTransformPoint(world));
 }
 
 void Transform::setRotation(Quat world) {

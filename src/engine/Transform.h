@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -27,7 +28,15 @@ public:
     GameObject& gameObject() const { return *owner_; }
 
     Vec3 position() const { return world().position; }
-    void setPosition(Vec3 world);
+    // Inline for an object with no parent, as are most of those moved every
+    // frame (and most of those put back where they stand).
+    void setPosition(Vec3 world) {
+        if (parent_ == nullptr) {
+            replaceLocal(localPosition_, world);
+        } else {
+            setPositionUnderParent(world);
+        }
+    }
     Vec3 localPosition() const { return localPosition_; }
     void setLocalPosition(Vec3 local);
 
@@ -94,9 +103,18 @@ private:
     // A stale transform's children are all stale already, so the walk stops
     // there: moving the same object again and again costs one test.
     void markStale();
-    // Sets a local value; other bits than before make it and its children stale.
+    // Sets a local value; other bits than before make it and its children
+    // stale. Same bits, same world: a value set again as it was is no change,
+    // while one that differs in any bit (-0 for 0, another NaN) is, since
+    // what is worked out from it may differ.
     template <class T>
-    void replaceLocal(T& field, const T& value);
+    void replaceLocal(T& field, const T& value) {
+        if (std::memcmp(&field, &value, sizeof(T)) != 0) {
+            field = value;
+            markStale();
+        }
+    }
+    void setPositionUnderParent(Vec3 world);
     void attachTo(Transform& parent);
     void detachFromParent();
 

@@ -1,6 +1,7 @@
 #include "replay/Autoplayer.h"
 
 #include <cmath>
+#include <type_traits>
 
 #include "classic_run/genratestick.h"
 #include "classic_run/player.h"
@@ -38,26 +39,34 @@ constexpr Vec2 kUnderThePanel{0.5f, 0.2f};
 
 Bounds boundsOf(const GameObject& o) { return o.getComponent<Sprite>()->worldBounds(); }
 
-// One address per class, the class's key in the list of found components.
+// The place of a class among those given: the count of them when it is none.
+template <class T, class... Classes>
+consteval std::size_t placeAmong() {
+    constexpr bool same[] = {std::is_same_v<T, Classes>...};
+    for (std::size_t i = 0; i < sizeof...(Classes); ++i) {
+        if (same[i]) {
+            return i;
+        }
+    }
+    return sizeof...(Classes);
+}
+
+// The place of each class the autoplayer looks for among its found parts.
 template <class T>
-constexpr char kFoundKey = 0;
+constexpr std::size_t kFoundSlot = placeAmong<T, Gamemanager1, NEWPLAYER, NEWSTICK, playpanel, genratestick,
+                                              TutorialManager, mainpanelscritp>();
 
 }  // namespace
 
 template <class T>
 T* Autoplayer::cached() {
-    if (engine_.sceneLoads() != loads_) {
-        found_.clear();
-        loads_ = engine_.sceneLoads();
+    static_assert(kFoundSlot<T> < kFoundClasses, "a class the autoplayer looks for needs a place of its own");
+    Found& found = found_[kFoundSlot<T>];
+    if (found.loads != engine_.sceneLoads()) {
+        found.loads = engine_.sceneLoads();
+        found.component = Ref<Component>(engine_.findFirst<T>());
     }
-    // A handful of classes a scene: a short list beats a hash of the type.
-    for (auto& [key, component] : found_) {
-        if (key == &kFoundKey<T>) {
-            return static_cast<T*>(component.get());
-        }
-    }
-    found_.emplace_back(&kFoundKey<T>, Ref<Component>(engine_.findFirst<T>()));
-    return static_cast<T*>(found_.back().second.get());
+    return static_cast<T*>(found.component.get());
 }
 
 bool Autoplayer::restartWhenOver(bool over) {

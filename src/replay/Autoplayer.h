@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -83,10 +85,15 @@ private:
     Engine& engine_;
     float skill_;
     Random random_;
-    std::uint32_t loads_ = ~0u;
-    // Each class by the address of a key of its own: comparing type_info
-    // compares the names' text for every class that is not the one sought.
-    std::vector<std::pair<const void*, Ref<Component>>> found_;
+    // Each class at a place of its own (`kFoundSlot` in the source), found
+    // at its first question after each scene load: a search of a list of the
+    // classes found had cost a tenth of the autoplayer's frame.
+    struct Found {
+        std::uint32_t loads = ~0u;
+        Ref<Component> component;
+    };
+    static constexpr std::size_t kFoundClasses = 7;
+    std::array<Found, kFoundClasses> found_{};
     // Frames left to hold the touch; -1 when not holding.
     int holdLeft_ = -1;
     // Frames to wait before acting again (a click takes effect next frame).

@@ -1,5 +1,7 @@
 #include "run/CamerMove.h"
 
+#include <cmath>
+#include <cstring>
 #include <string_view>
 
 #include "core/MathUtil.h"
@@ -14,6 +16,14 @@ void CamerMove::update() {
     }
     Vec3 here = transform().position();
     Vec3 target{targetx, here.y, zpos};
+    // Already there to the bit, with no parent to work its local place out
+    // through: the step would hand back the same bits and the move change
+    // nothing, as in most frames between two arrivals. Finite only: an
+    // infinity less itself is no zero.
+    if (transform().parent() == nullptr && std::isfinite(here.x) && std::isfinite(here.y) &&
+        std::isfinite(here.z) && std::memcmp(&here, &target, sizeof here) == 0) {
+        return;
+    }
     transform().setPosition(moveTowards(here, target, speed * engine().time().deltaTime()));
 }
 

@@ -46,19 +46,11 @@ constexpr Vec3 kProbe{0.05f, 0.03f, 0.0f};
 // 4 x 0.03 makes a stick 0.12 thick; its length is its height scale.
 constexpr Vec2 kStickSprite{4.0f, 1.0f};
 
-// The `NEWSTICK` on the classic stick only judges the far end; switched off
-// so that it neither grows nor falls by itself, it needs its far end kept
-// up to date for it, as its own per-frame step would.
-class StickFarEnd : public ComponentBase<StickFarEnd> {
-public:
-    Ref<NEWSTICK> stick;
-    Ref<Sprite> look;  // the stick's own sprite
-    void update() override { stick->targetx = look->worldBounds().max.x; }
-};
-
-// The `NEWSTICK` that judges for the classic stick. The run screen panel
-// switches the run's stick off at a pause and on at a resume; switched on,
-// this one still only judges, and never grows or falls by itself.
+// The `NEWSTICK` that judges for the classic stick: switched off, so that it
+// neither grows nor falls by itself, it is handed its far end by the
+// `genratestick` as it judges. The run screen panel switches the run's stick
+// off at a pause and on at a resume; switched on, this one still only judges,
+// and never grows or falls by itself.
 class ClassicStickJudge final : public NEWSTICK {
 public:
     void update() override {}
@@ -179,9 +171,6 @@ void buildClassicScene(Engine& e) {
     auto& stick = stickObject.addComponent<genratestick>();
     NEWSTICK& judge = stickObject.addComponent<ClassicStickJudge>();
     judge.setEnabled(false);
-    auto& farEnd = stickObject.addComponent<StickFarEnd>();
-    farEnd.stick = Ref<NEWSTICK>(&judge);
-    farEnd.look = Ref<Sprite>(stickObject.getComponent<Sprite>());
     object(e, "stickend", &stickObject, {0.0f, kStickSprite.y, 0.0f}, true, "stickend");
 
     addGateWalker(e);

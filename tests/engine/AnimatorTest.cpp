@@ -1,3 +1,6 @@
+#include <map>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "engine/Animator.h"
@@ -29,6 +32,41 @@ protected:
     double t_ = 0.0;
     float x_ = 0.0f;
 };
+
+// Names that sort next to each other, one the start of another: each keeps
+// its own value, however the sets and fires interleave, and a name set again
+// is the same entry.
+TEST_F(AnimatorTest, EachNameKeepsItsOwnBoolAndTriggerCount) {
+    Animator& a = animator({});
+    struct Step {
+        const char* name;
+        bool value;
+    };
+    const Step steps[] = {{"scaling", true}, {"scal", false}, {"scalingx", true}, {"scaling", false},
+                          {"", true},        {"scal", true},  {"scaling", true},  {"scalingx", false}};
+    std::map<std::string, bool> expected;
+    std::map<std::string, int> fired;
+    for (const Step& step : steps) {
+        a.setBool(step.name, step.value);
+        a.setTrigger(step.name);
+        expected[step.name] = step.value;
+        ++fired[step.name];
+        for (const auto& [name, value] : expected) {
+            SCOPED_TRACE("after setting \"" + std::string(step.name) + "\", reading \"" + name + "\"");
+            EXPECT_EQ(a.getBool(name), value);
+            EXPECT_EQ(a.pendingTriggers(name), fired[name]);
+        }
+    }
+    EXPECT_FALSE(a.getBool("scali")) << "never set";
+    EXPECT_EQ(a.pendingTriggers("scali"), 0);
+    EXPECT_FALSE(a.takeTrigger("scali"));
+    for (const auto& [name, count] : fired) {
+        for (int i = 0; i < count; ++i) {
+            EXPECT_TRUE(a.takeTrigger(name)) << name;
+        }
+        EXPECT_FALSE(a.takeTrigger(name)) << name;
+    }
+}
 
 TEST_F(AnimatorTest, BobHopsOnlyWhileTheObjectMovesAndTheBoolHolds) {
     MotionSettings s;

@@ -1,3 +1,6 @@
+#include <cmath>
+#include <cstring>
+
 #include "engine/Image.h"
 #include "engine/MeshRenderer.h"
 #include "run/backgroundimagemove.h"
@@ -38,6 +41,44 @@ TEST_F(SceneryTest, CameraGlidesToItsTargetAndMainCameraKeepsDepthMinusTen) {
     other.targetx = 50.0f;
     frames(5);
     EXPECT_EQ(other.transform().position().x, 0.0f) << "speed 0 stays";
+}
+
+// A follower at rest on its target is left alone; whatever moves the target
+// on (along, or in depth) sets it gliding again, and so does being moved off.
+TEST_F(SceneryTest, AFollowerAtRestGlidesAgainWhenItsTargetMovesOrItIsMoved) {
+    GameObjectDef def;
+    def.name = "follower";
+    def.position = {1, 1, 0};
+    auto& follow = engine.createObject(def).addComponent<CamerMove>();
+    follow.targetx = 1.0f;
+    follow.speed = 6.0f;  // a tenth of a unit a frame
+    frames(2);
+    ASSERT_EQ(follow.transform().position(), (Vec3{1, 1, 0}));
+    struct Change {
+        const char* name;
+        float targetx;
+        float zpos;
+        Vec3 movedTo;  // where it is put by hand first
+    };
+    const Change changes[] = {
+        {"the target along", 1.5f, 0.0f, {1, 1, 0}},
+        {"the target in depth", 1.5f, -0.5f, {1.5f, 1, 0}},
+        {"moved off its target", 1.5f, -0.5f, {1.0f, 1, -0.5f}},
+        {"a zero's sign", 1.5f, -0.0f, {1.5f, 1, 0.0f}},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        follow.transform().setPosition(c.movedTo);
+        follow.targetx = c.targetx;
+        follow.zpos = c.zpos;
+        frames(1);
+        Vec3 now = follow.transform().position();
+        EXPECT_NE(std::memcmp(&now, &c.movedTo, sizeof now), 0) << "one step on its way";
+        frames(30);
+        now = follow.transform().position();
+        EXPECT_EQ(now, (Vec3{c.targetx, 1, c.zpos}));
+        EXPECT_EQ(std::signbit(now.z), std::signbit(c.zpos)) << "the target's own bits";
+    }
 }
 
 TEST_F(SceneryTest, HintFadesByATwelfthAFrameAndGoesAtFiveHundredths) {
