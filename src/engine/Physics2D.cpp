@@ -376,6 +376,9 @@ std::vector<std::pair<Collider2D*, Collider2D*>> Physics2D::touchingPairs() cons
 }
 
 void Physics2D::deliver() {
+    if (events_.empty()) {
+        return;
+    }
     std::vector<Event> events;
     events.swap(events_);
     for (const Event& ev : events) {
