@@ -15,44 +15,6 @@ namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
 
-// The same world stepped with and without the idle skip, the same things
-// done to both at random frames between long quiet spells: every report
-// comes at the same frame, and what a ray finds is the same after every
-// frame (a ray sees Box2D's bodies as they stand).
-TEST(PhysicsIdleStepTest, SkippingQuietFramesChangesNoReportAndNoRayHit) {
-    std::uint64_t skipped = 0;
-    for (std::uint64_t seed = 1; seed <= 24; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        SmallRunWorld skipping(true);
-        SmallRunWorld stepping(false);
-        Random random(seed);
-        for (int frame = 0; frame < 400; ++frame) {
-            // Now and then one change, sometimes two in the same frame.
-            while (random.range(0, 100) < 8) {
-                int what = random.range(0, 8);
-                float amount = random.range(0.0f, 1.0f);
-                skipping.act(what, amount);
-                stepping.act(what, amount);
-            }
-            skipping.engine.step(kStep);
-            stepping.engine.step(kStep);
-            ASSERT_EQ(skipping.log, stepping.log) << "frame " << frame;
-            for (float x : {0.35f, 1.8f, 3.5f}) {
-                auto a = skipping.engine.physics().raycastAll({x, 2.0f}, {0.0f, -1.0f});
-                auto b = stepping.engine.physics().raycastAll({x, 2.0f}, {0.0f, -1.0f});
-                ASSERT_EQ(a.size(), b.size()) << "frame " << frame << " x " << x;
-                for (std::size_t i = 0; i < a.size(); ++i) {
-                    EXPECT_EQ(a[i].object->name(), b[i].object->name());
-                    EXPECT_EQ(a[i].distance, b[i].distance);
-                }
-            }
-        }
-        EXPECT_EQ(stepping.engine.physics().idleStepsSkipped(), 0u);
-        skipped += skipping.engine.physics().idleStepsSkipped();
-    }
-    EXPECT_GT(skipped, 0u) << "the quiet spells were skipped";
-}
-
 // What happens to a body between two quiet frames is reported at the frame
 // it happened, as stepping every frame would.
 TEST(PhysicsIdleStepTest, ChangesAfterAQuietSpellAreReportedAtOnce) {
@@ -112,27 +74,26 @@ TEST(PhysicsIdleStepTest, PausedFramesAreQuietUntilSomethingChanges) {
 }
 
 // The same world stepped two ways, the same things done to both at random
-// frames, the hero walking, jumping far and resting on and in the pillars:
-// every report comes at the same frame in the same order, the same pairs
-// touch in Box2D's order, and rays meet the same things at the same
-// distances after every frame. The quick way is the default one; the other
-// puts back what it leaves out.
+// frames between quiet spells, the hero walking, jumping far and resting on
+// and in the pillars: every report comes at the same frame in the same
+// order, the same pairs touch in Box2D's order, and rays meet the same
+// things at the same distances after every frame (a ray sees Box2D's bodies
+// as they stand). The quick way is the default one; the other puts back
+// what it leaves out.
 TEST(PhysicsShortcutTest, LeavingWorkOutChangesNoReportNoTouchAndNoRayHit) {
     struct Case {
         const char* name;
         void (*full)(Physics2D&);
+        int changeChance;  // in a hundred, each frame
+        bool fullSkipsNone;
     };
     const Case cases[] = {
-        {"with Box2D's solver",
-         [](Physics2D& p) {
-             p.setSkipSolver(false);
-         }},
-        {"with every body awake at every step",
-         [](Physics2D& p) {
-             p.setSleepStill(false);
-         }},
+        {"with every frame stepped", [](Physics2D& p) { p.setSkipIdleSteps(false); }, 8, true},
+        {"with Box2D's solver", [](Physics2D& p) { p.setSkipSolver(false); }, 20, false},
+        {"with every body awake at every step", [](Physics2D& p) { p.setSleepStill(false); }, 20, false},
     };
     for (const Case& c : cases) {
+        std::uint64_t skipped = 0;
         for (std::uint64_t seed = 1; seed <= 24; ++seed) {
             SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
             SmallRunWorld quick(true);
@@ -147,7 +108,8 @@ TEST(PhysicsShortcutTest, LeavingWorkOutChangesNoReportNoTouchAndNoRayHit) {
                 return pairs;
             };
             for (int frame = 0; frame < 400; ++frame) {
-                while (random.range(0, 100) < 20) {
+                // Now and then one change, sometimes two in the same frame.
+                while (random.range(0, 100) < c.changeChance) {
                     int what = random.range(0, 8);
                     float amount = random.range(0.0f, 1.0f);
                     quick.act(what, amount);
@@ -167,7 +129,12 @@ TEST(PhysicsShortcutTest, LeavingWorkOutChangesNoReportNoTouchAndNoRayHit) {
                     }
                 }
             }
+            if (c.fullSkipsNone) {
+                EXPECT_EQ(full.engine.physics().idleStepsSkipped(), 0u);
+            }
+            skipped += quick.engine.physics().idleStepsSkipped();
         }
+        EXPECT_GT(skipped, 0u) << c.name << ": the quiet spells were skipped";
     }
 }
 
