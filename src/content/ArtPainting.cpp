@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace pillars {
 namespace {
 
@@ -9,10 +14,20 @@ namespace {
 // painters, for the skies that the first frame waits for.
 constexpr int kBands = 4;
 
+// Lowers the calling thread's priority (on Linux a thread's nice value is its
+// own). Painters at the normal priority beside the window's start made
+// SDL's video start and the renderer's 5 to 9 ms longer under Xvfb on a
+// shared machine; at nice 10 they still take every idle core.
+void behindOtherThreads() {
+#if defined(__linux__)
+    setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+#endif
+}
+
 }  // namespace
 
-ArtPainting::ArtPainting(std::vector<ArtJob> jobs, unsigned workers)
-    : jobs_(std::move(jobs)), ready_(jobs_.size(), false), taken_(jobs_.size(), false) {
+ArtPainting::ArtPainting(std::vector<ArtJob> jobs, unsigned workers, WorkerPriority priority)
+    : jobs_(std::move(jobs)), ready_(jobs_.size(), false), taken_(jobs_.size(), false), priority_(priority) {
     for (std::size_t j = 0; j < jobs_.size(); ++j) {
         partsFrom_.push_back(parts_.size());
         const int rows = jobs_[j].rows;
@@ -53,6 +68,9 @@ std::optional<std::size_t> ArtPainting::firstWaiting() const {
 }
 
 void ArtPainting::work() {
+    if (priority_ == WorkerPriority::Background) {
+        behindOtherThreads();
+    }
     std::unique_lock lock(mutex_);
     while (!stopping_) {
         std::optional<std::size_t> next = firstWaiting();
