@@ -1,6 +1,7 @@
 #include "content/ArtPainting.h"
 
 #include <algorithm>
+#include <system_error>
 
 #if defined(__linux__)
 #include <sys/resource.h>
@@ -13,6 +14,12 @@ namespace {
 // Bands of a picture painted in parts: about as many as there are
 // painters, for the skies that the first frame waits for.
 constexpr int kBands = 4;
+
+#if defined(__EMSCRIPTEN__)
+constexpr bool kWorkersStartWorkers = false;
+#else
+constexpr bool kWorkersStartWorkers = true;
+#endif
 
 // Lowers the calling thread's priority (on Linux a thread's nice value is its
 // own). Painters at the normal priority beside the window's start made
@@ -42,9 +49,34 @@ ArtPainting::ArtPainting(std::vector<ArtJob> jobs, unsigned workers, WorkerPrior
     }
     partsFrom_.push_back(parts_.size());
     const auto n = std::min<std::size_t>(workers, parts_.size());
-    workers_.reserve(n);
-    for (std::size_t t = 0; t < n; ++t) {
-        workers_.emplace_back([this] { work(); });
+    if (n == 0) {
+        return;
+    }
+    auto startOthers = [this, n] {
+        try {
+            others_.reserve(n - 1);
+            for (std::size_t t = 1; t < n; ++t) {
+                others_.emplace_back([this] { work(); });
+            }
+        } catch (const std::system_error&) {
+            // Fewer threads paint it all the same.
+        }
+    };
+    // The first worker starts the others: starting eight threads took the
+    // caller 0.6 ms, which a window's start need not wait for. Not in the
+    // browser, where a thread is started by the page's own thread, which
+    // a worker would wait for while the page waits for the painting.
+    first_ = std::thread([this, startOthers] {
+        if (priority_ == WorkerPriority::Background) {
+            behindOtherThreads();
+        }
+        if (kWorkersStartWorkers) {
+            startOthers();
+        }
+        work();
+    });
+    if (!kWorkersStartWorkers) {
+        startOthers();
     }
 }
 
@@ -53,7 +85,11 @@ ArtPainting::~ArtPainting() {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    for (std::thread& t : workers_) {
+    // The first worker is done with `others_` once it has ended.
+    if (first_.joinable()) {
+        first_.join();
+    }
+    for (std::thread& t : others_) {
         t.join();
     }
 }
@@ -68,9 +104,7 @@ std::optional<std::size_t> ArtPainting::firstWaiting() const {
 }
 
 void ArtPainting::work() {
-    if (priority_ == WorkerPriority::Background) {
-        behindOtherThreads();
-    }
+    // Threads begun by a background worker share its priority already.
     std::unique_lock lock(mutex_);
     while (!stopping_) {
         std::optional<std::size_t> next = firstWaiting();

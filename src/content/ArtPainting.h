@@ -77,7 +77,9 @@ private:
     bool stopping_ = false;
     mutable std::mutex mutex_;
     std::condition_variable finished_;
-    std::vector<std::thread> workers_;
+    std::thread first_;
+    // Started by the first worker.
+    std::vector<std::thread> others_;
 };
 
 }  // namespace pillars
