@@ -279,13 +279,12 @@ private:
 };
 
 // The floor: SDL opening a window of the same size, uploading the game's
-// pictures as textures (painted beforehand: the painting is ours), drawing
-// each of them once at its own size, blended, then making and drawing the
-// texts of the game's first frame with SDL_ttf alone (`BareTexts`), in the
-// one picture shown, and closing. A window that only clears skips the
-// texture upload and the software renderer's first textured draw, which
-// every window that shows a picture pays; one without the texts skips
-// FreeType's work, which is no more ours than the upload is.
+// pictures as textures (painted beforehand: the painting is ours), reading
+// the window's first events, drawing each picture once at its own size,
+// blended, then making and drawing the texts of the game's first frame
+// with SDL_ttf alone (`BareTexts`), in the one picture shown, and closing. A window that only clears skips
+// the texture upload and the software renderer's first textured draw, which every window that shows a picture
+// pays; one without the texts skips FreeType's work, which is no more ours than the upload is.
 bool bareWindowFirstFrame(const std::vector<PaintedArt>& art, const std::vector<TextRequest>& texts,
                           const std::string& fontFile, std::string& problem) {
     SDL_InitSubSystem(SDL_INIT_VIDEO);
@@ -312,6 +311,13 @@ bool bareWindowFirstFrame(const std::vector<PaintedArt>& art, const std::vector<
             SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
             textures.push_back(t);
         }
+    }
+    // A window's first events (shown, exposed, the focus gained, with the
+    // keyboard's state read anew for it) are read before its first picture,
+    // as any SDL program must read them: the game's first frame reads them
+    // too.
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
     }
     if (drawn) {
         SDL_SetRenderDrawColor(r, 10, 10, 16, 255);

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <future>
 #include <iterator>
 #include <ostream>
@@ -41,6 +42,7 @@
 #include "sdl/SdlWindow.h"
 #include "storage/PreferencePath.h"
 #include "storage/PreferenceStore.h"
+#include "storage/SavedFiles.h"
 
 namespace pillars {
 namespace {
@@ -186,9 +188,14 @@ public:
 private:
     FrameOutcome fixedFrame();
     FrameOutcome realTimeFrame();
+    // The game area's height before the window tells it.
+    float guessedHeight() const {
+        return static_cast<float>(letterbox(options_.width, options_.height, kAspect).h);
+    }
     bool playing() const {
         return !window_->closeRequested() && !engine_->quitRequested() && quit_->received() == 0;
     }
+    void openStore();
     void repaintIfNeeded();
     bool uploadNow(const std::string& name);
     void uploadFinishedArt();
@@ -249,40 +256,75 @@ int WindowSession::start(std::ostream& err) {
     quit_.emplace();
     leaveQuitSignalsToTheGame();
 
-    // A store that cannot be opened ends the game before anything is painted.
-    try {
-        // Saves go to disk on the store's thread: no frame waits for them.
-        store_.emplace(options_.prefsPath ? *options_.prefsPath : defaultPreferencePath(),
-                       PreferenceStore::OpenOptions{.saveOnThread = true});
-    } catch (const PreferenceStoreError& e) {
-        PrefsCommand::explainRefusal(e, "pillars", options_.prefsPath, err);
-        return kFailed;
+    // A store that cannot be opened ends the game before anything is shown.
+    // It opens on a thread while SDL starts its video and opens the window,
+    // hidden until the store said yes: a second copy of the game, which the
+    // store turns away, shows no window. The painters start only after it.
+    // In the browser, where the store's files live on the page's thread, it
+    // opens here, before the window, as it must.
+    const bool storeBesideWindow = storeThreadsAvailable();
+    std::future<void> storeOpening =
+        std::async(storeBesideWindow ? std::launch::async : std::launch::deferred, [this] { openStore(); });
+    if (!storeBesideWindow) {
+        storeOpening.wait();
     }
-    addMergeRules(*store_);
-
-    // The pictures are painted while the window opens and the font is
-    // found; the first frame waits only for those it draws.
-    const float guessedHeight = static_cast<float>(letterbox(options_.width, options_.height, kAspect).h);
-    const bool helped = options_.art != WindowGameOptions::ArtLoading::WhenDrawn;
-    painting_.emplace(gameArt(guessedHeight), helped ? paintThreads() : 0u);
-    font_ = std::async(std::launch::async, [] { return findFontFile(); });
+    std::exception_ptr storeFailed;
+    auto storeOpened = [&storeOpening, &storeFailed] {
+        try {
+            storeOpening.get();
+        } catch (...) {
+            storeFailed = std::current_exception();
+        }
+        return !storeFailed;
+    };
 
     fixedFrames_ = options_.frames.has_value();
+    std::optional<std::string> windowFailed;
     try {
         WindowOptions w;
         w.width = options_.width;
         w.height = options_.height;
+        w.hidden = storeBesideWindow;
         // Pictures for a file come at the game's pace, not the display's.
         w.vsync = !fixedFrames_;
+        // The pictures are painted, and the font found, while the window's
+        // renderer starts; the first frame waits only for the pictures it
+        // draws. Not before the window: painters at work while SDL started
+        // its video and opened the window made that 7 to 10 ms longer.
+        w.opened = [this, &storeOpened] {
+            if (!storeOpened()) {
+                return;
+            }
+            const bool helped = options_.art != WindowGameOptions::ArtLoading::WhenDrawn;
+            painting_.emplace(gameArt(guessedHeight()), helped ? paintThreads() : 0u,
+                              ArtPainting::WorkerPriority::Background);
+            font_ = std::async(std::launch::async, [] { return findFontFile(); });
+        };
         window_.emplace(w, kAspect);
     } catch (const WindowError& e) {
-        err << "pillars: " << e.what() << "\n";
+        windowFailed = e.what();
+    }
+    if (storeOpening.valid()) {
+        storeOpened();
+    }
+    if (storeFailed) {
+        window_.reset();
+        try {
+            std::rethrow_exception(storeFailed);
+        } catch (const PreferenceStoreError& e) {
+            PrefsCommand::explainRefusal(e, "pillars", options_.prefsPath, err);
+            return kFailed;
+        }
+    }
+    if (windowFailed) {
+        err << "pillars: " << *windowFailed << "\n";
         return kFailed;
     }
+    window_->show();
 
     renderer_.emplace(window_->renderer(), font_.get(), kAspect);
     renderer_->recordTexts(options_.textsMade);
-    paintedFor_ = guessedHeight;
+    paintedFor_ = guessedHeight();
     renderer_->setArtHeight(paintedFor_);
     if (options_.art == WindowGameOptions::ArtLoading::BeforeFirstFrame) {
         std::vector<PaintedArt> art = painting_->takeAll();
@@ -344,6 +386,13 @@ int WindowSession::start(std::ostream& err) {
         clock_.emplace(0.25f);
     }
     return kStarted;
+}
+
+void WindowSession::openStore() {
+    // Saves go to disk on the store's thread: no frame waits for them.
+    store_.emplace(options_.prefsPath ? *options_.prefsPath : defaultPreferencePath(),
+                   PreferenceStore::OpenOptions{.saveOnThread = true});
+    addMergeRules(*store_);
 }
 
 void WindowSession::repaintIfNeeded() {

@@ -1,6 +1,12 @@
 #include "content/ArtPainting.h"
 
 #include <algorithm>
+#include <system_error>
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 namespace pillars {
 namespace {
@@ -9,10 +15,26 @@ namespace {
 // painters, for the skies that the first frame waits for.
 constexpr int kBands = 4;
 
+#if defined(__EMSCRIPTEN__)
+constexpr bool kWorkersStartWorkers = false;
+#else
+constexpr bool kWorkersStartWorkers = true;
+#endif
+
+// Lowers the calling thread's priority (on Linux a thread's nice value is its
+// own). Painters at the normal priority beside the window's start made
+// SDL's video start and the renderer's 5 to 9 ms longer under Xvfb on a
+// shared machine; at nice 10 they still take every idle core.
+void behindOtherThreads() {
+#if defined(__linux__)
+    setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+#endif
+}
+
 }  // namespace
 
-ArtPainting::ArtPainting(std::vector<ArtJob> jobs, unsigned workers)
-    : jobs_(std::move(jobs)), ready_(jobs_.size(), false), taken_(jobs_.size(), false) {
+ArtPainting::ArtPainting(std::vector<ArtJob> jobs, unsigned workers, WorkerPriority priority)
+    : jobs_(std::move(jobs)), ready_(jobs_.size(), false), taken_(jobs_.size(), false), priority_(priority) {
     for (std::size_t j = 0; j < jobs_.size(); ++j) {
         partsFrom_.push_back(parts_.size());
         const int rows = jobs_[j].rows;
@@ -27,9 +49,34 @@ ArtPainting::ArtPainting(std::vector<ArtJob> jobs, unsigned workers)
     }
     partsFrom_.push_back(parts_.size());
     const auto n = std::min<std::size_t>(workers, parts_.size());
-    workers_.reserve(n);
-    for (std::size_t t = 0; t < n; ++t) {
-        workers_.emplace_back([this] { work(); });
+    if (n == 0) {
+        return;
+    }
+    auto startOthers = [this, n] {
+        try {
+            others_.reserve(n - 1);
+            for (std::size_t t = 1; t < n; ++t) {
+                others_.emplace_back([this] { work(); });
+            }
+        } catch (const std::system_error&) {
+            // Fewer threads paint it all the same.
+        }
+    };
+    // The first worker starts the others: starting eight threads took the
+    // caller 0.6 ms, which a window's start need not wait for. Not in the
+    // browser, where a thread is started by the page's own thread, which
+    // a worker would wait for while the page waits for the painting.
+    first_ = std::thread([this, startOthers] {
+        if (priority_ == WorkerPriority::Background) {
+            behindOtherThreads();
+        }
+        if (kWorkersStartWorkers) {
+            startOthers();
+        }
+        work();
+    });
+    if (!kWorkersStartWorkers) {
+        startOthers();
     }
 }
 
@@ -38,7 +85,11 @@ ArtPainting::~ArtPainting() {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    for (std::thread& t : workers_) {
+    // The first worker is done with `others_` once it has ended.
+    if (first_.joinable()) {
+        first_.join();
+    }
+    for (std::thread& t : others_) {
         t.join();
     }
 }
@@ -53,6 +104,7 @@ std::optional<std::size_t> ArtPainting::firstWaiting() const {
 }
 
 void ArtPainting::work() {
+    // Threads begun by a background worker share its priority already.
     std::unique_lock lock(mutex_);
     while (!stopping_) {
         std::optional<std::size_t> next = firstWaiting();

@@ -20,9 +20,14 @@ namespace pillars {
 // the threads share.
 class ArtPainting {
 public:
+    // Background workers give way to the other threads whenever the cores
+    // are all busy: for painting ahead while the caller has other work (a
+    // window opening), not for a painting it waits for whole.
+    enum class WorkerPriority { Normal, Background };
+
     // Starts `workers` threads (no more than there are jobs); with none,
     // each picture is painted by the thread that takes it.
-    ArtPainting(std::vector<ArtJob> jobs, unsigned workers);
+    ArtPainting(std::vector<ArtJob> jobs, unsigned workers, WorkerPriority priority = WorkerPriority::Normal);
     // Pictures not begun are never painted; those under way are finished
     // and dropped.
     ~ArtPainting();
@@ -68,10 +73,13 @@ private:
     std::vector<bool> ready_;
     std::vector<bool> taken_;
     std::size_t takenCount_ = 0;
+    WorkerPriority priority_;
     bool stopping_ = false;
     mutable std::mutex mutex_;
     std::condition_variable finished_;
-    std::vector<std::thread> workers_;
+    std::thread first_;
+    // Started by the first worker.
+    std::vector<std::thread> others_;
 };
 
 }  // namespace pillars

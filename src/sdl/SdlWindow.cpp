@@ -284,6 +284,9 @@ SdlWindow::SdlWindow(const WindowOptions& options, float aspect) : aspect_(aspec
         throw WindowError("no window: " + why);
     }
     SDL_SetWindowMinimumSize(window_, 180, 320);
+    if (options.opened) {
+        options.opened();
+    }
     Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     if (!options.software) {
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
@@ -304,6 +307,8 @@ SdlWindow::SdlWindow(const WindowOptions& options, float aspect) : aspect_(aspec
     SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
     updateGeometry();
 }
+
+void SdlWindow::show() { SDL_ShowWindow(window_); }
 
 void SdlWindow::openPads() {
     if (padsTried_) {

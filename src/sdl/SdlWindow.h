@@ -83,6 +83,10 @@ struct WindowOptions {
     bool vsync = true;
     // Only SDL's software renderer, even where a GPU is present.
     bool software = false;
+    // Called once the window is open, before its renderer starts (tens of
+    // milliseconds where GL is drawn in software): work begun there runs
+    // beside the renderer's start without slowing SDL's own.
+    std::function<void()> opened;
 };
 
 // A resizable window with an SDL renderer at the drawable (high-DPI) size:
@@ -102,6 +106,9 @@ public:
     SDL_Renderer* renderer() const { return renderer_; }
     const std::string& rendererName() const { return rendererName_; }
     bool software() const { return software_; }
+
+    // Shows a window opened hidden.
+    void show();
 
     // Starts listening for game controllers; those already plugged in
     // arrive at the next poll. Looking through the devices takes a

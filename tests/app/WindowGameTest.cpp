@@ -1,6 +1,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -116,6 +117,45 @@ TEST_F(WindowGameTest, NothingOpensForABadScriptOrAnUnwritableScreenshot) {
     options_.input.reset();
     options_.screenshot = dir_ / "no-such-folder" / "shot.png";
     EXPECT_EQ(runWindowGame(options_, out_, err_), 1);
+}
+
+// The store opens beside the window: a store held by another game still
+// turns this one away before its first picture, whatever the window does,
+// and a window that cannot open is still named when the store is free.
+TEST_F(WindowGameTest, AHeldStoreOrAMissingDisplayEndsTheStartBeforeAnyPicture) {
+    struct Case {
+        const char* what;
+        bool storeHeld;
+        const char* videoDriver;
+        const char* message;
+    };
+    const std::string refusal = "another pillars (process " + std::to_string(::getpid()) + ") has it open";
+    const Case cases[] = {
+        {"a second copy", true, "dummy", refusal.c_str()},
+        {"a second copy without a display", true, "no-such-driver", refusal.c_str()},
+        {"no display", false, "no-such-driver", "pillars: no video"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        std::optional<PreferenceStore> other;
+        if (c.storeHeld) {
+            other.emplace(*options_.prefsPath);
+        }
+        setenv("SDL_VIDEODRIVER", c.videoDriver, 1);
+        options_.frames = 1;
+        options_.screenshot = dir_ / "shot.png";
+        err_.str("");
+        EXPECT_EQ(runWindowGame(options_, out_, err_), 1);
+        EXPECT_NE(err_.str().find(c.message), std::string::npos) << err_.str();
+        EXPECT_FALSE(fs::exists(*options_.screenshot));
+        if (c.storeHeld) {
+            // Nothing of the refused game's reached the store.
+            other.reset();
+            EXPECT_FALSE(PreferenceStore(*options_.prefsPath).has("firsttime"));
+        }
+    }
 }
 
 TEST_F(WindowGameTest, ASignalToEndClosesTheGameSavedWithTheShellsStatus) {
