@@ -62,15 +62,22 @@ bool isStamped(const std::string& moved, const std::string& name) {
     return true;
 }
 
-// A display that is named but not there: the window game gets as far as
-// opening its window, so every check it makes before that is reached.
+// A display that is named but not there, and a video driver SDL does not
+// have: the window game gets as far as opening its window (which opens
+// beside the store), so every check it makes before that is reached, and
+// SDL gives up at once instead of loading the display's libraries, which
+// leave what they allocated behind when SDL lets them go.
 class NoSuchDisplay {
 public:
-    NoSuchDisplay() : display_("DISPLAY", ":7391"), wayland_("WAYLAND_DISPLAY", nullptr) {}
+    NoSuchDisplay()
+        : display_("DISPLAY", ":7391"),
+          wayland_("WAYLAND_DISPLAY", nullptr),
+          driver_("SDL_VIDEODRIVER", "no-such-driver") {}
 
 private:
     EnvironmentOverride display_;
     EnvironmentOverride wayland_;
+    EnvironmentOverride driver_;
 };
 
 using AppTest = test::CommandTest;
