@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/NamedEntry.h"
 #include "core/Vec.h"
 #include "engine/Component.h"
 
@@ -51,13 +52,13 @@ class Animator : public ComponentBase<Animator> {
 public:
     // Found by the name as given, with no text made for it: a growing stick
     // sets its flag every frame. A text is made only for a name new here.
-    void setBool(std::string_view name, bool value) { entry(bools_, name) = value; }
+    void setBool(std::string_view name, bool value) { entryNamed(bools_, name) = value; }
     bool getBool(std::string_view name) const {
         auto it = bools_.find(name);
         return it != bools_.end() && it->second;
     }
     // A trigger stays set until the animation takes it.
-    void setTrigger(std::string_view name) { ++entry(triggers_, name); }
+    void setTrigger(std::string_view name) { ++entryNamed(triggers_, name); }
     // How many times the trigger fired and was not yet taken.
     int pendingTriggers(std::string_view name) const {
         auto it = triggers_.find(name);
@@ -84,15 +85,6 @@ public:
     const Motion& motion() const { return motion_; }
 
 private:
-    template <class V>
-    static V& entry(std::map<std::string, V, std::less<>>& values, std::string_view name) {
-        auto it = values.lower_bound(name);
-        if (it == values.end() || it->first != name) {
-            it = values.emplace_hint(it, std::string(name), V{});
-        }
-        return it->second;
-    }
-
     std::map<std::string, bool, std::less<>> bools_;
     std::map<std::string, int, std::less<>> triggers_;
     MotionSettings settings_;

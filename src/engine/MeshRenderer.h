@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/NamedEntry.h"
 #include "core/Vec.h"
 #include "engine/Component.h"
 
@@ -20,13 +21,7 @@ public:
         auto it = offsets_.find(property);
         return it == offsets_.end() ? Vec2{} : it->second;
     }
-    void setTextureOffset(std::string_view property, Vec2 offset) {
-        auto it = offsets_.lower_bound(property);
-        if (it == offsets_.end() || it->first != property) {
-            it = offsets_.emplace_hint(it, std::string(property), Vec2{});
-        }
-        it->second = offset;
-    }
+    void setTextureOffset(std::string_view property, Vec2 offset) { entryNamed(offsets_, property) = offset; }
 
 private:
     std::map<std::string, Vec2, std::less<>> offsets_;

@@ -532,33 +532,32 @@ void Physics2D::castThroughTree(Vec2 origin, Vec2 dir, float reach, float origin
         note({Box2DCall::Kind::QueryPoint, false, 0, origin.x, origin.y});
     }
     for (b2Fixture* f : inside.fixtures) {
-        rayReports_.push_back(RayReport{f, origin, Vec2{-dir.x, -dir.y}, 0.0f, orderOf(f)});
+        rayReports_.push_back(RayReport{f, origin, Vec2{-dir.x, -dir.y}, 0.0f, 0});
     }
 
     struct RayAll : b2RayCastCallback {
-        std::vector<b2Fixture*>* inside;
-        std::vector<std::pair<b2Fixture*, b2Vec2>> met;
-        std::vector<std::pair<b2Vec2, float>> where;
+        const std::vector<b2Fixture*>* inside;
+        std::vector<RayReport>* reports;
+        float reach;
         float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal,
                             float fraction) override {
             if (std::find(inside->begin(), inside->end(), fixture) == inside->end()) {
-                met.emplace_back(fixture, normal);
-                where.emplace_back(point, fraction);
+                reports->push_back(RayReport{fixture, Vec2{point.x, point.y}, Vec2{normal.x, normal.y},
+                                             fraction * reach, 0});
             }
             return 1.0f;
         }
     } ray;
     ray.inside = &inside.fixtures;
+    ray.reports = &rayReports_;
+    ray.reach = reach;
     const Vec2 end = origin + dir * reach;
     if (reach > 0.0f) {
         world_->RayCast(&ray, b2Vec2(origin.x, origin.y), b2Vec2(end.x, end.y));
         note({Box2DCall::Kind::RayCast, false, 0, origin.x, origin.y, end.x, end.y});
     }
-    for (std::size_t i = 0; i < ray.met.size(); ++i) {
-        auto [f, normal] = ray.met[i];
-        auto [point, fraction] = ray.where[i];
-        rayReports_.push_back(
-            RayReport{f, Vec2{point.x, point.y}, Vec2{normal.x, normal.y}, fraction * reach, orderOf(f)});
+    for (RayReport& r : rayReports_) {
+        r.order = orderOf(r.fixture);
     }
 }
 

@@ -63,8 +63,9 @@ void Transform::setRotation(Quat world) {
 }
 
 Vec3 Transform::transformPoint(Vec3 local) const {
-    const World& w = world();
-    return w.position + w.rotation * scaled(w.scale, local);
+    Vec3 out;
+    transformPoints(&local, &out, 1);
+    return out;
 }
 
 void Transform::transformPoints(const Vec3* local, Vec3* out, std::size_t count) const {
