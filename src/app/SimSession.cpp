@@ -139,6 +139,8 @@ int runSimSession(const SimSession& session, const std::optional<fs::path>& pref
             frameTimesFailed = true;
         }
         summary.readGame(engine);
+        // A run still going ends here, while the services can take its report.
+        engine.closeScene();
         engine.setInputBackend(nullptr);
         engine.input().setObserver({});
     }

@@ -557,6 +557,8 @@ int WindowSession::finish(std::ostream& err) {
     if (!fixedFrames_) {
         log::line("window: closed");
     }
+    // A run still going ends here, while the services can take its report.
+    engine_->closeScene();
     engine_->setRenderer(nullptr);
     engine_->setInputBackend(nullptr);
     engine_->setAudio(nullptr);

@@ -34,6 +34,8 @@ Transform& childAt(const Transform& parent, std::size_t index) {
 
 }  // namespace
 
+void player::start() { playing_ = true; }
+
 void player::update() {
     Engine& e = engine();
     float dt = e.time().deltaTime();
@@ -122,6 +124,20 @@ void player::fail() {
     isfailed = true;
     playpanel->setActive(false);
     failpanel->setActive(true);
+}
+
+void player::onDestroy() {
+    const Gamemanager1* manager = GM.get();
+    if (!playing_ || isfailed || manager == nullptr) {
+        return;
+    }
+    log::line("run left");
+    Prefs prefs(engine().preferences());
+    // A run left before it scored sets no first best.
+    if (manager->socre > 0 || prefs.has(keys::best)) {
+        applyBestScore(prefs, manager->socre);
+        prefs.save();
+    }
 }
 
 Task player::resetstick(ObjectRef point) {

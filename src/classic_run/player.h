@@ -36,14 +36,21 @@ public:
     ObjectRef failpanel;
     Ref<Animator> anim;
 
+    void start() override;
     void update() override;
     void onCollisionEnter2D(const Collision2D& collision) override;
+    // A run left before it failed (back to the menu, a restart, a quit)
+    // ends here: its best is kept, without the fail panel.
+    void onDestroy() override;
 
     // Ends the run. Safe to run again during the same fall: each run gives
     // the same stored best, label and panels.
     void fail();
 
     Task resetstick(ObjectRef point);
+
+private:
+    bool playing_ = false;
 };
 
 }  // namespace pillars

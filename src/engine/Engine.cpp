@@ -167,7 +167,16 @@ void Engine::loadSceneNow(std::string_view name) {
     switchScene(*scene);
 }
 
-void Engine::switchScene(const SceneInfo& scene) {
+void Engine::closeScene() {
+    if (active_ == nullptr) {
+        return;
+    }
+    unloadScene();
+    active_ = nullptr;
+    requested_ = nullptr;
+}
+
+void Engine::unloadScene() {
     std::vector<GameObject*> roots;
     for (GameObject* o : objects_) {
         if (o->transform().parent() == nullptr && !o->persistent_) {
@@ -180,6 +189,10 @@ void Engine::switchScene(const SceneInfo& scene) {
     if (active_ != nullptr && preferences_ != nullptr) {
         preferences_->flush();
     }
+}
+
+void Engine::switchScene(const SceneInfo& scene) {
+    unloadScene();
     active_ = &scene;
     ++sceneSerial_;
     runGuarded("building", "scene " + scene.name, [&] { scene.build(*this); });

@@ -116,6 +116,10 @@ public:
     int activeBuildPosition() const { return active_ != nullptr ? active_->buildPosition : -1; }
     // Loads the scene now, outside the frame (start-up and tests).
     void loadSceneNow(std::string_view name);
+    // Takes the loaded scene down now, outside the frame, as a switch does,
+    // and loads nothing after it: the game's end, before its outside
+    // services go, so that what the scene reports as it goes reaches them.
+    void closeScene();
 
     // The one shared instance of a class (see SharedInstance.h).
     Component* sharedInstance(std::type_index type) const;
@@ -223,6 +227,7 @@ private:
     void sweep();
     void destroyNow(const std::vector<GameObject*>& roots);
     void switchScene(const SceneInfo& scene);
+    void unloadScene();
     void dispatchButtons();
     void render();
     // The hook's name is measured where the literal is, not on every call.

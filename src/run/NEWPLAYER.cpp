@@ -12,6 +12,7 @@
 #include "engine/Camera.h"
 #include "engine/Collider2D.h"
 #include "engine/Engine.h"
+#include "engine/SharedInstance.h"
 #include "engine/TextLabel.h"
 #include "prefs/Prefs.h"
 #include "prefs/SoundSetting.h"
@@ -36,6 +37,7 @@ void NEWPLAYER::start() {
     Prefs prefs(engine().preferences());
     cherrycount = prefs.readInt(keys::cherry);
     engine().audio().setMasterVolume(soundIsOn(prefs) ? 1.0f : 0.0f);
+    playing_ = true;
 }
 
 void NEWPLAYER::update() {
@@ -155,22 +157,14 @@ void NEWPLAYER::failfunction() {
     if (ended_) {
         return;
     }
-    ended_ = true;
-    cancelInvoke("failfunction");
-    cancelInvoke("ReviveActivation");
-    cancelInvoke("GiveRevive");
     isfaling = true;
     cameraani->setEnabled(true);
     log::line("fail function");
     ofsetscript->setEnabled(false);
-
     Prefs prefs(engine().preferences());
-    std::int32_t best = applyBestScore(prefs, GM->socre);
     prefs.writeInt(keys::cherry, cherrycount);
     cherrycount = prefs.readInt(keys::cherry);
-    // The best score and the bones are on disk once a run ends, so a crash or
-    // a killed game later on never takes them back.
-    prefs.save();
+    std::int32_t best = closeRun(false);
 
     engine().destroy(gameObject(), 2.0f);
     GM->newstick->rotationangle = -180.0f;
@@ -178,12 +172,48 @@ void NEWPLAYER::failfunction() {
     RevivePanel->setActive(false);
     failpanel->setActive(true);
     highestscore->setText(std::to_string(best));
-    if (AdsManager* ads = AdsManager::Instance(engine())) {
-        ads->LogEvent("Player_Has_Reached_at_" + std::to_string(best));
-    }
     if (ADCalling* calling = ADCalling::Instance(engine())) {
         calling->GameFailPanel();
     }
+}
+
+void NEWPLAYER::onDestroy() {
+    // Destroyed 2 s after its end, a hero has nothing left to do; one whose
+    // run is cut short (left, restarted, quit, or during the half second
+    // between a crash and its end) ends it now, with no panel and no ad on a
+    // screen that is going.
+    if (!playing_ || ended_) {
+        return;
+    }
+    log::line("run left");
+    closeRun(true);
+}
+
+std::int32_t NEWPLAYER::closeRun(bool left) {
+    ended_ = true;
+    cancelInvoke("failfunction");
+    cancelInvoke("ReviveActivation");
+    cancelInvoke("GiveRevive");
+    // The score as the player saw it. (As a scene goes, every object of it is
+    // still there until the last has been told.)
+    const Gamemanager1* manager = GM.get();
+    std::int32_t score = manager != nullptr ? manager->socre : 0;
+
+    // The bones are in the store since they last changed. A run left before
+    // it scored sets no first best: only one that ended or scored does.
+    Prefs prefs(engine().preferences());
+    std::int32_t best = left && score == 0 && !prefs.has(keys::best) ? 0 : applyBestScore(prefs, score);
+    // The best score and the bones are on disk once a run ends, so a crash or
+    // a killed game later on never takes them back.
+    prefs.save();
+
+    // Only a live ad manager: when the whole game is torn down it may have
+    // gone before the hero.
+    AdsManager* ads = SharedInstance<AdsManager>::get(engine());
+    if (ads != nullptr && ads->isActiveAndEnabled()) {
+        ads->LogEvent("Player_Has_Reached_at_" + std::to_string(best));
+    }
+    return best;
 }
 
 void NEWPLAYER::ReviveActivation() {
@@ -232,7 +262,7 @@ void NEWPLAYER::AccessReward() {
 void NEWPLAYER::GiveRevive() {
     // Only a hero waiting at the revive panel is revived: not one whose run is
     // over, and not twice for one fall.
-    if (ended_ || !RevivePanel->activeSelf()) {
+    if (ended_ || !RevivePanel.alive() || !RevivePanel->activeSelf()) {
         return;
     }
     log::line("in Revive Function");

@@ -57,8 +57,13 @@ public:
     void onCollisionEnter2D(const Collision2D& collision) override;
     void onTriggerEnter2D(Collider2D& other) override;
     void onTriggerExit2D(Collider2D& other) override;
+    // A run left before its end (back to the menu, a restart, a quit) ends
+    // here: its best is kept and its end reported, without the fail panel.
+    void onDestroy() override;
 
     void failfunction();
+    // The run has ended, whichever way: nothing ends it again or revives it.
+    bool runEnded() const { return ended_; }
     void ReviveActivation();
     void Showmessage(const std::string& msg);
     void ReviveWithBones();
@@ -75,9 +80,16 @@ private:
     void storeBones();
     bool pastStickEnd() const;
     Task armStickAfterTouch(ObjectRef obj);
+    // What every end of a run does once, `left` or ended in play: the best
+    // stored and the store on disk, the analytics event sent. Returns the
+    // stored best.
+    std::int32_t closeRun(bool left);
 
     // The run has ended: nothing may end it again or revive it.
     bool ended_ = false;
+    // The hero has started playing a run (a hero switched off, as the
+    // classic run's, never does, and has no run to end).
+    bool playing_ = false;
     // A revive is on offer (scheduled or on screen) for the current fall.
     bool reviveOffered_ = false;
     ShownNumber shownBones_;

@@ -130,6 +130,28 @@ TEST_F(SimCommandTest, BestComesFromTheStoreAndTheStoreIsSavedAtTheEnd) {
     EXPECT_EQ(run({"prefs", "get", "cherry", "--prefs", store}).out, "0\n");
 }
 
+// A session that ends in the middle of a run, as a closed game does, ends
+// that run: its score is the best on disk and its end is reported once.
+TEST_F(SimCommandTest, ARunStillGoingAtTheEndKeepsItsBestAndReportsItsEnd) {
+    const fs::path events = dir_ / "analytics.jsonl";
+    Outcome result = sim(
+        {"--autoplay", "--skill", "1", "--scene", "play", "--seconds", "40", "--analytics", events.string()});
+    ASSERT_EQ(result.code, 0) << result.err;
+    std::map<std::string, std::string> got = asMap(summaryOf(result.err));
+    ASSERT_NE(got["score"], "0") << "a perfect player scores";
+    EXPECT_EQ(got["best"], got["score"]) << result.err;
+    std::vector<std::string> ends;
+    for (const std::string& line : linesOf(readBytes(events))) {
+        if (line.find("Player_Has_Reached_at_") != std::string::npos) {
+            ends.push_back(line);
+        }
+    }
+    ASSERT_EQ(ends.size(), 1u) << readBytes(events);
+    EXPECT_NE(ends[0].find("\"Player_Has_Reached_at_" + got["score"] + "\""), std::string::npos) << ends[0];
+    const std::vector<std::string> logged = linesOf(result.out);
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), "run left"), 1);
+}
+
 TEST_F(SimCommandTest, StandardOutputIsTheGameLogAndNothingElse) {
     testing::internal::CaptureStderr();
     std::vector<LogLine> logged;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,15 @@ std::size_t count(const std::vector<std::string>& lines, const std::string& line
     return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
 }
 
+// The end of the session ends the run still going: its last lines, which
+// come wherever the session stopped.
+void dropSessionEnd(std::vector<std::string>& lines) {
+    auto left = std::find(lines.rbegin(), lines.rend(), "run left");
+    ASSERT_NE(left, lines.rend()) << "the session ends its run";
+    ASSERT_LE(left - lines.rbegin(), 1) << "as the session's last lines";
+    lines.erase(std::prev(left.base()), lines.end());
+}
+
 // The whole game, ads and all: the log with pauses is the log without them,
 // cut short by the time spent paused; and the session replays from its
 // recording like any other.
@@ -40,6 +50,8 @@ TEST_F(SimPauseInjectorTest, PausedSessionLogsTheSameRunsAndReplays) {
     ASSERT_EQ(paused.code, 0) << paused.err;
     std::vector<std::string> plainLines = linesOf(plain.out);
     std::vector<std::string> pausedLines = linesOf(paused.out);
+    dropSessionEnd(plainLines);
+    dropSessionEnd(pausedLines);
     // Each pause tells analytics the pause panel was shown; apart from that
     // the pauses leave no trace.
     const std::string pauseEvent = "Logging an Event: GamePausePanel";

@@ -1,9 +1,11 @@
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "replay/Autoplayer.h"
 #include "support/RunFixture.h"
+#include "support/SaveRecorder.h"
 
 namespace pillars::test {
 namespace {
@@ -89,6 +91,129 @@ TEST(NEWPLAYERRunEnd, EveryAutoplayedRunEndsExactlyOnce) {
     EXPECT_EQ(events, ended);
     // A session that long with that player has had plenty of ends.
     EXPECT_GT(ended, 50);
+}
+
+// The run scene with analytics, played by a perfect player up to a score
+// and then left, by hand, in each of the ways a player leaves a run.
+class LeftRunTest : public SceneFixture {
+public:
+    LeftRunTest() : SceneFixture({.scene = "play", .seed = 4, .analytics = true}) {}
+
+    Gamemanager1& manager() { return *engine.findFirst<Gamemanager1>(); }
+    NEWSTICK& stick() { return *engine.findFirst<NEWSTICK>(); }
+    NEWPLAYER& hero() { return *engine.findFirst<NEWPLAYER>(); }
+
+    bool readyForTurn() {
+        return !hero().havetarget && stick().large && stick().transform().localScale().y == 0.0f;
+    }
+    // Plays until the score is at least `score` and a new turn can begin.
+    void playTo(int score) {
+        Autoplayer bot(engine, 1.0f, 5);
+        engine.setInputBackend(&bot);
+        for (int i = 0; i < 60 * 900 && !(manager().socre >= score && readyForTurn()); ++i) {
+            frames(1);
+        }
+        engine.setInputBackend(nullptr);
+        ASSERT_GE(manager().socre, score);
+        ASSERT_TRUE(readyForTurn());
+    }
+    // A stick that lands, then a tap as the hero sets out: upside down, it
+    // runs into the next pillar's side.
+    void crash() {
+        Bounds next = manager().nextcube->getComponent<Sprite>()->worldBounds();
+        float base = stick().transform().position().x;
+        float perFrame = kStep * stick().sclaingspeed;
+        float aim = next.min.x + 0.2f * (next.max.x - next.min.x);
+        holdFrames(static_cast<int>(std::lround((aim - base) / perFrame)));
+        for (int i = 0; i < 120 && !hero().havetarget; ++i) {
+            frames(1);
+        }
+        ASSERT_TRUE(hero().havetarget) << "the stick landed and the hero walks";
+        frames(2);
+        tap();
+        for (int i = 0; i < 120 && !hero().isfaling; ++i) {
+            frames(1);
+        }
+        ASSERT_TRUE(hero().isfaling) << "the hero crashed";
+        ASSERT_FALSE(hero().runEnded()) << "and its run ends half a second later";
+    }
+    void backThenLeave() {
+        engine.input().push(InputEvent::BackDown);
+        frames(2);
+        engine.input().push(InputEvent::BackUp);
+        frames(1);
+        Button* leave = engine.findButton("yesbuttonclick");
+        ASSERT_NE(leave, nullptr) << "the pause panel asks whether to leave";
+        engine.input().push(InputEvent::PrimaryDown, leave->rect().center());
+        engine.input().push(InputEvent::PrimaryUp, leave->rect().center());
+        frames(3);
+        ASSERT_EQ(engine.activeScene()->name, "mainmenu");
+    }
+    std::size_t endEvents() const {
+        return static_cast<std::size_t>(
+            std::count_if(analytics.events.begin(), analytics.events.end(),
+                          [](const std::string& e) { return e.rfind("Player_Has_Reached_at_", 0) == 0; }));
+    }
+};
+
+// However a run is left, it ends once: its best kept on disk, one end and
+// one analytics event, carrying that best.
+TEST_F(LeftRunTest, ALeftRunEndsOnceAndKeepsItsBest) {
+    struct Way {
+        const char* name;
+        bool crashFirst;
+        std::function<void(LeftRunTest&)> leave;
+    };
+    const std::vector<Way> ways = {
+        {"back, then Leave", false,
+         [](LeftRunTest& t) {
+             t.backThenLeave();
+         }},
+        {"a restart", false,
+         [](LeftRunTest& t) {
+             t.engine.loadScene(t.engine.activeBuildPosition());
+         }},
+        {"the game closed", false,
+         [](LeftRunTest& t) {
+             t.engine.closeScene();
+         }},
+        {"a crash, then back and Leave during the fall", true,
+         [](LeftRunTest& t) {
+             t.backThenLeave();
+         }},
+        {"a crash, then the game closed during the fall", true,
+         [](LeftRunTest& t) {
+             t.engine.closeScene();
+         }},
+    };
+    std::int32_t lastShown = 0;
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        // A fresh run each time, each going further than the last.
+        engine.loadSceneNow("play");
+        frames(1);
+        analytics.events.clear();
+        logs.clear();
+        SaveRecorder saves(store);
+        playTo(lastShown + 2);
+        if (way.crashFirst) {
+            crash();
+        }
+        std::int32_t shown = manager().socre;
+        lastShown = shown;
+        way.leave(*this);
+        if (engine.activeScene() != nullptr) {
+            seconds(3.0f);
+        }
+        ASSERT_TRUE(prefs().has(keys::best));
+        EXPECT_EQ(prefs().readInt(keys::best), shown);
+        EXPECT_TRUE(saves.has("best=" + std::to_string(shown))) << "saved at once";
+        EXPECT_EQ(endEvents(), 1u);
+        EXPECT_EQ(std::count(analytics.events.begin(), analytics.events.end(),
+                             "Player_Has_Reached_at_" + std::to_string(shown)),
+                  1);
+        EXPECT_EQ(logs.count("fail function") + logs.count("run left"), 1u);
+    }
 }
 
 }  // namespace
