@@ -21,7 +21,10 @@ void SimSummary::readGame(const Engine& engine) {
     if (const Gamemanager1* manager = engine.findFirst<Gamemanager1>()) {
         score = std::to_string(manager->socre);
     }
-    if (const NEWPLAYER* hero = engine.findFirst<NEWPLAYER>()) {
+    // Only a hero that plays holds bones: the classic run's carries one
+    // switched off, which never counts them.
+    if (const NEWPLAYER* hero = engine.findFirst<NEWPLAYER>();
+        hero != nullptr && hero->isActiveAndEnabled()) {
         bones = std::to_string(hero->cherrycount);
     }
 }

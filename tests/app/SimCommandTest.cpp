@@ -92,6 +92,8 @@ TEST_F(SimCommandTest, SummaryGivesEveryFigureInOrderWithDashesForThoseThatDoNot
         {{"--dt", "0.5", "--seconds", "3", "--build-index", "1"},
          {{"frames", "6"}, {"sim_seconds", "3.000"}}},
         {{"--seconds", "0.001", "--scene", "play"}, {{"frames", "1"}, {"scene", "play"}}},
+        // The classic hero carries no bones.
+        {{"--frames", "1", "--scene", "classic"}, {{"scene", "classic"}, {"score", "0"}, {"bones", "-"}}},
     };
     const std::vector<std::string> order = {"frames", "sim_seconds", "wall_seconds", "fps",  "scene",
                                             "build",  "score",       "best",         "bones"};
