@@ -77,7 +77,16 @@ Task TutorialManager::changepressedstate() {
     }
     player->targetx = walkTo;
     help->setText("Well Done, Now Lets Play the Game");
+    const std::int32_t before = GM->socre;
     co_await waitSeconds(2.0f);
+    // Only a crossing that reaches the pillar finishes the tutorial: a hero
+    // flipped into its side falls, and the fail panel has the last word.
+    while (player.alive() && player->havetarget && !player->isfaling) {
+        co_await nextFrame();
+    }
+    if (!player.alive() || player->isfaling || player->runEnded() || GM->socre <= before) {
+        co_return;
+    }
     StartBtn->setActive(true);
 }
 

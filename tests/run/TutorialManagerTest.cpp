@@ -97,6 +97,32 @@ TEST_F(TutorialManagerTest, FullStickLandsOnTheNextPillarAndStartLeadsIntoTheRun
     EXPECT_EQ(engine.activeScene()->name, "play");
 }
 
+// A landing stick, then a tap that flips the walking hero into the next
+// pillar: the crossing never reaches it, so nothing is finished.
+TEST_F(TutorialManagerTest, ACrashOnTheWayOverFinishesNothing) {
+    engine.input().push(InputEvent::PrimaryDown);
+    frames(40);
+    engine.input().push(InputEvent::PrimaryUp);
+    frames(1);
+    for (int i = 0; i < 120 && !hero().havetarget; ++i) {
+        frames(1);
+    }
+    ASSERT_TRUE(hero().havetarget) << "the stick landed and the hero walks";
+    ASSERT_TRUE(hero().onpilar);
+    frames(2);
+    tap();
+    for (int i = 0; i < 60 && !hero().isfaling; ++i) {
+        frames(1);
+    }
+    ASSERT_TRUE(hero().isfaling) << "upside down, the hero ran into the pillar";
+    ObjectRef failpanel = hero().failpanel;
+    seconds(4.0f);
+    EXPECT_TRUE(failpanel->activeInHierarchy());
+    EXPECT_FALSE(startShown()) << "nothing to start over the fail panel";
+    EXPECT_EQ(manager().socre, 0);
+    EXPECT_FALSE(prefs().has(keys::First));
+}
+
 TEST_F(TutorialManagerTest, TapDropsTheStickShortThenPutsItBackForAnotherGo) {
     releaseAt(0.05f);
     EXPECT_TRUE(tutorial().large) << "kicked, not yet falling";
