@@ -129,7 +129,7 @@ private:
     void requestInterstitial(InterstitialSlot slot);
     void showInterstitial(InterstitialSlot slot);
     void ShowRewardedOrvoADS();
-    void onVideoResult(ShowResult result, std::int32_t route);
+    void onVideoResult(ShowResult result, std::int32_t route, std::uint32_t askedIn);
     bool adsRemoved() const;
     AdSdk* sdk() const;
     VideoNetwork* video() const;

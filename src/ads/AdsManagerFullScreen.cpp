@@ -174,10 +174,13 @@ void AdsManager::ShowRewardedOrvoADS() {
     // One video, one result: a network that reports it again, at once or
     // during a later video, pays nothing more. And the video pays what the
     // player asked for when it was shown, even if its result comes late.
+    // The reward is for the screen that asked: one loaded since has nothing
+    // to do with it.
     Ref<AdsManager> self(this);
     auto settled = std::make_shared<bool>(false);
     std::int32_t route = Option;
-    network->show(zoneId, [self, settled, route](ShowResult result) {
+    std::uint32_t askedIn = engine().sceneLoads();
+    network->show(zoneId, [self, settled, route, askedIn](ShowResult result) {
         AdsManager* m = self.get();
         if (m == nullptr) {
             return;
@@ -188,14 +191,17 @@ void AdsManager::ShowRewardedOrvoADS() {
             return;
         }
         *settled = true;
-        m->onVideoResult(result, route);
+        m->onVideoResult(result, route, askedIn);
     });
 }
 
-void AdsManager::onVideoResult(ShowResult result, std::int32_t route) {
+void AdsManager::onVideoResult(ShowResult result, std::int32_t route, std::uint32_t askedIn) {
     std::string name = showResultName(result);
     log::line(name);
-    if (result == ShowResult::Finished) {
+    if (result == ShowResult::Finished && askedIn != engine().sceneLoads()) {
+        log::line("the screen that asked for the video has gone: no reward");
+        Option = 0;
+    } else if (result == ShowResult::Finished) {
         Option = route;
         GiveReward();
     } else {

@@ -1,3 +1,4 @@
+#include "ads/AdsManager.h"
 #include "support/RunFixture.h"
 
 namespace pillars::test {
@@ -100,6 +101,35 @@ TEST_F(ReviveByVideoTest, FailPanelLogsTheStoredBestAndAsksForItsAd) {
     EXPECT_TRUE(logs.contains("Logging an Event: Player_Has_Reached_at_12"));
     frames(1);
     EXPECT_EQ(sim.covering().kind, AdSimulation::Covering::Kind::Video) << "the fail panel prefers the video";
+}
+
+// The video asked for at the revive panel ends after another scene loaded
+// (a restart, a tour, the menu): the hero it was for is gone, and so is its
+// reward, whoever is on screen now.
+TEST_F(ReviveByVideoTest, AVideoEndingAfterItsScreenWentIsDroppedPlainly) {
+    for (const char* next : {"classic", "play", "play-swift", "tutorial", "mainmenu"}) {
+        SCOPED_TRACE(next);
+        engine.loadSceneNow("play");
+        frames(1);
+        missAndWaitForThePanel();
+        engine.findButton("ReviveWithad")->click();
+        frames(30);
+        ASSERT_EQ(sim.covering().kind, AdSimulation::Covering::Kind::Video);
+        logs.clear();
+        engine.loadScene(next);
+        seconds(4.0f);
+        ASSERT_EQ(engine.activeScene()->name, next);
+        ASSERT_NE(sim.covering().kind, AdSimulation::Covering::Kind::Video) << "the video has ended";
+        // (Without analytics the ads report that as an error, on purpose.)
+        for (const LogLine& line : logs.lines()) {
+            if (line.text.rfind("Could not resolve all Firebase dependencies", 0) != 0) {
+                EXPECT_EQ(line.level, LogLevel::Plain) << line.text;
+            }
+        }
+        EXPECT_EQ(logs.count("the screen that asked for the video has gone: no reward"), 1u);
+        EXPECT_FALSE(logs.contains("in Revive Function"));
+        EXPECT_EQ(AdsManager::Instance(engine)->Option, 0);
+    }
 }
 
 }  // namespace
