@@ -35,7 +35,7 @@
 #include "replay/ScriptEventPlayer.h"
 #include "run/Gamemanager1.h"
 #include "scenes/BuildList.h"
-#include "screens/playpanel.h"
+#include "scenes/RunPanels.h"
 #include "sdl/SdlAudio.h"
 #include "sdl/SdlRenderer.h"
 #include "sdl/SdlText.h"
@@ -155,9 +155,7 @@ private:
 };
 
 void pauseRun(Engine& engine) {
-    playpanel* panel = engine.findFirst<playpanel>();
-    if (panel != nullptr && panel->mainpanel.alive() && panel->mainpanel->activeInHierarchy()) {
-        panel->pausebutton();
+    if (kit::pauseOnFocusLoss(engine)) {
         log::line("window: focus lost, run paused");
     }
 }

@@ -70,4 +70,16 @@ RunScreenPanel addRunScreenPanel(Engine& e, GameObject& canvas, GameObject& hud)
     return RunScreenPanel{screen, hud, pauseButton.gameObject(), exitpanel, failpanel, finalScore, best};
 }
 
+bool pauseOnFocusLoss(Engine& e) {
+    // The tutorial keeps the run's panel switched off, with the run's stick:
+    // it has no pause, and its resume would switch that hidden stick on.
+    playpanel* panel = e.findFirst<playpanel>();
+    if (panel != nullptr && panel->isActiveAndEnabled() && panel->mainpanel.alive() &&
+        panel->mainpanel->activeInHierarchy()) {
+        panel->pausebutton();
+        return true;
+    }
+    return false;
+}
+
 }  // namespace pillars::kit

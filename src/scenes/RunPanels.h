@@ -31,4 +31,9 @@ struct RunScreenPanel {
 // score and the best under their captions ("failpanel"), restart and home.
 RunScreenPanel addRunScreenPanel(Engine& e, GameObject& canvas, GameObject& hud);
 
+// The game has lost the player's attention (its window the focus, its tab
+// hidden): a run being played is paused as its pause button pauses it.
+// True when it was.
+bool pauseOnFocusLoss(Engine& e);
+
 }  // namespace pillars::kit
