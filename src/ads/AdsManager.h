@@ -125,6 +125,8 @@ private:
     bool showStillWanted(ViewSlot slot);
     std::shared_ptr<InterstitialAd>& interstitialIn(InterstitialSlot slot);
     bool& showOnLoadOf(InterstitialSlot slot);
+    // The scene load in which the waiting show was asked for.
+    std::uint32_t& askedInOf(InterstitialSlot slot);
     void initInterstitial(InterstitialSlot slot, const std::string& unitId);
     void requestInterstitial(InterstitialSlot slot);
     void showInterstitial(InterstitialSlot slot);
@@ -135,6 +137,8 @@ private:
     VideoNetwork* video() const;
     Analytics* analytics() const;
 
+    std::uint32_t interstitialAskedIn_ = 0;
+    std::uint32_t splashAskedIn_ = 0;
     ShowWish bannerWish_;
     ShowWish rectWish_;
     ShowWish rect1Wish_;

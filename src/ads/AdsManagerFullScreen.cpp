@@ -24,6 +24,10 @@ bool& AdsManager::showOnLoadOf(InterstitialSlot slot) {
     return slot == InterstitialSlot::Splash ? SplashInter : showAdmobInsterstitial;
 }
 
+std::uint32_t& AdsManager::askedInOf(InterstitialSlot slot) {
+    return slot == InterstitialSlot::Splash ? splashAskedIn_ : interstitialAskedIn_;
+}
+
 // The handlers act on the interstitial now in the field and its flag.
 void AdsManager::initInterstitial(InterstitialSlot slot, const std::string& unitId) {
     AdSdk* ads = sdk();
@@ -31,6 +35,11 @@ void AdsManager::initInterstitial(InterstitialSlot slot, const std::string& unit
         return;
     }
     std::shared_ptr<InterstitialAd>& ad = interstitialIn(slot);
+    // Built again for the same unit (each scene's identifiers do so), the
+    // interstitial is the one there: loaded, or loading, it stays so.
+    if (ad && ad->unitId() == unitId) {
+        return;
+    }
     if (ad) {
         ad->destroy();
     }
@@ -44,10 +53,17 @@ void AdsManager::initInterstitial(InterstitialSlot slot, const std::string& unit
     });
     ad->loaded.subscribe([self, slot] {
         AdsManager* m = self.get();
-        if (m != nullptr && m->showOnLoadOf(slot)) {
-            m->showOnLoadOf(slot) = false;
-            m->interstitialIn(slot)->show();
+        if (m == nullptr || !m->showOnLoadOf(slot)) {
+            return;
         }
+        m->showOnLoadOf(slot) = false;
+        // Only on the screen that asked, while it is still there: one that
+        // comes late is kept loaded for the next request.
+        if (m->askedInOf(slot) != m->engine().sceneLoads()) {
+            log::line("an interstitial loaded after its screen was left is kept for the next one");
+            return;
+        }
+        m->interstitialIn(slot)->show();
     });
     // A failed load ends the request that waited for it: a later load, of
     // this ad or of one built anew, must not cover a screen left long ago.
@@ -75,6 +91,7 @@ void AdsManager::showInterstitial(InterstitialSlot slot) {
         ad->show();
     } else {
         showOnLoadOf(slot) = true;
+        askedInOf(slot) = engine().sceneLoads();
         requestInterstitial(slot);
     }
 }

@@ -192,6 +192,10 @@ public:
     // came into the scene: a panel shown later lies on top.
     void addUi(Component& element);
     void removeUi(Component& element);
+    // The element is drawn over every other one, also those that come
+    // later (a layer over the whole game, such as an ad covering it);
+    // among such elements, the order they were put there.
+    void keepUiOnTop(Component& element);
     void addButton(Button& button);
     void removeButton(Button& button);
     // The first active button, in creation order, on an object of this name.
@@ -253,6 +257,7 @@ private:
         Component* element;
         // Which of the three element classes it is, worked out once.
         UiDraw::Kind kind;
+        bool onTop;
     };
     std::vector<UiEntry> ui_;
     Ref<Button> pressedButton_;

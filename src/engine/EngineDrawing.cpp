@@ -71,7 +71,19 @@ void Engine::addUi(Component& element) {
     UiDraw::Kind kind = dynamic_cast<Button*>(&element) != nullptr  ? UiDraw::Kind::Button
                         : dynamic_cast<Image*>(&element) != nullptr ? UiDraw::Kind::Image
                                                                     : UiDraw::Kind::Text;
-    ui_.push_back({&element, kind});
+    // Under the elements kept on top, which always come last.
+    auto firstOnTop = std::find_if(ui_.begin(), ui_.end(), [](const UiEntry& e) { return e.onTop; });
+    ui_.insert(firstOnTop, {&element, kind, false});
+}
+
+void Engine::keepUiOnTop(Component& element) {
+    // Registered once (its own creation hook adds it later, or did), under
+    // those already on top, then moved over them.
+    removeUi(element);
+    addUi(element);
+    auto it = std::find_if(ui_.begin(), ui_.end(), [&](const UiEntry& e) { return e.element == &element; });
+    it->onTop = true;
+    std::rotate(it, it + 1, ui_.end());
 }
 
 void Engine::removeUi(Component& element) {

@@ -58,13 +58,24 @@ void AdOverlay::awake() {
     c.setRect(closeRect());
     c.setSize(0.035f);
     close_ = ObjectRef(&close);
+    // Interface elements are drawn in the order they came: those of a scene
+    // loaded under the cover, or shown since it came, would lie over it.
+    engine().keepUiOnTop(*cover.getComponent<Image>());
+    engine().keepUiOnTop(t);
+    engine().keepUiOnTop(c);
 }
 
 void AdOverlay::update() {
     if (ads_ == nullptr) {
         return;
     }
-    std::vector<AdSimulation::VisibleView> views = ads_->visibleViews();
+    AdSimulation::Covering covering = ads_->covering();
+    bool covered = covering.kind != AdSimulation::Covering::Kind::None;
+    // Nothing shows over a full-screen ad: no banner, even one loaded meanwhile.
+    std::vector<AdSimulation::VisibleView> views;
+    if (!covered) {
+        views = ads_->visibleViews();
+    }
     for (std::size_t i = 0; i < views_.size(); ++i) {
         GameObject* v = views_[i].get();
         if (v == nullptr) {
@@ -80,9 +91,6 @@ void AdOverlay::update() {
         v->setActive(shown);
     }
 
-    AdSimulation::Covering covering = ads_->covering();
-    bool covered = covering.kind != AdSimulation::Covering::Kind::None;
-    // Shown again whenever something new covers the screen, so it lies on top.
     if (GameObject* c = cover_.get()) {
         c->setActive(covered);
     }
