@@ -82,6 +82,9 @@ void player::update() {
     transform().setPosition({step.x, step.y, 0.0f});
 
     if (goal->compareTag("stickend") && distance(step, to) < 0.01f) {
+        // What lies under the probe where the walk has brought it: a long
+        // frame's walk may have left behind where the frame's ray looked.
+        e.physics().raycastAllInto(hit1, raycaster->transform().position().xy(), kDown);
         for (const RaycastHit2D& hit : hit1) {
             if (hit.tag == "Pilar") {
                 movetarget = ObjectRef(&childAt(hit.object->transform(), 0).gameObject());

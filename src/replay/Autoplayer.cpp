@@ -1,5 +1,6 @@
 #include "replay/Autoplayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -19,7 +20,7 @@
 namespace pillars {
 namespace {
 
-constexpr int kRestartDelayFrames = 60;
+constexpr float kRestartDelaySeconds = 1.0f;
 // A click is a press and a release over two frames, and the scene it loads
 // comes a frame later: wait that long before looking again.
 constexpr int kClickCooldownFrames = 4;
@@ -28,7 +29,7 @@ constexpr float kBodyHalfWidth = 0.25f;
 constexpr float kFlipMargin = 0.35f;
 // After asking for a revive video: its three seconds, the revive three
 // seconds after it, and a margin; the offer is only declined after that.
-constexpr int kVideoWaitFrames = 8 * 60;
+constexpr float kVideoWaitSeconds = 8.0f;
 // A hold whose stick stops growing (an ad over the game) ends anyway.
 constexpr int kHoldSlackFrames = 120;
 // How long an injected pause lasts, in frames, and where it taps the pause
@@ -69,12 +70,21 @@ T* Autoplayer::cached() {
     return static_cast<T*>(found.component.get());
 }
 
+int Autoplayer::framesFor(float seconds) const {
+    // Waits are in time, whatever the length of a frame (60 Hz before the first).
+    float dt = engine_.time().unscaledDeltaTime();
+    if (dt <= 0.0f) {
+        dt = 1.0f / 60.0f;
+    }
+    return std::max(1, static_cast<int>(std::lround(seconds / dt)));
+}
+
 bool Autoplayer::restartWhenOver(bool over) {
     if (!over) {
         failedFrames_ = 0;
         return false;
     }
-    if (++failedFrames_ >= kRestartDelayFrames) {
+    if (++failedFrames_ >= framesFor(kRestartDelaySeconds)) {
         failedFrames_ = 0;
         ++runs_;
         engine_.loadScene(engine_.activeBuildPosition());
@@ -271,7 +281,7 @@ void Autoplayer::play(Input& input) {
         } else if (!videoAsked_ && random_.range(0, 2) == 0 && clickButton(input, "ReviveWithad")) {
             // Whatever the video's end, this offer gets one video only.
             videoAsked_ = true;
-            cooldown_ = kVideoWaitFrames;
+            cooldown_ = framesFor(kVideoWaitSeconds);
             return;
         } else {
             clickButton(input, "failfunction");

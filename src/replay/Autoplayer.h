@@ -72,8 +72,10 @@ private:
     void press(Input& input, Vec2 at = {0.5f, 0.5f});
     void release(Input& input, Vec2 at = {0.5f, 0.5f});
     bool clickButton(Input& input, const std::string& name);
-    // While the run is `over`, waits kRestartDelayFrames and then starts the
-    // next one; returns `over`.
+    // The frames of this length that `seconds` take, at least one.
+    int framesFor(float seconds) const;
+    // While the run is `over`, waits a second and then starts the next one;
+    // returns `over`.
     bool restartWhenOver(bool over);
     // Presses to grow a stick by `length` at `perFrame` a frame: held for the
     // frames that takes, at least the one of the press, and let go at once

@@ -1,5 +1,8 @@
 #include "run/StickRules.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "core/FloatBits.h"
 #include "engine/Animator.h"
 #include "engine/Engine.h"
@@ -21,7 +24,19 @@ StickTouch stickTouch(const Input& input, bool large, bool dropped) {
 void growStick(Transform& stick, const Ref<Animator>& anim, float seconds, float speed, float cap) {
     Vec3 scale = stick.localScale();
     if (scale.y <= cap) {
-        scale.y += seconds * speed;
+        if (cap == std::numeric_limits<float>::max()) {
+            scale.y += seconds * speed;
+        } else {
+            // A long frame grows in steps of a sixtieth of a second at most,
+            // so that the cap stops it where a player's eye would, at any
+            // frame length, not a long frame's growth past it.
+            constexpr float kLongestStep = 1.0f / 60.0f;
+            for (float left = seconds; left > 0.0f && scale.y <= cap;) {
+                float step = std::min(left, kLongestStep);
+                scale.y += step * speed;
+                left -= step;
+            }
+        }
         stick.setLocalScale(scale);
     }
     anim->setBool("scaling", true);

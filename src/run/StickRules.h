@@ -31,7 +31,9 @@ struct StickTouch {
 StickTouch stickTouch(const Input& input, bool large, bool dropped);
 
 // One frame of holding: the height scale grows by `speed` a second while it
-// is no more than `cap`, and the animator is told the stick is growing.
+// is no more than `cap` (a capped stick in steps of a sixtieth of a second,
+// stopping at the first above the cap), and the animator is told the stick
+// is growing.
 void growStick(Transform& stick, const Ref<Animator>& anim, float seconds, float speed,
                float cap = std::numeric_limits<float>::max());
 

@@ -65,6 +65,9 @@ Task TutorialManager::changepressedstate() {
     stickstand->gameObject().setActive(false);
     large = false;
     co_await waitSeconds(0.6f);
+    // Judged where the far end lies now: a long frame may have laid the
+    // stick down since the frame's start noted it.
+    targetx = spriteBounds(gameObject()).max.x;
     GM->checkperfect(targetx);
     float walkTo = gettargetx();
     GM->playermoves += 1;

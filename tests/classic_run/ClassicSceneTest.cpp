@@ -217,5 +217,37 @@ TEST_F(ClassicSceneTest, GateWalkerKeepsItsFeetOnTheGround) {
     EXPECT_NEAR(walk.player->getComponent<Sprite>()->worldBounds().min.y, surface, 1e-3f);
 }
 
+// The classic stick's landing is judged under the stick's end, however long
+// a frame is: a short stick misses, a stick reaching the pillar scores.
+TEST(ClassicStepTest, TheLandingDoesNotDependOnTheFrameLength) {
+    for (float dt : {1.0f / 60.0f, 0.1f, 0.4f}) {
+        for (bool reaches : {false, true}) {
+            SCOPED_TRACE(std::to_string(dt) + (reaches ? " reaching" : " short"));
+            SceneRig rig({.scene = "", .analytics = true});
+            Engine& e = rig.engine;
+            e.loadSceneNow("classic");
+            e.step(dt);
+            Gamemanager1& manager = *e.findFirst<Gamemanager1>();
+            genratestick& stick = *e.findFirst<genratestick>();
+            player& hero = *e.findFirst<player>();
+            Bounds next = manager.nextcube->getComponent<Sprite>()->worldBounds();
+            float lead = hero.raycaster->transform().position().x - hero.transform().position().x;
+            float base = stick.transform().position().x;
+            float end = reaches ? (next.min.x + next.max.x - lead) / 2.0f : base + 0.2f;
+            // Held one frame, then grown to the length wanted, and let go.
+            e.input().push(InputEvent::PrimaryDown);
+            e.step(dt);
+            Vec3 scale = stick.transform().localScale();
+            scale.y = (end - base) / stick.transform().child(0)->localPosition().y;
+            stick.transform().setLocalScale(scale);
+            e.input().push(InputEvent::PrimaryUp);
+            for (float t = 0.0f; t < 4.0f; t += dt) {
+                e.step(dt);
+            }
+            EXPECT_EQ(manager.socre, reaches ? 1 : 0);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pillars::test

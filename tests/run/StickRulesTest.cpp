@@ -60,11 +60,17 @@ TEST_F(StickGrowthTest, GrowsBySpeedTimesTheFrameUpToTheCapAndSaysSo) {
     EXPECT_TRUE(anim->getBool("scaling"));
 
     // The cap stops growth once the stick is past it, not at it: the frame
-    // that starts at the cap still grows.
+    // that starts at the cap still grows, but a long frame only by the
+    // sixtieth of a second that takes it past.
     growStick(stick.transform(), anim, 0.25f, 2.0f, 1.0f);
-    EXPECT_FLOAT_EQ(stick.transform().localScale().y, 1.5f);
+    EXPECT_FLOAT_EQ(stick.transform().localScale().y, 1.0f + 2.0f / 60.0f);
     growStick(stick.transform(), anim, 0.25f, 2.0f, 1.0f);
-    EXPECT_FLOAT_EQ(stick.transform().localScale().y, 1.5f);
+    EXPECT_FLOAT_EQ(stick.transform().localScale().y, 1.0f + 2.0f / 60.0f);
+    // Below the cap a long frame grows up to the first step past it.
+    stick.transform().setLocalScale({0.02f, 0.5f, 1.0f});
+    growStick(stick.transform(), anim, 1.0f, 2.0f, 1.0f);
+    EXPECT_GT(stick.transform().localScale().y, 1.0f);
+    EXPECT_LE(stick.transform().localScale().y, 1.0f + 2.0f / 60.0f + 1e-5f);
     EXPECT_TRUE(anim->getBool("scaling")) << "held past the cap it still plays growing";
 }
 

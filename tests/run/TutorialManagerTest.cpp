@@ -152,6 +152,33 @@ TEST_F(TutorialManagerTest, HomeKeepsTheTutorialForTheNextPlay) {
     EXPECT_EQ(engine.activeScene()->name, "tutorial");
 }
 
+// At any frame length the simulator allows, a hold until the stick stops
+// growing lands it on the next pillar, and the tutorial can be finished.
+TEST(TutorialManagerStepTest, AFullHoldLandsAtEveryFrameLength) {
+    for (float dt : {1.0f / 60.0f, 0.1f, 0.25f, 0.4f, 0.5f, 1.0f}) {
+        SCOPED_TRACE(dt);
+        SceneRig rig({.scene = ""});
+        rig.engine.loadSceneNow("tutorial");
+        rig.engine.step(dt);
+        TutorialManager& tutorial = *rig.engine.findFirst<TutorialManager>();
+        rig.engine.input().push(InputEvent::PrimaryDown);
+        for (float held = 0.0f; held < 1.0f; held += dt) {
+            rig.engine.step(dt);
+        }
+        rig.engine.step(dt);
+        float height = tutorial.transform().localScale().y;
+        EXPECT_GT(height, 1.0f);
+        EXPECT_LE(height, 1.0f + tutorial.sclaingspeed / 60.0f + 1e-4f)
+            << "stopped where it passed full height";
+        rig.engine.input().push(InputEvent::PrimaryUp);
+        for (float t = 0.0f; t < 5.0f && !tutorial.StartBtn->activeSelf(); t += dt) {
+            rig.engine.step(dt);
+        }
+        EXPECT_TRUE(tutorial.StartBtn->activeSelf());
+        EXPECT_EQ(rig.engine.findFirst<Gamemanager1>()->socre, 1) << "the hero crossed";
+    }
+}
+
 // A new player's first tries: a tap that misses, then a proper hold.
 TEST(TutorialManagerMissTest, OnlyAStickThatLandsFinishesTheTutorial) {
     ScriptRun run({.scene = "tutorial", .freshStore = true});
