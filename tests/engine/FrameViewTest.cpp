@@ -1,3 +1,6 @@
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "engine/Button.h"
@@ -41,6 +44,31 @@ TEST_F(EngineTest, FrameShowsSpritesInOrderAndActiveInterfaceOnTop) {
     ASSERT_EQ(renderer.texts().size(), 2u);
     EXPECT_EQ(renderer.texts()[1].text, "Paused") << "the panel shown last lies on top";
     EXPECT_EQ(renderer.buttons(), (std::vector<std::string>{"button"}));
+    engine.setRenderer(nullptr);
+}
+
+// Elements kept on top stay over every other, also those made after them,
+// in the order they were put there.
+TEST_F(EngineTest, ElementsKeptOnTopStayOverThoseMadeLater) {
+    RecordingRenderer renderer;
+    engine.setRenderer(&renderer);
+    auto text = [&](const char* words) -> TextLabel& {
+        return make(words).addComponent<TextLabel>(words);
+    };
+    TextLabel& cover = text("cover");
+    TextLabel& skip = text("skip");
+    text("menu");
+    engine.keepUiOnTop(cover);
+    engine.keepUiOnTop(skip);
+    text("late panel");
+    frames(1);
+    text("made a frame later");
+    frames(1);
+    std::vector<std::string> order;
+    for (const auto& t : renderer.texts()) {
+        order.push_back(t.text);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"menu", "late panel", "made a frame later", "cover", "skip"}));
     engine.setRenderer(nullptr);
 }
 
