@@ -157,6 +157,7 @@ void NEWPLAYER::failfunction() {
     if (ended_) {
         return;
     }
+    ended_ = true;
     isfaling = true;
     cameraani->setEnabled(true);
     log::line("fail function");
