@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/Component.h"
+#include "engine/ObjectRef.h"
 #include "services/AdSdk.h"
 #include "services/Analytics.h"
 #include "services/VideoNetwork.h"
@@ -124,9 +125,17 @@ private:
     void requestHide(ViewSlot slot);
     bool showStillWanted(ViewSlot slot);
     std::shared_ptr<InterstitialAd>& interstitialIn(InterstitialSlot slot);
+    // The screen shown: the scene loaded, and the open panel on top of it
+    // (the last card open), if any.
+    struct ScreenMark {
+        std::uint32_t sceneLoad = 0;
+        ObjectRef card;
+    };
+    ScreenMark screenNow() const;
+    bool stillOn(const ScreenMark& screen) const;
     bool& showOnLoadOf(InterstitialSlot slot);
-    // The scene load in which the waiting show was asked for.
-    std::uint32_t& askedInOf(InterstitialSlot slot);
+    // The screen on which the waiting show was asked for.
+    ScreenMark& askedOnOf(InterstitialSlot slot);
     void initInterstitial(InterstitialSlot slot, const std::string& unitId);
     void requestInterstitial(InterstitialSlot slot);
     void showInterstitial(InterstitialSlot slot);
@@ -137,8 +146,8 @@ private:
     VideoNetwork* video() const;
     Analytics* analytics() const;
 
-    std::uint32_t interstitialAskedIn_ = 0;
-    std::uint32_t splashAskedIn_ = 0;
+    ScreenMark interstitialAskedOn_;
+    ScreenMark splashAskedOn_;
     ShowWish bannerWish_;
     ShowWish rectWish_;
     ShowWish rect1Wish_;

@@ -4,9 +4,11 @@
 // the manager's start are in AdsManager.cpp.
 
 #include <exception>
+#include <vector>
 
 #include "ads/AdsManager.h"
 #include "core/Log.h"
+#include "engine/Button.h"
 #include "engine/Engine.h"
 #include "engine/Errors.h"
 #include "run/NEWPLAYER.h"
@@ -24,8 +26,27 @@ bool& AdsManager::showOnLoadOf(InterstitialSlot slot) {
     return slot == InterstitialSlot::Splash ? SplashInter : showAdmobInsterstitial;
 }
 
-std::uint32_t& AdsManager::askedInOf(InterstitialSlot slot) {
-    return slot == InterstitialSlot::Splash ? splashAskedIn_ : interstitialAskedIn_;
+AdsManager::ScreenMark& AdsManager::askedOnOf(InterstitialSlot slot) {
+    return slot == InterstitialSlot::Splash ? splashAskedOn_ : interstitialAskedOn_;
+}
+
+// A panel is open while its card is: the last card open is the one on top,
+// as the keys' focus sees it.
+AdsManager::ScreenMark AdsManager::screenNow() const {
+    ScreenMark mark{engine().sceneLoads(), {}};
+    const std::vector<Button*>& buttons = engine().buttons();
+    for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
+        if (!(*it)->focusable() && (*it)->isActiveAndEnabled()) {
+            mark.card = ObjectRef(&(*it)->gameObject());
+            break;
+        }
+    }
+    return mark;
+}
+
+bool AdsManager::stillOn(const ScreenMark& screen) const {
+    ScreenMark now = screenNow();
+    return now.sceneLoad == screen.sceneLoad && now.card.get() == screen.card.get();
 }
 
 // The handlers act on the interstitial now in the field and its flag.
@@ -59,7 +80,7 @@ void AdsManager::initInterstitial(InterstitialSlot slot, const std::string& unit
         m->showOnLoadOf(slot) = false;
         // Only on the screen that asked, while it is still there: one that
         // comes late is kept loaded for the next request.
-        if (m->askedInOf(slot) != m->engine().sceneLoads()) {
+        if (!m->stillOn(m->askedOnOf(slot))) {
             log::line("an interstitial loaded after its screen was left is kept for the next one");
             return;
         }
@@ -91,7 +112,7 @@ void AdsManager::showInterstitial(InterstitialSlot slot) {
         ad->show();
     } else {
         showOnLoadOf(slot) = true;
-        askedInOf(slot) = engine().sceneLoads();
+        askedOnOf(slot) = screenNow();
         requestInterstitial(slot);
     }
 }

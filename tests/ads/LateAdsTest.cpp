@@ -73,11 +73,12 @@ private:
 // there at once when the store is opened again.
 TEST_F(LateAdsTest, AnInterstitialLoadedAfterItsScreenWentWaitsForTheNextRequest) {
     struct Case {
-        const char* played;
+        // Where the player goes from the store: the menu, or a scene played.
+        const char* goesTo;
         bool tutorialDone;
     };
-    for (const Case& c : {Case{"tutorial", false}, Case{"play", true}}) {
-        SCOPED_TRACE(c.played);
+    for (const Case& c : {Case{"mainmenu", false}, Case{"tutorial", false}, Case{"play", true}}) {
+        SCOPED_TRACE(c.goesTo);
         if (c.tutorialDone) {
             prefs().writeInt(keys::First, 1);
         }
@@ -87,8 +88,10 @@ TEST_F(LateAdsTest, AnInterstitialLoadedAfterItsScreenWentWaitsForTheNextRequest
         tapButton("Storebtn");
         EXPECT_FALSE(coveredDuring(0.3f, Kind::Interstitial)) << "not loaded yet";
         tapButton("Storeback");
-        tapButton("playbuttonclick");
-        ASSERT_EQ(engine.activeScene()->name, c.played);
+        if (std::string(c.goesTo) != "mainmenu") {
+            tapButton("playbuttonclick");
+        }
+        ASSERT_EQ(engine.activeScene()->name, c.goesTo);
         EXPECT_FALSE(coveredDuring(7.0f, Kind::Interstitial)) << "the late interstitial covers the game";
         loadScene("mainmenu");
         tapButton("Storebtn");
