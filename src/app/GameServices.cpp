@@ -83,6 +83,23 @@ std::uint64_t countLaunch(PreferenceStore& store, bool deterministic, std::uint6
     return static_cast<std::uint64_t>(session);
 }
 
+// Starts the event ids of this launch: the installation's id and a part of
+// the launch's own, random (so that a store restored from a copy never
+// repeats a launch's ids), or drawn from the seed and the session number in
+// a session that must repeat exactly.
+std::string eventIdPrefix(const std::string& installId, std::uint64_t session, bool deterministic,
+                          std::uint64_t seed) {
+    std::string launch;
+    if (deterministic) {
+        Random draws(seed ^ (session * 0x9e3779b97f4a7c15ULL) ^ 0xbb67ae8584caa73bULL);
+        launch = drawInstallId([&draws] { return draws.nextBits(); }).substr(0, 16);
+    } else {
+        std::random_device device;
+        launch = drawInstallId([&device] { return device(); }).substr(0, 16);
+    }
+    return (installId.empty() ? std::string("pillars") : installId) + "-" + launch;
+}
+
 }  // namespace
 
 ServiceOptions::ServiceOptions(CLI::App& command, bool withVideoResult) {
@@ -118,6 +135,11 @@ ServiceOptions::ServiceOptions(CLI::App& command, bool withVideoResult) {
                                     "default $PILLARS_ANALYTICS_URL, else the remote configuration's "
                                     "AnalyticsURL, else none)")
                         ->type_name("URL");
+    analyticsMaxBytes_ = command
+                             .add_option("--analytics-max-bytes", analyticsMaxBytesText_,
+                                         "Move the analytics file aside to FILE.1 past BYTES (4096 to "
+                                         "1073741824, default 4194304); the one before goes")
+                             ->type_name("BYTES");
     remote_ = command
                   .add_option("--remote-config", remoteText_,
                               "Fetch the remote configuration from URL (https://, http:// or "
@@ -177,6 +199,14 @@ std::optional<std::string> ServiceOptions::read(ServiceSettings& settings) const
         }
         settings.analyticsFile = analyticsText_;
     }
+    if (analyticsMaxBytes_->count() > 0) {
+        std::optional<std::uint64_t> bytes = parseWhole<std::uint64_t>(analyticsMaxBytesText_);
+        if (!bytes || *bytes < 4096 || *bytes > (std::uint64_t{1} << 30)) {
+            return "--analytics-max-bytes must be a whole number of bytes from 4096 to 1073741824, not \"" +
+                   analyticsMaxBytesText_ + "\"";
+        }
+        settings.analyticsMaxBytes = *bytes;
+    }
     if (analyticsUrl_->count() > 0 && analyticsUrlText_.empty()) {
         return std::string("--analytics-url needs an address");
     }
@@ -223,9 +253,16 @@ GameServices::GameServices(Engine& engine, PreferenceStore& store, const Service
     ads_ = std::make_unique<AdSimulation>(settings_.ads, engine.random());
     std::filesystem::path analyticsFile =
         settings_.analyticsFile.empty() ? JsonLinesAnalytics::defaultPath() : settings_.analyticsFile;
-    analytics_ = std::make_unique<JsonLinesAnalytics>(analyticsFile);
-    analytics_->setFirstSession(countLaunch(store, settings_.deterministic, engine.random().seed()));
+    AnalyticsFileSettings fileSettings;
+    if (settings_.analyticsMaxBytes > 0) {
+        fileSettings.maxBytes = settings_.analyticsMaxBytes;
+    }
+    analytics_ = std::make_unique<JsonLinesAnalytics>(analyticsFile, fileSettings);
+    std::uint64_t session = countLaunch(store, settings_.deterministic, engine.random().seed());
+    analytics_->setFirstSession(session);
     installId_ = Prefs(store).readText(keys::InstallID);
+    analytics_->setEventIdPrefix(
+        eventIdPrefix(installId_, session, settings_.deterministic, engine.random().seed()));
     if (!settings_.analyticsUrl.empty()) {
         startCollector(settings_.analyticsUrl);
     }

@@ -25,6 +25,9 @@ struct ServiceSettings {
     AdSimulationDef ads;
     // Where analytics events go; the default place when empty.
     std::filesystem::path analyticsFile;
+    // Past this size the analytics file moves to FILE.1 (0: the writer's own
+    // bound).
+    std::uintmax_t analyticsMaxBytes = 0;
     // Where analytics events are also sent; none when empty (then only the
     // remote configuration's "AnalyticsURL" can name one).
     std::string analyticsUrl;
@@ -61,6 +64,7 @@ private:
     CLI::Option* remoteFailure_ = nullptr;
     CLI::Option* analytics_ = nullptr;
     CLI::Option* analyticsUrl_ = nullptr;
+    CLI::Option* analyticsMaxBytes_ = nullptr;
     CLI::Option* remote_ = nullptr;
     CLI::Option* testMode_ = nullptr;
     CLI::Option* moreGames_ = nullptr;
@@ -71,6 +75,7 @@ private:
     std::string remoteFailureText_;
     std::string analyticsText_;
     std::string analyticsUrlText_;
+    std::string analyticsMaxBytesText_;
     std::string remoteText_;
     bool testModeFlag_ = false;
     std::string moreGamesText_;

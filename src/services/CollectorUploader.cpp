@@ -12,7 +12,8 @@
 namespace pillars {
 namespace {
 
-// A collector's answer is only its status; its body is not read far.
+// A collector's answer is only its status: its body is read this far, and
+// the rest is not read at all.
 constexpr std::size_t kMostAnswer = 4096;
 
 std::uint64_t entropySeed() {
@@ -194,6 +195,10 @@ void CollectorUploader::loop() {
             lookAt = Clock::now() + settings_.idleLook;
         } else if (outcome == Outcome::Deferred) {
             lookAt = Clock::now() + settings_.idleLook;
+        } else if (outcome == Outcome::Refused) {
+            waits_.push_back(settings_.backoff.cap);
+            backingOff = true;
+            retryAt = Clock::now() + settings_.backoff.cap;
         } else if (outcome == Outcome::Failed) {
             std::chrono::milliseconds wait = backoff_.failed();
             if (retryAfter && *retryAfter > wait) {
@@ -224,7 +229,7 @@ CollectorUploader::Outcome CollectorUploader::sendDue(HttpClient& http,
         if (cancel_) {
             return Outcome::Stopped;
         }
-        AnalyticsQueue::Next next = queue_.next();
+        AnalyticsQueue::Next next = queue_.next(lineLimit_);
         if (!next.error.empty()) {
             report(next.error);
             if (!next.batch) {
@@ -257,12 +262,31 @@ CollectorUploader::Outcome CollectorUploader::sendDue(HttpClient& http,
             return Outcome::Failed;
         }
         const long status = result.status;
-        if (status >= 400 && status < 500 && status != 408 && status != 429) {
-            // It would be refused every time: kept, it would hold up every
-            // event after it.
+        const bool contentRefused = status == 400 || status == 422;
+        if (status == 413 || contentRefused) {
+            // Too large, or something in it refused: the first half goes
+            // alone (and, when too large, every batch after it is no bigger),
+            // down to one event; only one event refused by itself is dropped.
+            if (status == 413) {
+                lineLimit_ = std::max<std::size_t>(1, batch.count / 2);
+            }
+            std::string why;
+            if (queue_.halve(batch, why)) {
+                continue;
+            }
+            if (!why.empty()) {
+                report(why);
+                return Outcome::Failed;
+            }
             log::error("analytics: the collector at " + settings_.url + " refused batch " + batch.id +
-                       " (HTTP " + std::to_string(status) + "); its " + std::to_string(batch.count) +
-                       " events are dropped");
+                       " (HTTP " + std::to_string(status) + ") of one event on its own; it is dropped");
+        } else if (status >= 400 && status < 500 && status != 408 && status != 429) {
+            // The address or the access is wrong (404, 401, 403, ...): every
+            // batch would be refused alike. Nothing is dropped; the queue
+            // waits as long as it ever does, and tries again.
+            report("the collector at " + settings_.url + " refuses every batch (HTTP " +
+                   std::to_string(status) + ")");
+            return Outcome::Refused;
         } else if (status < 200 || status >= 300) {
             if (result.retryAfter) {
                 retryAfter = std::chrono::seconds(*result.retryAfter);

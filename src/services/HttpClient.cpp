@@ -178,12 +178,14 @@ HttpResult HttpClient::transfer(const std::string& url, const HttpPost* request,
         result.error = "given up as the game quits";
         return result;
     }
-    if (sink.tooBig) {
-        result.error = request == nullptr ? "the document is larger than 64 KiB"
-                                          : "the answer is larger than " + std::to_string(maxBody) + " bytes";
+    if (sink.tooBig && request == nullptr) {
+        result.error = "the document is larger than 64 KiB";
         return result;
     }
-    if (code != CURLE_OK) {
+    // The answer to a post is its status: past its first bytes it is not
+    // read, and the status stands.
+    const bool answerCut = sink.tooBig && code == CURLE_WRITE_ERROR;
+    if (code != CURLE_OK && !answerCut) {
         std::string why = errorText[0] != '\0' ? errorText : lib->easyStrerror(code);
         char* target = nullptr;
         long redirects = 0;

@@ -63,7 +63,8 @@ public:
     HttpClient& operator=(const HttpClient&) = delete;
 
     HttpResult get(const std::string& url, std::size_t maxBody);
-    // Sends `request` and reads at most `maxAnswer` bytes of the answer.
+    // Sends `request` and reads at most `maxAnswer` bytes of the answer; a
+    // longer answer is cut there, and its status stands.
     // Redirects are not followed: a body is handed to the address it was
     // meant for, or to none.
     HttpResult post(const std::string& url, const HttpPost& request, std::size_t maxAnswer);

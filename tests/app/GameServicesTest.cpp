@@ -16,6 +16,7 @@
 #include "prefs/PrefKeys.h"
 #include "services/RemoteConfigClient.h"
 #include "storage/PreferenceStore.h"
+#include "support/AnalyticsFiles.h"
 #include "support/CommandTestKit.h"
 #include "support/LocalCollector.h"
 #include "support/LocalHttpServer.h"
@@ -253,10 +254,7 @@ protected:
         args.insert(args.end(), extra.begin(), extra.end());
         return args;
     }
-    std::string written() const {
-        std::ifstream in(analytics());
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string written() const { return test::analyticsEventsIn(analytics()); }
     static std::string sent(const LocalCollector& collector) {
         std::string all;
         for (const auto& [id, lines] : collector.accepted()) {
@@ -289,7 +287,7 @@ TEST_F(CollectorLaunchTest, EventsAreSentOnlyWhereACollectorIsNamed) {
     ASSERT_EQ(named.code, 0) << named.err;
     EXPECT_EQ(sent(collector), written());
     ASSERT_FALSE(collector.posts().empty());
-    EXPECT_TRUE(std::regex_match(collector.posts()[0].batchId, std::regex("[0-9a-f]{32}-1")))
+    EXPECT_TRUE(std::regex_match(collector.posts()[0].batchId, std::regex("[0-9a-f]{32}-[0-9a-f]{16}-1")))
         << collector.posts()[0].batchId;
 
     EnvironmentOverride env("PILLARS_ANALYTICS_URL", collector.url().c_str());
