@@ -301,7 +301,7 @@ GameServices::GameServices(Engine& engine, PreferenceStore& store, const Service
     remote_->holdWork(deterministic);
     frameStart_ = engine.addFrameStart([this, deterministic, &store] {
         if (deterministic) {
-            remote_->runHeld();
+            remote_->runHeld(settings_.quitting);
         }
         remote_->pump();
         if (SystemTime retryAt = remote_->throttledUntil();

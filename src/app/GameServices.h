@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,10 @@ struct ServiceSettings {
     // at the start of a frame and wait for it, so that the same input always
     // gives the same log.
     bool deterministic = false;
+    // Asked while such a frame waits for the worker: true once the session
+    // is to end, which then waits no longer (the fetch is given up as the
+    // services go). None: the wait is never cut short.
+    std::function<bool()> quitting;
     // In a window the test ads are drawn over the game, and the player
     // closes an interstitial or skips a video.
     bool drawAds = false;

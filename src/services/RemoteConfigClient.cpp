@@ -205,7 +205,7 @@ void RemoteConfigClient::holdWork(bool hold) {
     jobsWake_.notify_one();
 }
 
-void RemoteConfigClient::runHeld() {
+void RemoteConfigClient::runHeld(const std::function<bool()>& giveUp) {
     // This runs every frame of the simulator, nearly always with nothing
     // held: waking the worker for nothing cost a third of the frame, and
     // taking the lock to find nothing most of what was left.
@@ -216,7 +216,18 @@ void RemoteConfigClient::runHeld() {
         }
         jobsWake_.notify_one();
     }
-    waitIdle();
+    if (!giveUp) {
+        waitIdle();
+        return;
+    }
+    if (unfinished_.load(std::memory_order_acquire) == 0) {
+        return;
+    }
+    // Looked at every few milliseconds, whatever the network does.
+    std::unique_lock lock(jobsMutex_);
+    while (!(jobs_.empty() && !busy_) && !giveUp()) {
+        jobsIdle_.wait_for(lock, std::chrono::milliseconds(10));
+    }
 }
 
 void RemoteConfigClient::workerLoop() {

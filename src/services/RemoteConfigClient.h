@@ -97,8 +97,11 @@ public:
     // For sessions that must repeat exactly: work asked for is held back
     // and only handed to the worker by runHeld, which waits for it to end.
     // Each piece then ends at the same point of the same frame every time.
+    // `giveUp`, when given, is asked while runHeld waits: once it says
+    // true, runHeld returns at once and the work goes on without it (a quit
+    // never waits for a fetch; shutdown then ends it).
     void holdWork(bool hold);
-    void runHeld();
+    void runHeld(const std::function<bool()>& giveUp = {});
     // For soak runs: each fetch that would go to the source fails instead,
     // before any transfer, with this chance (0 to 1), drawn from a stream of
     // the client's own started from `seed`. 0, the default, never fails.
