@@ -19,6 +19,7 @@
 #include "services/CollectorUploader.h"
 #include "services/JsonLinesAnalytics.h"
 #include "services/LinkOpener.h"
+#include "services/LocalAddress.h"
 #include "services/RemoteConfigClient.h"
 #include "storage/PreferenceStore.h"
 
@@ -142,8 +143,9 @@ ServiceOptions::ServiceOptions(CLI::App& command, bool withVideoResult) {
                              ->type_name("BYTES");
     remote_ = command
                   .add_option("--remote-config", remoteText_,
-                              "Fetch the remote configuration from URL (https://, http:// or "
-                              "file://; default $PILLARS_REMOTE_CONFIG, else the game's own)")
+                              "Fetch the remote configuration from URL (https://, file://, or "
+                              "http:// of this machine; default $PILLARS_REMOTE_CONFIG, else the "
+                              "game's own)")
                   ->type_name("URL");
     testMode_ = command.add_flag("--ad-test-mode", testModeFlag_, "Use the ad network's test identifiers");
     moreGames_ =
@@ -228,6 +230,10 @@ std::optional<std::string> ServiceOptions::read(ServiceSettings& settings) const
     if (!remote.empty() && !allowedRemote(remote)) {
         return "the remote configuration must be an https://, http:// or file:// address, not \"" + remote +
                "\"";
+    }
+    if (remote.rfind("http://", 0) == 0 && !isPlainHttpToThisMachine(remote)) {
+        return "the remote configuration at \"" + remote +
+               "\" could be changed on its way: use https:// (plain http:// only to this machine)";
     }
     settings.remoteConfig = remote;
     settings.launch.adTestMode = testModeFlag_;

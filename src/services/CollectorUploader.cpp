@@ -7,6 +7,7 @@
 
 #include "core/Log.h"
 #include "services/Gzip.h"
+#include "services/LocalAddress.h"
 #include "services/UrlParts.h"
 
 namespace pillars {
@@ -20,34 +21,6 @@ std::uint64_t entropySeed() {
     std::random_device device;
     std::uint64_t seed = (static_cast<std::uint64_t>(device()) << 32) | device();
     return seed == 0 ? 1 : seed;
-}
-
-bool isLoopbackHost(std::string host) {
-    std::transform(host.begin(), host.end(), host.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-    if (host == "localhost" || host == "[::1]" || host == "::1") {
-        return true;
-    }
-    // 127.0.0.0/8 written as four decimal numbers, as the parser gives it back.
-    if (host.rfind("127.", 0) != 0) {
-        return false;
-    }
-    int parts = 0;
-    std::size_t at = 0;
-    while (at <= host.size()) {
-        std::size_t dot = host.find('.', at);
-        std::string part = host.substr(at, dot == std::string::npos ? std::string::npos : dot - at);
-        if (part.empty() || part.size() > 3 || part.find_first_not_of("0123456789") != std::string::npos ||
-            std::stoi(part) > 255) {
-            return false;
-        }
-        ++parts;
-        if (dot == std::string::npos) {
-            break;
-        }
-        at = dot + 1;
-    }
-    return parts == 4;
 }
 
 }  // namespace
@@ -69,7 +42,7 @@ std::optional<std::string> checkCollectorUrl(const std::string& url) {
     if (scheme == "https") {
         return std::nullopt;
     }
-    if (scheme == "http" && isLoopbackHost(host)) {
+    if (scheme == "http" && isThisMachine(host)) {
         return std::nullopt;
     }
     if (scheme == "http") {

@@ -15,6 +15,7 @@
 
 #include "core/Log.h"
 #include "services/HttpClient.h"
+#include "services/LocalAddress.h"
 #include "services/RemoteDocument.h"
 #include "storage/PreferenceStore.h"
 
@@ -330,6 +331,10 @@ void RemoteConfigClient::runFetch(const std::shared_ptr<AsyncTask>& task, double
         answer.why = "simulated failure";
     } else if (startsWith(source_, "file://")) {
         answer = readFile(source_.substr(7));
+    } else if (startsWith(source_, "http://") && !isPlainHttpToThisMachine(source_)) {
+        // Anyone on the way could change such a document, and with it where
+        // the events go and which ads show.
+        answer.why = "plain http:// is taken only from this machine; use https://";
     } else if ((startsWith(source_, "https://") || startsWith(source_, "http://")) && quitting_) {
         answer.why = "given up as the game quits";
     } else if (startsWith(source_, "https://") || startsWith(source_, "http://")) {
