@@ -32,16 +32,6 @@ bool allowedRemote(const std::string& url) {
 
 using SystemTime = std::chrono::system_clock::time_point;
 
-// The kept retry time, when the store holds a readable one.
-std::optional<SystemTime> keptRetryAt(const PreferenceStore& store) {
-    std::optional<std::int64_t> seconds =
-        parseWhole<std::int64_t>(store.readText(keys::remoteConfigRetryAt.name));
-    if (!seconds || *seconds <= 0 || *seconds > std::int64_t{1} << 40) {
-        return std::nullopt;
-    }
-    return SystemTime(std::chrono::seconds(*seconds));
-}
-
 // 128 bits as 32 lower-case hex digits.
 bool isInstallId(const std::string& id) {
     return id.size() == 32 && id.find_first_not_of("0123456789abcdef") == std::string::npos;
@@ -276,9 +266,7 @@ GameServices::GameServices(Engine& engine, PreferenceStore& store, const Service
     remote_ = std::make_unique<RemoteConfigClient>(source, &store);
     // A server that asked us to wait is not asked again before its time,
     // whether or not the game was restarted in between.
-    if (std::optional<SystemTime> retryAt = keptRetryAt(store)) {
-        remote_->restoreThrottle(*retryAt);
-    }
+    remote_->restoreThrottleRecord(store.readText(keys::remoteConfigRetryAt.name));
     keptRetryAt_ = remote_->throttledUntil();
     if (settings_.remoteFailure > 0.0) {
         remote_->setFailureChance(settings_.remoteFailure, settings_.faultSeed);
@@ -313,8 +301,8 @@ GameServices::GameServices(Engine& engine, PreferenceStore& store, const Service
         if (SystemTime retryAt = remote_->throttledUntil();
             retryAt != SystemTime{} && retryAt != keptRetryAt_) {
             keptRetryAt_ = retryAt;
-            auto seconds = std::chrono::ceil<std::chrono::seconds>(retryAt.time_since_epoch()).count();
-            store.writeText(keys::remoteConfigRetryAt.name, std::to_string(seconds));
+            store.writeText(keys::remoteConfigRetryAt.name,
+                            remote_->throttleRecord(store.readText(keys::remoteConfigRetryAt.name)));
             store.save();
         }
         analytics_->pump();

@@ -95,6 +95,43 @@ TEST_F(GameServicesTest, ServerAskingToWaitIsNotAskedAgainAfterARestart) {
     EXPECT_EQ(server.hits(), 1) << "the restart did not ask again";
 }
 
+// A server's wait is its own: another server is asked all the same, and the
+// first is still not asked (at any path of its origin) until its time.
+TEST_F(GameServicesTest, AWaitOneServerAskedForHoldsForThatServerAlone) {
+    test::LocalHttpServer other;
+    other.answerJson(R"({"Store": "other"})");
+    server.answer([](const httplib::Request&, httplib::Response& res) {
+        res.status = 429;
+        res.set_header("Retry-After", "3600");
+    });
+    {
+        Run first(storePath(), settings);
+        EXPECT_TRUE(first.fetch()->isFaulted());
+    }
+    ASSERT_EQ(server.hits(), 1);
+    struct Case {
+        std::string source;
+        bool asked;
+    };
+    const std::vector<Case> cases = {
+        {other.url(), true},
+        {server.url(), false},
+        {server.url("/elsewhere.json"), false},
+        {other.url(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        const int before = server.hits() + other.hits();
+        ServiceSettings start = settings;
+        start.remoteConfig = c.source;
+        Run run(storePath(), start);
+        auto task = run.fetch();
+        EXPECT_EQ(server.hits() + other.hits() > before, c.asked);
+        EXPECT_EQ(task->isCompleted(), c.asked) << task->error();
+    }
+    EXPECT_EQ(server.hits(), 1) << "the server that asked to wait was not asked again";
+}
+
 // A kept time from a clock set back or a hand-edited store is held to a day
 // at most; one that cannot be read counts as none.
 TEST_F(GameServicesTest, KeptRetryTimeIsHeldToADayAndAnUnreadableOneIgnored) {
