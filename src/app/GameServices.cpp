@@ -6,6 +6,9 @@
 #include <random>
 
 #include <CLI/CLI.hpp>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/DataDirectory.h"
 #include "app/NumberText.h"
@@ -16,6 +19,7 @@
 #include "prefs/PrefKeys.h"
 #include "prefs/Prefs.h"
 #include "services/AdOverlay.h"
+#include "services/AnalyticsQueue.h"
 #include "services/CollectorUploader.h"
 #include "services/JsonLinesAnalytics.h"
 #include "services/LinkOpener.h"
@@ -234,6 +238,28 @@ std::optional<std::string> ServiceOptions::read(ServiceSettings& settings) const
         settings.launch.moreGamesUrl = moreGamesText_;
     }
     return std::nullopt;
+}
+
+std::optional<std::string> ServiceOptions::foreignAnalyticsFile(const ServiceSettings& settings) {
+    if (settings.analyticsFile.empty()) {
+        return std::nullopt;
+    }
+    // Someone else's file named by mistake is refused before anything runs,
+    // and left as it is (the writer would leave it alone too).
+    int fd = ::open(settings.analyticsFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat st {};
+    bool foreign = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                   readAnalyticsFileHead(fd).kind == AnalyticsFileHead::Kind::Foreign;
+    ::close(fd);
+    if (!foreign) {
+        return std::nullopt;
+    }
+    return "--analytics \"" + settings.analyticsFile.string() +
+           "\" is not an analytics file of the game's (its first line is not one the game writes); it is "
+           "left as it is";
 }
 
 std::string GameServices::shippedRemoteConfig() {

@@ -60,6 +60,10 @@ public:
     ServiceOptions(CLI::App& command, bool withVideoResult);
     // The settings, or a message for a bad value (exit code 2, nothing run).
     std::optional<std::string> read(ServiceSettings& settings) const;
+    // A message when the analytics file named is there and not one of the
+    // game's (exit code 2, nothing run): asked once no clash of the files
+    // named has been found.
+    static std::optional<std::string> foreignAnalyticsFile(const ServiceSettings& settings);
 
 private:
     CLI::Option* fill_ = nullptr;

@@ -468,6 +468,9 @@ TEST_F(SimCommandTest, EveryBadValueAndScriptLineIsRefusedBeforeAnythingIsWritte
         {{"--analytics-max-bytes", "4k"}, "not \"4k\""},
         {{"--more-games-url", "file:///etc/passwd"}, "--more-games-url must be an https:// or http://"},
         {{"--analytics", ""}, "--analytics needs a file"},
+        {{"--analytics", good}, "--analytics \"" + good + "\" is not an analytics file of the game's"},
+        {{"--analytics", file("notes", "remember the milk").string()},
+         "is not an analytics file of the game's"},
         {{"stray"}, "stray"},
         // A file the session writes would destroy or damage one it reads.
         {{"--analytics", store}, "--analytics \"" + store + "\" is the preference store"},
