@@ -119,6 +119,9 @@ std::optional<std::string> readSmall(const std::filesystem::path& path, std::str
 }
 
 constexpr std::string_view kHeaderStart = "{\"pillars_analytics_queue\":";
+// Full batches taken in a row under a bound a 413 taught before the bound
+// is doubled again.
+constexpr std::uint64_t kFullBatchesBeforeGrowing = 64;
 // A first line longer than this is no line of ours.
 constexpr std::size_t kHeadBytes = 4096;
 
@@ -435,6 +438,7 @@ AnalyticsQueue::Cursor AnalyticsQueue::readCursor(std::string& error) {
     if (auto epoch = doc.find("epoch"); epoch != doc.end() && epoch->is_string()) {
         cursor.epoch = epoch->get<std::string>();
     }
+    cursor.mostLines = unsignedField(doc, "most_lines");
     return cursor;
 }
 
@@ -575,6 +579,9 @@ std::optional<AnalyticsBatch> AnalyticsQueue::makeBatch(const Cursor& cursor, st
         return std::nullopt;
     }
     std::size_t lineLimit = maxLines == 0 ? limits_.maxLines : std::min(maxLines, limits_.maxLines);
+    if (mostLines_ > 0) {
+        lineLimit = static_cast<std::size_t>(std::min<std::uint64_t>(lineLimit, mostLines_));
+    }
     std::string text;
     std::size_t want = limits_.maxBytes;
     std::size_t count = 0;
@@ -628,6 +635,9 @@ AnalyticsQueue::Next AnalyticsQueue::next(std::size_t maxLines) {
     if (!next.error.empty()) {
         return next;
     }
+    if (mostLines_ == 0) {
+        mostLines_ = cursor.mostLines;
+    }
     std::optional<AnalyticsBatch> kept = readKeptBatch(next.error);
     if (std::error_code ec; !next.error.empty() && std::filesystem::exists(batchPath(), ec)) {
         // A kept batch that cannot be read now is tried again later, never
@@ -651,6 +661,11 @@ AnalyticsQueue::Next AnalyticsQueue::next(std::size_t maxLines) {
     }
     next.batch = makeBatch(cursor, maxLines, next.error);
     return next;
+}
+
+void AnalyticsQueue::limitLines(std::size_t lines) {
+    std::uint64_t most = std::max<std::uint64_t>(1, lines);
+    mostLines_ = mostLines_ == 0 ? most : std::min(mostLines_, most);
 }
 
 std::optional<AnalyticsBatch> AnalyticsQueue::halve(const AnalyticsBatch& batch, std::string& error) {
@@ -691,11 +706,20 @@ std::string AnalyticsQueue::commit(const AnalyticsBatch& batch) {
             return why;
         }
     }
+    if (mostLines_ > 0 && batch.count >= mostLines_ && ++fullTaken_ >= kFullBatchesBeforeGrowing) {
+        // The collector may take more again (its limit raised): a larger
+        // batch is tried now and then.
+        fullTaken_ = 0;
+        mostLines_ = mostLines_ * 2 >= limits_.maxLines ? 0 : mostLines_ * 2;
+    }
     nlohmann::json cursor = {{"generation", batch.generation},
                              {"inode", batch.inode},
                              {"offset", batch.to},
                              {"next", batch.number + 1},
                              {"epoch", batch.epoch}};
+    if (mostLines_ > 0) {
+        cursor["most_lines"] = mostLines_;
+    }
     if (std::string why = writeDurably(cursorPath(), cursor.dump() + "\n"); !why.empty()) {
         return why;
     }

@@ -115,6 +115,13 @@ public:
     // The collector has taken `batch` (or refused it for good): the cursor
     // moves past it and the batch file goes. Returns why that failed, or "".
     std::string commit(const AnalyticsBatch& batch);
+    // No new batch holds more than `lines` events from now on, in this
+    // session and the next (kept with the cursor): the collector refused a
+    // larger one as too large. After 64 full batches taken in a row (in one
+    // session) the bound doubles, so that a collector whose limit was raised gets larger
+    // batches again.
+    void limitLines(std::size_t lines);
+
     // The first half of `batch`'s lines as a batch of its own, under a new
     // number, kept in its place with the other half (and any rest) to go
     // after it; none when it holds one line only (or the new batch could not
@@ -147,6 +154,8 @@ private:
         std::uint64_t offset = 0;
         std::uint64_t next = 1;
         std::string epoch;
+        // The most events a batch may hold, as a 413 taught; 0: no bound.
+        std::uint64_t mostLines = 0;
         bool present = false;
     };
     Cursor readCursor(std::string& error);
@@ -160,6 +169,10 @@ private:
     AnalyticsBatchLimits limits_;
     // Drawn once while there is no cursor, until one is written.
     std::string freshEpoch_;
+    // limitLines' bound, and the one the cursor last held; 0: none.
+    std::uint64_t mostLines_ = 0;
+    // Full batches taken in a row under that bound.
+    std::uint64_t fullTaken_ = 0;
     int lockFd_ = -1;
 };
 

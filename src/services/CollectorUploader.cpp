@@ -202,7 +202,7 @@ CollectorUploader::Outcome CollectorUploader::sendDue(HttpClient& http,
         if (cancel_) {
             return Outcome::Stopped;
         }
-        AnalyticsQueue::Next next = queue_.next(lineLimit_);
+        AnalyticsQueue::Next next = queue_.next();
         if (!next.error.empty()) {
             report(next.error);
             if (!next.batch) {
@@ -241,7 +241,7 @@ CollectorUploader::Outcome CollectorUploader::sendDue(HttpClient& http,
             // alone (and, when too large, every batch after it is no bigger),
             // down to one event; only one event refused by itself is dropped.
             if (status == 413) {
-                lineLimit_ = std::max<std::size_t>(1, batch.count / 2);
+                queue_.limitLines(batch.count / 2);
             }
             std::string why;
             if (queue_.halve(batch, why)) {

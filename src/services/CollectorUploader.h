@@ -50,7 +50,8 @@ std::optional<std::string> checkCollectorUrl(const std::string& url);
 // so that no frame waits on the network: batches of JSON lines, gzipped,
 // posted with their id in X-Batch-Id (see AnalyticsQueue for what is kept on
 // disk). Any 2xx answer means taken, whatever its body. 413 sends the first
-// half of the batch alone, and no later batch is larger; 400 and 422 (the
+// half of the batch alone, and no later batch is larger (also after a
+// restart); 400 and 422 (the
 // content refused) halve it too, and only a single event refused on its own
 // is dropped, with a logged error. Any other 4xx (a wrong address, a
 // refused access) keeps every event and waits the longest wait, logged
@@ -110,9 +111,6 @@ private:
     std::uint64_t ended_ = 0;
     std::uint64_t lastSentAll_ = 0;
     std::vector<std::chrono::milliseconds> waits_;
-    // The most events a new batch may hold; 0: the settings' (sending
-    // thread only).
-    std::size_t lineLimit_ = 0;
     // The last failure logged (sending thread only).
     std::string lastError_;
     std::atomic<bool> cancel_{false};

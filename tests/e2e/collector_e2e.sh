@@ -72,7 +72,7 @@ analytics="$work/analytics.jsonl"
 # In a subshell of its own, which becomes the game (so that a kill reaches it).
 run_game() {
     exec "$game" --prefs "$work/prefs.sqlite3" sim --autoplay --seed "$1" --seconds "$2" \
-        --analytics "$analytics" --analytics-max-bytes 65536 --analytics-url "$url" >"$work/log" 2>&1
+        --analytics "$analytics" --analytics-max-bytes 98304 --analytics-url "$url" >"$work/log" 2>&1
 }
 flap &
 flapper_pid=$!

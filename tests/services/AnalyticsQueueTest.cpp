@@ -2,6 +2,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -204,6 +205,40 @@ TEST_F(AnalyticsQueueTest, AHalvedBatchKeepsItsOtherHalfToSendNext) {
     EXPECT_EQ(test::plainBatchId(rest.id), "id-4");
     ASSERT_EQ(queue.commit(rest), "");
     EXPECT_FALSE(queue.next().batch);
+}
+
+// A bound a 413 taught is kept with the cursor, and doubles again after 64
+// full batches taken in a row in one session.
+TEST_F(AnalyticsQueueTest, ALearnedBatchBoundOutlivesTheQueueAndGrowsBackSlowly) {
+    std::string events;
+    for (int i = 0; i < 200; ++i) {
+        events += "{\"e\":" + std::to_string(i) + "}\n";
+    }
+    append(events);
+    std::vector<std::size_t> sizes;
+    {
+        AnalyticsQueue queue(file, "id", {4, 1 << 20});
+        queue.limitLines(1);
+        for (int i = 0; i < 10; ++i) {
+            AnalyticsBatch batch = *queue.next().batch;
+            sizes.push_back(batch.count);
+            ASSERT_EQ(queue.commit(batch), "");
+        }
+    }
+    AnalyticsQueue later(file, "id", {4, 1 << 20});
+    for (;;) {
+        AnalyticsQueue::Next next = later.next();
+        if (!next.batch) {
+            break;
+        }
+        sizes.push_back(next.batch->count);
+        ASSERT_EQ(later.commit(*next.batch), "");
+    }
+    // Ten in the first session, 64 in a row in the next, then twice as
+    // many for the rest (of 200).
+    std::vector<std::size_t> expected(10 + 64, 1);
+    expected.insert(expected.end(), (200 - 74) / 2, 2);
+    EXPECT_EQ(sizes, expected);
 }
 
 }  // namespace

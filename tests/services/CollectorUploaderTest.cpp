@@ -225,6 +225,31 @@ TEST_F(CollectorUploaderTest, EachAnswerRetriesHalvesOrWaitsWithoutLosingEvents)
     }
 }
 
+// What a 413 taught holds after a restart too: the next start sends no
+// batch larger, instead of being refused again.
+TEST_F(CollectorUploaderTest, ABatchTooLargeBoundsTheBatchesOfTheNextStartToo) {
+    test::LocalCollector collector;
+    collector.script({{413, ""}});
+    CollectorSettings settings = quick(collector.url());
+    settings.batches.maxLines = 4;
+    appendEvents(0, 4);
+    {
+        CollectorUploader first(file, settings);
+        ASSERT_TRUE(first.waitUntilSent(kPatience));
+    }
+    const std::size_t before = collector.posts().size();
+    appendEvents(4, 6);
+    CollectorUploader second(file, settings);
+    ASSERT_TRUE(second.waitUntilSent(kPatience));
+    std::vector<test::LocalCollector::Post> posts = collector.posts();
+    ASSERT_EQ(posts.size(), before + 3);
+    for (std::size_t i = before; i < posts.size(); ++i) {
+        EXPECT_EQ(posts[i].answered, 200);
+        EXPECT_EQ(posts[i].batchLines, "2");
+    }
+    EXPECT_EQ(joined(collector.accepted()), eventsOnDisk());
+}
+
 // Any 2xx is taken, whatever the collector says with it: a long body is read
 // only as far as the bound and the batch is never sent again.
 TEST_F(CollectorUploaderTest, ALongAnswerToATakenBatchStillMovesOn) {
