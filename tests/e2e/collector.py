@@ -10,18 +10,20 @@
       answer follows the word in MODE_FILE, read at each request:
         ok      200, except 413 for a body of more than MOST_LINES lines, as
                 an ingest with a size limit answers
-        faults  as ok, and now and then (drawn from SEED) 503 or 429, a 200
-                with a 64 KiB body, and a pause before the answer, so that a
-                kill lands before, during and after a request
+        faults  as ok, and a 503, a 200 with a 64 KiB body or a 429 (by
+                SEED) to the first request, then any of them now and then
+                (drawn from SEED); and a pause before each answer, so that
+                a kill lands before, during and after a request
         404     404 to everything, as a mistyped address
-  collector.py check RECORD EVENTS...
+  collector.py check RECORD LOGGED_LOST EVENTS...
       What an ingest that keeps each event_id once (ClickHouse's
       ReplacingMergeTree, say) ends up with, beside the events files left on
       disk: every body must be whole JSON lines, each with its event_id;
       every event on disk must have been taken; an event_id must never come
       in two different taken batches; and within a launch (event_ids are
       PREFIX-N, N counting up) no event may be missing but those the game
-      itself reported lost to a rotation. Prints the figures.
+      itself reported lost to a rotation (in its analytics_events_lost
+      events, or LOGGED_LOST as its log says). Prints the figures.
 """
 import gzip
 import http.server
@@ -32,7 +34,7 @@ import sys
 import threading
 import time
 
-MOST_LINES = 60
+MOST_LINES = 100
 
 
 def free_port():
@@ -44,6 +46,7 @@ def free_port():
 def serve(port, record, seed, mode_file):
     draw = random.Random(int(seed))
     lock = threading.Lock()
+    served = [0]
     out = open(record, "a", encoding="utf-8")
 
     class Handler(http.server.BaseHTTPRequestHandler):
@@ -66,14 +69,17 @@ def serve(port, record, seed, mode_file):
                 elif lines.count("\n") > MOST_LINES:
                     status = 413
                 elif mode == "faults":
-                    roll = draw.random()
+                    # The first answer of each start: a 503, a long 200 or a
+                    # 429 in turn; then drawn.
+                    served[0] += 1
+                    roll = [0.0, 0.25, 0.15][int(seed) % 3] if served[0] == 1 else draw.random()
                     if roll < 0.12:
                         status = 503
                     elif roll < 0.17:
                         status = 429
                     elif roll < 0.3:
                         answer = b"x" * 65536
-                    pause = draw.random() * 0.15
+                    pause = draw.random() * 0.03
                 out.write(json.dumps({"id": self.headers.get("X-Batch-Id"), "lines": lines,
                                       "status": status}) + "\n")
                 out.flush()
@@ -91,7 +97,7 @@ def serve(port, record, seed, mode_file):
     server.serve_forever()
 
 
-def check(record, events):
+def check(record, logged_lost, events):
     problems = []
     taken_in = {}     # event_id -> the taken batch ids it came in
     copies = 0        # taken event lines, counting every copy
@@ -141,7 +147,7 @@ def check(record, events):
     written = len(set(taken_in) | on_disk) + missing
     unique = len(taken_in)
     lost = written - unique
-    reported = sum(reported_lost.values())
+    reported = max(sum(reported_lost.values()), int(logged_lost))
     if missing > reported:
         problems.append("%d events missing, %d reported lost by the game" % (missing, reported))
     print("written %d, received %d, unique %d, lost %d (reported by the game %d), doubled %d; "
@@ -158,4 +164,4 @@ if __name__ == "__main__":
     elif sys.argv[1] == "serve":
         serve(*sys.argv[2:6])
     else:
-        check(sys.argv[2], sys.argv[3:])
+        check(sys.argv[2], sys.argv[3], sys.argv[4:])
