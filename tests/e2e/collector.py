@@ -10,10 +10,11 @@
       answer follows the word in MODE_FILE, read at each request:
         ok      200, except 413 for a body of more than MOST_LINES lines, as
                 an ingest with a size limit answers
-        faults  as ok, and a 503, a 200 with a 64 KiB body or a 429 (by
-                SEED) to the first request, then any of them now and then
-                (drawn from SEED); and a pause before each answer, so that
-                a kill lands before, during and after a request
+        faults  as ok, and now and then (drawn from SEED) 503, 429 or 200
+                with a 64 KiB body, and a pause before each answer, so that
+                a kill lands before, during and after a request;
+                faults:503, faults:429 and faults:long give that answer
+                to the first request of the start
         404     404 to everything, as a mistyped address
   collector.py check RECORD LOGGED_LOST EVENTS...
       What an ingest that keeps each event_id once (ClickHouse's
@@ -68,11 +69,12 @@ def serve(port, record, seed, mode_file):
                     status = 404
                 elif lines.count("\n") > MOST_LINES:
                     status = 413
-                elif mode == "faults":
-                    # The first answer of each start: a 503, a long 200 or a
-                    # 429 in turn; then drawn.
+                elif mode.startswith("faults"):
+                    # The first answer of this start as the mode names it
+                    # (faults:503, faults:429, faults:long); then drawn.
                     served[0] += 1
-                    roll = [0.0, 0.25, 0.15][int(seed) % 3] if served[0] == 1 else draw.random()
+                    first = {"faults:503": 0.0, "faults:429": 0.15, "faults:long": 0.25}.get(mode)
+                    roll = first if served[0] == 1 and first is not None else draw.random()
                     if roll < 0.12:
                         status = 503
                     elif roll < 0.17:
@@ -81,7 +83,7 @@ def serve(port, record, seed, mode_file):
                         answer = b"x" * 65536
                     pause = draw.random() * 0.03
                 out.write(json.dumps({"id": self.headers.get("X-Batch-Id"), "lines": lines,
-                                      "status": status}) + "\n")
+                                      "status": status, "answer_bytes": len(answer)}) + "\n")
                 out.flush()
             time.sleep(pause)
             self.send_response(status)

@@ -54,7 +54,8 @@ stop_collector() {
     collector_pid=""
 }
 
-# Up for a while (faulty, every fourth time answering 404 to everything),
+# Up for a while (faulty, its first answer a 503, a 429 or a long 200 in
+# turn, or answering 404 to everything every fourth time),
 # then down for a while, until told to stop.
 flap() {
     RANDOM=17
@@ -64,7 +65,8 @@ flap() {
     sleep 1
     while [[ ! -e "$work/stop" ]]; do
         round=$((round + 1))
-        if ((round % 4 == 3)); then echo 404 >"$work/mode"; else echo faults >"$work/mode"; fi
+        local modes=(faults:503 404 faults:429 faults:long)
+        echo "${modes[$(((round - 1) % 4))]}" >"$work/mode"
         start_collector "$round"
         sleep "0.$(printf '%03d' $((RANDOM % 800 + 200)))"
         stop_collector
@@ -118,6 +120,8 @@ stop_collector
 generation="$(head -n 1 "$analytics" | sed -n 's/^{"pillars_analytics_queue":1,"generation":\([0-9]*\)}$/\1/p')"
 [[ -e "$analytics.1" && "${generation:-0}" -ge 3 ]] ||
     { echo "FAIL: the analytics file rotated fewer than twice"; exit 1; }
+grep -q '"status": 200, "answer_bytes": 65536' "$work/record" ||
+    { echo "FAIL: the collector never answered 200 with a long body"; exit 1; }
 for status in 200 404 413 429 503; do
     grep -q "\"status\": $status" "$work/record" ||
         { echo "FAIL: the collector never answered $status"; exit 1; }
