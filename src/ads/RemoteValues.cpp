@@ -26,7 +26,8 @@ RemoteValueKind remoteValueKind(TextKey key) {
 
 bool isAcceptedRemoteValue(TextKey key, std::string_view value) {
     if (remoteValueKind(key) == RemoteValueKind::Flag) {
-        return value == "true" || value == "True" || value == "false" || value == "False";
+        return value.size() <= kLongestRemoteFlag &&
+               std::all_of(std::begin(value), std::end(value), [](char c) { return c >= 0x20 && c < 0x7f; });
     }
     return !value.empty() && value.size() <= kLongestRemoteIdentifier &&
            std::all_of(std::begin(value), std::end(value), identifierChar);

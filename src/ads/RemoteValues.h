@@ -10,10 +10,11 @@ namespace pillars {
 
 // What the game takes from the remote configuration for each of the seven ad
 // values it mirrors into the store. The document comes from outside, so a
-// value is only taken when it has the shape the game uses: a flag is one of
-// the words the game knows, an identifier a short run of the characters ad
-// identifiers are made of. Anything else could blank the ads or carry
-// control bytes to whoever reads the store or the log.
+// value is only taken when it has the shape the game uses: a flag is any
+// short printable text (on for "true" and "True" alone, so "FALSE", "0" or
+// "off" switch an ad off as its operator means), an identifier a short run
+// of the characters ad identifiers are made of. Anything else could blank
+// the ads or carry control bytes to whoever reads the store or the log.
 enum class RemoteValueKind { Flag, Identifier };
 
 // The kind of a mirrored key ("Store", "GameFail", "Admobbanner" are flags;
@@ -23,8 +24,11 @@ RemoteValueKind remoteValueKind(TextKey key);
 // At most this many characters in an identifier.
 inline constexpr std::size_t kLongestRemoteIdentifier = 256;
 
-// Flags: "true", "True", "false", "False". Identifiers: 1 to 256 letters,
-// digits and ~ / . _ : -.
+// At most this many characters in a flag.
+inline constexpr std::size_t kLongestRemoteFlag = 64;
+
+// Flags: up to 64 printable ASCII characters (blanks among them). Identifiers:
+// 1 to 256 letters, digits and ~ / . _ : -.
 bool isAcceptedRemoteValue(TextKey key, std::string_view value);
 
 // Text from outside cut to its first `shown` bytes for one log line,

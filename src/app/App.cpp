@@ -61,7 +61,10 @@ std::optional<std::string> clashingFiles(const WindowGameOptions& window,
     if (window.input) {
         kept.push_back({kInputCalled, *window.input});
     }
-    return outputClash(written, kept);
+    if (std::optional<std::string> clash = outputClash(written, kept)) {
+        return clash;
+    }
+    return ServiceOptions::foreignAnalyticsFile(window.services);
 }
 
 }  // namespace

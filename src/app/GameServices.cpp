@@ -6,6 +6,9 @@
 #include <random>
 
 #include <CLI/CLI.hpp>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/DataDirectory.h"
 #include "app/NumberText.h"
@@ -16,9 +19,11 @@
 #include "prefs/PrefKeys.h"
 #include "prefs/Prefs.h"
 #include "services/AdOverlay.h"
+#include "services/AnalyticsQueue.h"
 #include "services/CollectorUploader.h"
 #include "services/JsonLinesAnalytics.h"
 #include "services/LinkOpener.h"
+#include "services/LocalAddress.h"
 #include "services/RemoteConfigClient.h"
 #include "storage/PreferenceStore.h"
 
@@ -30,16 +35,6 @@ bool allowedRemote(const std::string& url) {
 }
 
 using SystemTime = std::chrono::system_clock::time_point;
-
-// The kept retry time, when the store holds a readable one.
-std::optional<SystemTime> keptRetryAt(const PreferenceStore& store) {
-    std::optional<std::int64_t> seconds =
-        parseWhole<std::int64_t>(store.readText(keys::remoteConfigRetryAt.name));
-    if (!seconds || *seconds <= 0 || *seconds > std::int64_t{1} << 40) {
-        return std::nullopt;
-    }
-    return SystemTime(std::chrono::seconds(*seconds));
-}
 
 // 128 bits as 32 lower-case hex digits.
 bool isInstallId(const std::string& id) {
@@ -83,6 +78,23 @@ std::uint64_t countLaunch(PreferenceStore& store, bool deterministic, std::uint6
     return static_cast<std::uint64_t>(session);
 }
 
+// Starts the event ids of this launch: the installation's id and a part of
+// the launch's own, random (so that a store restored from a copy never
+// repeats a launch's ids), or drawn from the seed and the session number in
+// a session that must repeat exactly.
+std::string eventIdPrefix(const std::string& installId, std::uint64_t session, bool deterministic,
+                          std::uint64_t seed) {
+    std::string launch;
+    if (deterministic) {
+        Random draws(seed ^ (session * 0x9e3779b97f4a7c15ULL) ^ 0xbb67ae8584caa73bULL);
+        launch = drawInstallId([&draws] { return draws.nextBits(); }).substr(0, 16);
+    } else {
+        std::random_device device;
+        launch = drawInstallId([&device] { return device(); }).substr(0, 16);
+    }
+    return (installId.empty() ? std::string("pillars") : installId) + "-" + launch;
+}
+
 }  // namespace
 
 ServiceOptions::ServiceOptions(CLI::App& command, bool withVideoResult) {
@@ -118,10 +130,16 @@ ServiceOptions::ServiceOptions(CLI::App& command, bool withVideoResult) {
                                     "default $PILLARS_ANALYTICS_URL, else the remote configuration's "
                                     "AnalyticsURL, else none)")
                         ->type_name("URL");
+    analyticsMaxBytes_ = command
+                             .add_option("--analytics-max-bytes", analyticsMaxBytesText_,
+                                         "Move the analytics file aside to FILE.1 past BYTES (4096 to "
+                                         "1073741824, default 4194304); the one before goes")
+                             ->type_name("BYTES");
     remote_ = command
                   .add_option("--remote-config", remoteText_,
-                              "Fetch the remote configuration from URL (https://, http:// or "
-                              "file://; default $PILLARS_REMOTE_CONFIG, else the game's own)")
+                              "Fetch the remote configuration from URL (https://, file://, or "
+                              "http:// of this machine; default $PILLARS_REMOTE_CONFIG, else the "
+                              "game's own)")
                   ->type_name("URL");
     testMode_ = command.add_flag("--ad-test-mode", testModeFlag_, "Use the ad network's test identifiers");
     moreGames_ =
@@ -177,6 +195,14 @@ std::optional<std::string> ServiceOptions::read(ServiceSettings& settings) const
         }
         settings.analyticsFile = analyticsText_;
     }
+    if (analyticsMaxBytes_->count() > 0) {
+        std::optional<std::uint64_t> bytes = parseWhole<std::uint64_t>(analyticsMaxBytesText_);
+        if (!bytes || *bytes < 4096 || *bytes > (std::uint64_t{1} << 30)) {
+            return "--analytics-max-bytes must be a whole number of bytes from 4096 to 1073741824, not \"" +
+                   analyticsMaxBytesText_ + "\"";
+        }
+        settings.analyticsMaxBytes = *bytes;
+    }
     if (analyticsUrl_->count() > 0 && analyticsUrlText_.empty()) {
         return std::string("--analytics-url needs an address");
     }
@@ -199,6 +225,10 @@ std::optional<std::string> ServiceOptions::read(ServiceSettings& settings) const
         return "the remote configuration must be an https://, http:// or file:// address, not \"" + remote +
                "\"";
     }
+    if (remote.rfind("http://", 0) == 0 && !isPlainHttpToThisMachine(remote)) {
+        return "the remote configuration at \"" + remote +
+               "\" could be changed on its way: use https:// (plain http:// only to this machine)";
+    }
     settings.remoteConfig = remote;
     settings.launch.adTestMode = testModeFlag_;
     if (moreGames_->count() > 0) {
@@ -208,6 +238,28 @@ std::optional<std::string> ServiceOptions::read(ServiceSettings& settings) const
         settings.launch.moreGamesUrl = moreGamesText_;
     }
     return std::nullopt;
+}
+
+std::optional<std::string> ServiceOptions::foreignAnalyticsFile(const ServiceSettings& settings) {
+    if (settings.analyticsFile.empty()) {
+        return std::nullopt;
+    }
+    // Someone else's file named by mistake is refused before anything runs,
+    // and left as it is (the writer would leave it alone too).
+    int fd = ::open(settings.analyticsFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat st {};
+    bool foreign = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                   readAnalyticsFileHead(fd).kind == AnalyticsFileHead::Kind::Foreign;
+    ::close(fd);
+    if (!foreign) {
+        return std::nullopt;
+    }
+    return "--analytics \"" + settings.analyticsFile.string() +
+           "\" is not an analytics file of the game's (its first line is not one the game writes); it is "
+           "left as it is";
 }
 
 std::string GameServices::shippedRemoteConfig() {
@@ -223,9 +275,16 @@ GameServices::GameServices(Engine& engine, PreferenceStore& store, const Service
     ads_ = std::make_unique<AdSimulation>(settings_.ads, engine.random());
     std::filesystem::path analyticsFile =
         settings_.analyticsFile.empty() ? JsonLinesAnalytics::defaultPath() : settings_.analyticsFile;
-    analytics_ = std::make_unique<JsonLinesAnalytics>(analyticsFile);
-    analytics_->setFirstSession(countLaunch(store, settings_.deterministic, engine.random().seed()));
+    AnalyticsFileSettings fileSettings;
+    if (settings_.analyticsMaxBytes > 0) {
+        fileSettings.maxBytes = settings_.analyticsMaxBytes;
+    }
+    analytics_ = std::make_unique<JsonLinesAnalytics>(analyticsFile, fileSettings);
+    std::uint64_t session = countLaunch(store, settings_.deterministic, engine.random().seed());
+    analytics_->setFirstSession(session);
     installId_ = Prefs(store).readText(keys::InstallID);
+    analytics_->setEventIdPrefix(
+        eventIdPrefix(installId_, session, settings_.deterministic, engine.random().seed()));
     if (!settings_.analyticsUrl.empty()) {
         startCollector(settings_.analyticsUrl);
     }
@@ -233,9 +292,7 @@ GameServices::GameServices(Engine& engine, PreferenceStore& store, const Service
     remote_ = std::make_unique<RemoteConfigClient>(source, &store);
     // A server that asked us to wait is not asked again before its time,
     // whether or not the game was restarted in between.
-    if (std::optional<SystemTime> retryAt = keptRetryAt(store)) {
-        remote_->restoreThrottle(*retryAt);
-    }
+    remote_->restoreThrottleRecord(store.readText(keys::remoteConfigRetryAt.name));
     keptRetryAt_ = remote_->throttledUntil();
     if (settings_.remoteFailure > 0.0) {
         remote_->setFailureChance(settings_.remoteFailure, settings_.faultSeed);
@@ -264,14 +321,14 @@ GameServices::GameServices(Engine& engine, PreferenceStore& store, const Service
     remote_->holdWork(deterministic);
     frameStart_ = engine.addFrameStart([this, deterministic, &store] {
         if (deterministic) {
-            remote_->runHeld();
+            remote_->runHeld(settings_.quitting);
         }
         remote_->pump();
         if (SystemTime retryAt = remote_->throttledUntil();
             retryAt != SystemTime{} && retryAt != keptRetryAt_) {
             keptRetryAt_ = retryAt;
-            auto seconds = std::chrono::ceil<std::chrono::seconds>(retryAt.time_since_epoch()).count();
-            store.writeText(keys::remoteConfigRetryAt.name, std::to_string(seconds));
+            store.writeText(keys::remoteConfigRetryAt.name,
+                            remote_->throttleRecord(store.readText(keys::remoteConfigRetryAt.name)));
             store.save();
         }
         analytics_->pump();

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,9 @@ struct ServiceSettings {
     AdSimulationDef ads;
     // Where analytics events go; the default place when empty.
     std::filesystem::path analyticsFile;
+    // Past this size the analytics file moves to FILE.1 (0: the writer's own
+    // bound).
+    std::uintmax_t analyticsMaxBytes = 0;
     // Where analytics events are also sent; none when empty (then only the
     // remote configuration's "AnalyticsURL" can name one).
     std::string analyticsUrl;
@@ -35,6 +39,10 @@ struct ServiceSettings {
     // at the start of a frame and wait for it, so that the same input always
     // gives the same log.
     bool deterministic = false;
+    // Asked while such a frame waits for the worker: true once the session
+    // is to end, which then waits no longer (the fetch is given up as the
+    // services go). None: the wait is never cut short.
+    std::function<bool()> quitting;
     // In a window the test ads are drawn over the game, and the player
     // closes an interstitial or skips a video.
     bool drawAds = false;
@@ -52,6 +60,10 @@ public:
     ServiceOptions(CLI::App& command, bool withVideoResult);
     // The settings, or a message for a bad value (exit code 2, nothing run).
     std::optional<std::string> read(ServiceSettings& settings) const;
+    // A message when the analytics file named is there and not one of the
+    // game's (exit code 2, nothing run): asked once no clash of the files
+    // named has been found.
+    static std::optional<std::string> foreignAnalyticsFile(const ServiceSettings& settings);
 
 private:
     CLI::Option* fill_ = nullptr;
@@ -61,6 +73,7 @@ private:
     CLI::Option* remoteFailure_ = nullptr;
     CLI::Option* analytics_ = nullptr;
     CLI::Option* analyticsUrl_ = nullptr;
+    CLI::Option* analyticsMaxBytes_ = nullptr;
     CLI::Option* remote_ = nullptr;
     CLI::Option* testMode_ = nullptr;
     CLI::Option* moreGames_ = nullptr;
@@ -71,6 +84,7 @@ private:
     std::string remoteFailureText_;
     std::string analyticsText_;
     std::string analyticsUrlText_;
+    std::string analyticsMaxBytesText_;
     std::string remoteText_;
     bool testModeFlag_ = false;
     std::string moreGamesText_;

@@ -255,6 +255,9 @@ int SimCommand::run(const std::optional<fs::path>& prefsPath, std::ostream& out,
     if (std::optional<std::string> clash = outputClash(written, kept)) {
         return bad(*clash);
     }
+    if (std::optional<std::string> foreign = ServiceOptions::foreignAnalyticsFile(session.services)) {
+        return bad(*foreign);
+    }
     session.services.deterministic = true;
     session.services.faultSeed = session.seed;
 

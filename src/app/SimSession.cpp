@@ -84,7 +84,12 @@ int runSimSession(const SimSession& session, const std::optional<fs::path>& pref
         Engine engine(EngineDef{session.seed});
         addGameScenes(engine.scenes());
         engine.setPreferences(&*store);
-        GameServices services(engine, *store, session.services);
+        ServiceSettings serviceSettings = session.services;
+        // A quit never waits for a fetch the frame is waiting on.
+        serviceSettings.quitting = [&quit] {
+            return quit.received() != 0;
+        };
+        GameServices services(engine, *store, serviceSettings);
         engine.input().setObserver([&recorder](const InputChange& c) { recorder.input(c); });
 
         std::unique_ptr<InputBackend> backend;

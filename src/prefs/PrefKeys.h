@@ -80,8 +80,9 @@ inline constexpr TextKey Admobebanner{"Admobebanner"};  // banner unit id
 inline constexpr TextKey Interstitial{"Interstitial"};  // interstitial unit id
 inline constexpr TextKey orvo{"orvo"};                  // the video network's game id
 
-// Whole seconds since 1970 (UTC) before which the remote configuration is
-// not asked again, as its server last asked with Retry-After.
+// For each remote configuration origin, the whole seconds since 1970 (UTC)
+// before which it is not asked again, as its server last asked with
+// Retry-After: a JSON object, {"https://cdn.example.com": 1767225600}.
 inline constexpr TextKey remoteConfigRetryAt{"remote-config.retry-at"};
 // Analytics: the random id this installation drew at its first start.
 inline constexpr TextKey InstallID{"InstallID"};

@@ -7,46 +7,20 @@
 
 #include "core/Log.h"
 #include "services/Gzip.h"
+#include "services/LocalAddress.h"
 #include "services/UrlParts.h"
 
 namespace pillars {
 namespace {
 
-// A collector's answer is only its status; its body is not read far.
+// A collector's answer is only its status: its body is read this far, and
+// the rest is not read at all.
 constexpr std::size_t kMostAnswer = 4096;
 
 std::uint64_t entropySeed() {
     std::random_device device;
     std::uint64_t seed = (static_cast<std::uint64_t>(device()) << 32) | device();
     return seed == 0 ? 1 : seed;
-}
-
-bool isLoopbackHost(std::string host) {
-    std::transform(host.begin(), host.end(), host.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-    if (host == "localhost" || host == "[::1]" || host == "::1") {
-        return true;
-    }
-    // 127.0.0.0/8 written as four decimal numbers, as the parser gives it back.
-    if (host.rfind("127.", 0) != 0) {
-        return false;
-    }
-    int parts = 0;
-    std::size_t at = 0;
-    while (at <= host.size()) {
-        std::size_t dot = host.find('.', at);
-        std::string part = host.substr(at, dot == std::string::npos ? std::string::npos : dot - at);
-        if (part.empty() || part.size() > 3 || part.find_first_not_of("0123456789") != std::string::npos ||
-            std::stoi(part) > 255) {
-            return false;
-        }
-        ++parts;
-        if (dot == std::string::npos) {
-            break;
-        }
-        at = dot + 1;
-    }
-    return parts == 4;
 }
 
 }  // namespace
@@ -68,7 +42,7 @@ std::optional<std::string> checkCollectorUrl(const std::string& url) {
     if (scheme == "https") {
         return std::nullopt;
     }
-    if (scheme == "http" && isLoopbackHost(host)) {
+    if (scheme == "http" && isThisMachine(host)) {
         return std::nullopt;
     }
     if (scheme == "http") {
@@ -194,6 +168,10 @@ void CollectorUploader::loop() {
             lookAt = Clock::now() + settings_.idleLook;
         } else if (outcome == Outcome::Deferred) {
             lookAt = Clock::now() + settings_.idleLook;
+        } else if (outcome == Outcome::Refused) {
+            waits_.push_back(settings_.backoff.cap);
+            backingOff = true;
+            retryAt = Clock::now() + settings_.backoff.cap;
         } else if (outcome == Outcome::Failed) {
             std::chrono::milliseconds wait = backoff_.failed();
             if (retryAfter && *retryAfter > wait) {
@@ -257,12 +235,31 @@ CollectorUploader::Outcome CollectorUploader::sendDue(HttpClient& http,
             return Outcome::Failed;
         }
         const long status = result.status;
-        if (status >= 400 && status < 500 && status != 408 && status != 429) {
-            // It would be refused every time: kept, it would hold up every
-            // event after it.
+        const bool contentRefused = status == 400 || status == 422;
+        if (status == 413 || contentRefused) {
+            // Too large, or something in it refused: the first half goes
+            // alone (and, when too large, every batch after it is no bigger),
+            // down to one event; only one event refused by itself is dropped.
+            if (status == 413) {
+                queue_.limitLines(batch.count / 2);
+            }
+            std::string why;
+            if (queue_.halve(batch, why)) {
+                continue;
+            }
+            if (!why.empty()) {
+                report(why);
+                return Outcome::Failed;
+            }
             log::error("analytics: the collector at " + settings_.url + " refused batch " + batch.id +
-                       " (HTTP " + std::to_string(status) + "); its " + std::to_string(batch.count) +
-                       " events are dropped");
+                       " (HTTP " + std::to_string(status) + ") of one event on its own; it is dropped");
+        } else if (status >= 400 && status < 500 && status != 408 && status != 429) {
+            // The address or the access is wrong (404, 401, 403, ...): every
+            // batch would be refused alike. Nothing is dropped; the queue
+            // waits as long as it ever does, and tries again.
+            report("the collector at " + settings_.url + " refuses every batch (HTTP " +
+                   std::to_string(status) + ")");
+            return Outcome::Refused;
         } else if (status < 200 || status >= 300) {
             if (result.retryAfter) {
                 retryAfter = std::chrono::seconds(*result.retryAfter);

@@ -49,10 +49,15 @@ std::optional<std::string> checkCollectorUrl(const std::string& url);
 // Sends the analytics file's events to a collector, on a thread of its own
 // so that no frame waits on the network: batches of JSON lines, gzipped,
 // posted with their id in X-Batch-Id (see AnalyticsQueue for what is kept on
-// disk). A 2xx answer means taken; a 4xx other than 408 and 429 can never
-// succeed and drops the batch with a logged error; anything else (no
-// answer, a timeout, 408, 429, 5xx) is tried again after a RetryBackoff
-// wait, or the server's Retry-After when that is longer, capped alike.
+// disk). Any 2xx answer means taken, whatever its body. 413 sends the first
+// half of the batch alone, and no later batch is larger (also after a
+// restart); 400 and 422 (the
+// content refused) halve it too, and only a single event refused on its own
+// is dropped, with a logged error. Any other 4xx (a wrong address, a
+// refused access) keeps every event and waits the longest wait, logged
+// once. Anything else (no answer, a timeout, 408, 429, 5xx) is tried again
+// after a RetryBackoff wait, or the server's Retry-After when that is
+// longer, capped alike.
 class CollectorUploader {
 public:
     CollectorUploader(std::filesystem::path eventsFile, CollectorSettings settings);
@@ -80,8 +85,9 @@ public:
     const std::string& url() const { return settings_.url; }
 
 private:
-    // Deferred: another copy of the game holds the queue.
-    enum class Outcome { Sent, Deferred, Failed, Stopped };
+    // Deferred: another copy of the game holds the queue. Refused: the
+    // collector refuses every batch.
+    enum class Outcome { Sent, Deferred, Failed, Refused, Stopped };
     void loop();
     Outcome sendDue(HttpClient& http, std::optional<std::chrono::milliseconds>& retryAfter);
     void step(std::string_view name) const;

@@ -132,11 +132,13 @@ HttpResult HttpClient::transfer(const std::string& url, const HttpPost* request,
     lib->easySetopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits_.lowSpeedTime.count()));
     lib->easySetopt(curl, CURLOPT_FOLLOWLOCATION, request == nullptr ? 1L : 0L);
     lib->easySetopt(curl, CURLOPT_MAXREDIRS, 3L);
-    // A document asked for over https is never handed over in the clear on
-    // the way: its redirects go to https alone.
+    // Redirects go to https alone: a document asked for over https is never
+    // handed over in the clear on the way, and one asked for in the clear
+    // (of this machine) may move up to https but never to another
+    // machine's plain http.
     const bool secure = url.rfind("https://", 0) == 0;
     lib->easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    lib->easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+    lib->easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     if (!limits_.trustedCaFile.empty()) {
         lib->easySetopt(curl, CURLOPT_CAINFO, limits_.trustedCaFile.c_str());
         lib->easySetopt(curl, CURLOPT_CAPATH, nullptr);
@@ -178,12 +180,14 @@ HttpResult HttpClient::transfer(const std::string& url, const HttpPost* request,
         result.error = "given up as the game quits";
         return result;
     }
-    if (sink.tooBig) {
-        result.error = request == nullptr ? "the document is larger than 64 KiB"
-                                          : "the answer is larger than " + std::to_string(maxBody) + " bytes";
+    if (sink.tooBig && request == nullptr) {
+        result.error = "the document is larger than 64 KiB";
         return result;
     }
-    if (code != CURLE_OK) {
+    // The answer to a post is its status: past its first bytes it is not
+    // read, and the status stands.
+    const bool answerCut = sink.tooBig && code == CURLE_WRITE_ERROR;
+    if (code != CURLE_OK && !answerCut) {
         std::string why = errorText[0] != '\0' ? errorText : lib->easyStrerror(code);
         char* target = nullptr;
         long redirects = 0;
@@ -195,7 +199,7 @@ HttpResult HttpClient::transfer(const std::string& url, const HttpPost* request,
             // libcurl's own text blames itself for a scheme it was told to refuse.
             why = std::string("refused a redirect to ") + target +
                   (secure ? " (an https address is only followed to https)"
-                          : " (only http and https are followed)");
+                          : " (a plain http address is only followed to https)");
         }
         result.error = std::move(why);
         return result;

@@ -46,8 +46,8 @@ struct HttpLimits {
 };
 
 // Fetches one document (or posts one body) over HTTP or HTTPS with libcurl: certificates always
-// verified, the limits above, at most 3 redirects and only to http or https
-// (to https alone from an https address), no signals. One client per thread (libcurl's rule for its handles);
+// verified, the limits above, at most 3 redirects and only to https, no
+// signals. One client per thread (libcurl's rule for its handles);
 // call globalInit once on the main thread before any.
 //
 // A transfer watches `cancel` (when given) all the way, whatever the network
@@ -63,7 +63,8 @@ public:
     HttpClient& operator=(const HttpClient&) = delete;
 
     HttpResult get(const std::string& url, std::size_t maxBody);
-    // Sends `request` and reads at most `maxAnswer` bytes of the answer.
+    // Sends `request` and reads at most `maxAnswer` bytes of the answer; a
+    // longer answer is cut there, and its status stands.
     // Redirects are not followed: a body is handed to the address it was
     // meant for, or to none.
     HttpResult post(const std::string& url, const HttpPost& request, std::size_t maxAnswer);

@@ -7,12 +7,14 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <random>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/Log.h"
+#include "services/AnalyticsQueue.h"
 #include "storage/PreferencePath.h"
 
 namespace pillars {
@@ -57,6 +59,36 @@ std::string isoTime(double seconds) {
     return buf;
 }
 
+// Cuts `fd` back to the end of its last whole line. The reason of a
+// failure, or "".
+std::string cutToWholeLines(int fd, off_t end) {
+    off_t keep = end;
+    char buffer[4096];
+    while (keep > 0) {
+        off_t from = keep > static_cast<off_t>(sizeof buffer) ? keep - static_cast<off_t>(sizeof buffer) : 0;
+        ssize_t got = ::pread(fd, buffer, static_cast<std::size_t>(keep - from), from);
+        if (got != keep - from) {
+            return got < 0 ? std::strerror(errno) : "it could not be read back";
+        }
+        off_t newline = -1;
+        for (off_t i = got - 1; i >= 0; --i) {
+            if (buffer[i] == '\n') {
+                newline = from + i;
+                break;
+            }
+        }
+        if (newline >= 0) {
+            keep = newline + 1;
+            break;
+        }
+        keep = from;
+    }
+    if (keep != end && ::ftruncate(fd, keep) != 0) {
+        return std::strerror(errno);
+    }
+    return "";
+}
+
 }  // namespace
 
 JsonLinesAnalytics::JsonLinesAnalytics(std::filesystem::path file, AnalyticsFileSettings settings)
@@ -65,6 +97,12 @@ JsonLinesAnalytics::JsonLinesAnalytics(std::filesystem::path file, AnalyticsFile
         settings_.write = [](int fd, const char* data, std::size_t size) {
             return static_cast<long>(::write(fd, data, size));
         };
+    }
+    std::random_device device;
+    for (int i = 0; i < 4; ++i) {
+        char part[9];
+        std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(device()));
+        eventIdPrefix_ += part;
     }
     writer_ = std::thread([this] { writerLoop(); });
 }
@@ -159,8 +197,9 @@ void JsonLinesAnalytics::logEvent(const std::string& name) {
         ++session_;
     }
     lastEventAt_ = now;
-    std::string line = "{\"time\":\"" + isoTime(now) + "\",\"event\":\"" + escape(name) +
-                       "\",\"user_id\":\"" + escape(userId_) + "\",\"session\":" + std::to_string(session());
+    std::string line = "{\"event_id\":\"" + escape(nextEventId()) + "\",\"time\":\"" + isoTime(now) +
+                       "\",\"event\":\"" + escape(name) + "\",\"user_id\":\"" + escape(userId_) +
+                       "\",\"session\":" + std::to_string(session());
     for (const auto& [n, v] : properties_) {
         line += ",\"" + escape(n) + "\":\"" + escape(v) + "\"";
     }
@@ -168,8 +207,14 @@ void JsonLinesAnalytics::logEvent(const std::string& name) {
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(std::move(line));
+        reportUser_ = userId_;
+        reportSession_ = session();
     }
     wake_.notify_one();
+}
+
+std::string JsonLinesAnalytics::nextEventId() {
+    return eventIdPrefix_ + "-" + std::to_string(eventCount_.fetch_add(1) + 1);
 }
 
 void JsonLinesAnalytics::flush() {
@@ -183,6 +228,9 @@ void JsonLinesAnalytics::setWrittenListener(std::function<void()> listener) {
 }
 
 std::string JsonLinesAnalytics::openFile() {
+    if (refused_) {
+        return "it is not an analytics file of the game's, and is left as it is";
+    }
     // The game's own folders are the player's alone.
     makePrivateFolders(file_.parent_path());
     // Not blocking, so that a pipe with no reader cannot hold the game up;
@@ -202,38 +250,49 @@ std::string JsonLinesAnalytics::openFile() {
         ::close(fd);
         return why;
     }
-    // A line cut short when an earlier session ran out of disk: the next
-    // line would be glued to it and neither would parse.
-    off_t end = st.st_size;
-    off_t keep = end;
-    char buffer[4096];
-    while (keep > 0) {
-        off_t from = keep > static_cast<off_t>(sizeof buffer) ? keep - static_cast<off_t>(sizeof buffer) : 0;
-        ssize_t got = ::pread(fd, buffer, static_cast<std::size_t>(keep - from), from);
-        if (got != keep - from) {
-            std::string why = got < 0 ? std::strerror(errno) : "it could not be read back";
+    AnalyticsFileHead head = readAnalyticsFileHead(fd);
+    using Kind = AnalyticsFileHead::Kind;
+    if (head.kind == Kind::Foreign) {
+        // Someone else's file named by mistake: not a byte of it changes.
+        ::close(fd);
+        refused_ = true;
+        return "it is not an analytics file of the game's (its first line is not one the game writes), "
+               "and is left as it is";
+    }
+    if (head.kind == Kind::Legacy || head.kind == Kind::Queue) {
+        // A line cut short when an earlier session ran out of disk: the next
+        // line would be glued to it and neither would parse.
+        if (std::string why = cutToWholeLines(fd, st.st_size); !why.empty()) {
             ::close(fd);
             return why;
         }
-        off_t newline = -1;
-        for (off_t i = got - 1; i >= 0; --i) {
-            if (buffer[i] == '\n') {
-                newline = from + i;
-                break;
-            }
+        if (head.kind == Kind::Queue || ::lseek(fd, 0, SEEK_END) > 0) {
+            fd_ = fd;
+            eventsStart_ = static_cast<long>(head.eventsStart);
+            return "";
         }
-        if (newline >= 0) {
-            keep = newline + 1;
-            break;
-        }
-        keep = from;
+        // Nothing whole was left of an older file: it starts afresh.
     }
-    if (keep != end && ::ftruncate(fd, keep) != 0) {
-        std::string why = std::strerror(errno);
+    // A new file, or one whose first line a kill or a full disk cut short:
+    // it begins with its generation line.
+    std::string header = analyticsFileHeader(AnalyticsQueue::newestGeneration(file_) + 1);
+    long wrote = -1;
+    if (::ftruncate(fd, 0) == 0) {
+        do {
+            wrote = settings_.write(fd, header.data(), header.size());
+        } while (wrote < 0 && errno == EINTR);
+    }
+    if (wrote != static_cast<long>(header.size())) {
+        std::string why = wrote < 0 ? std::strerror(errno) : "the disk took only part of a line";
+        // A start left behind is recognised, and cut off, at the next open.
+        if (wrote > 0) {
+            static_cast<void>(::ftruncate(fd, 0));
+        }
         ::close(fd);
         return why;
     }
     fd_ = fd;
+    eventsStart_ = static_cast<long>(header.size());
     return "";
 }
 
@@ -242,6 +301,61 @@ void JsonLinesAnalytics::closeFile() {
         ::close(fd_);
         fd_ = -1;
     }
+}
+
+std::string JsonLinesAnalytics::rotate() {
+    closeFile();
+    std::filesystem::path older = file_;
+    older += ".1";
+    std::uint64_t lost = 0;
+    {
+        // The queue picks no events while the files move.
+        int lock = AnalyticsQueue::lockRotation(file_, true);
+        int olderFd = ::open(older.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (olderFd >= 0) {
+            lost = AnalyticsQueue::untakenLines(file_, olderFd);
+            ::close(olderFd);
+        }
+        int renamed = std::rename(file_.c_str(), older.c_str());
+        int error = errno;
+        if (lock >= 0) {
+            ::close(lock);
+        }
+        if (renamed != 0) {
+            return std::string("cannot rotate it: ") + std::strerror(error);
+        }
+    }
+    if (std::string why = openFile(); !why.empty()) {
+        return why;
+    }
+    if (lost == 0) {
+        return "";
+    }
+    std::string user;
+    std::uint64_t session = 1;
+    {
+        std::lock_guard lock(mutex_);
+        user = reportUser_;
+        session = reportSession_;
+    }
+    log::line("analytics: " + std::to_string(lost) + " events that the collector had not taken were in " +
+              older.string() + " when it was replaced; their number goes to the collector");
+    std::string record = "{\"event_id\":\"" + escape(nextEventId()) + "\",\"time\":\"" +
+                         isoTime(wallSeconds()) + "\",\"event\":\"" + kLostEvent + "\",\"user_id\":\"" +
+                         escape(user) + "\",\"session\":" + std::to_string(session) +
+                         ",\"lost\":" + std::to_string(lost) + "}\n";
+    long wrote = 0;
+    do {
+        wrote = settings_.write(fd_, record.data(), record.size());
+    } while (wrote < 0 && errno == EINTR);
+    if (wrote != static_cast<long>(record.size())) {
+        if (wrote > 0) {
+            // Cut off at the next open.
+            closeFile();
+        }
+        return "cannot record the " + std::to_string(lost) + " events lost";
+    }
+    return "";
 }
 
 std::string JsonLinesAnalytics::writeLine(const std::string& line) {
@@ -254,15 +368,10 @@ std::string JsonLinesAnalytics::writeLine(const std::string& line) {
     if (start < 0) {
         return std::strerror(errno);
     }
-    if (start > 0 && static_cast<std::uintmax_t>(start) + line.size() > settings_.maxBytes) {
+    if (start > static_cast<off_t>(eventsStart_) &&
+        static_cast<std::uintmax_t>(start) + line.size() > settings_.maxBytes) {
         // One older file is kept beside it; the one before that goes.
-        closeFile();
-        std::filesystem::path older = file_;
-        older += ".1";
-        if (std::rename(file_.c_str(), older.c_str()) != 0) {
-            return std::string("cannot rotate it: ") + std::strerror(errno);
-        }
-        if (std::string why = openFile(); !why.empty()) {
+        if (std::string why = rotate(); !why.empty()) {
             return why;
         }
         start = ::lseek(fd_, 0, SEEK_END);

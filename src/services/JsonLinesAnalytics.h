@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -26,16 +27,27 @@ struct AnalyticsFileSettings {
     std::function<long(int fd, const char* data, std::size_t size)> write;
 };
 
-// Analytics kept on this machine: every event becomes one JSON line (time,
-// event name, user id, session) appended to a file. The writing happens on
+// Analytics kept on this machine: every event becomes one JSON line (its
+// event_id, time, event name, user id, session) appended to a file, ready
+// for any JSON-lines ingest. The event_id is made once, when the event is
+// logged, and goes unchanged wherever the line goes, so that a collector can
+// keep each event once however often it is sent. The writing happens on
 // a thread of its own, so no frame waits on the disk; a failed write is
 // logged once and the game goes on.
 //
 // The file is only ever a regular file of our own: a link, a pipe, a device
-// or a folder at its place is refused (never followed, never waited on),
-// and a new file is readable by the player alone. Each line goes out in one
-// write; a line the disk takes only part of is cut off again, and a part
-// line left by an earlier session is cut off at open, so every line parses.
+// or a folder at its place is refused (never followed, never waited on), so
+// is a file that does not begin with a line of ours (see AnalyticsFileHead),
+// which is left byte for byte; a new file is readable by the player alone
+// and begins with its generation line. Each line goes out in one write; a
+// line the disk takes only part of is cut off again, and a part line left by
+// an earlier session is cut off at open, so every line parses.
+//
+// When the file is rotated while a collector has not taken all of FILE.1
+// (it could not be reached for that long), the events lost with it are
+// counted, logged, and written as an event of their own,
+// "analytics_events_lost" with their number in "lost", at the head of the
+// new file.
 class JsonLinesAnalytics : public Analytics {
 public:
     explicit JsonLinesAnalytics(std::filesystem::path file, AnalyticsFileSettings settings = {});
@@ -70,6 +82,15 @@ public:
     // (the app keeps the count); the sessions of a launch count on from it.
     void setFirstSession(std::uint64_t first) { firstSession_ = first == 0 ? 1 : first; }
 
+    // Starts every event_id ("PREFIX-N", N counting the launch's events from
+    // 1): the installation's id and something of this launch's own, so that
+    // no two events of one installation share one. A random 128-bit one
+    // unless set; set it before the first event.
+    void setEventIdPrefix(std::string prefix) { eventIdPrefix_ = std::move(prefix); }
+
+    // The name of the event that reports events lost to a rotation.
+    static constexpr const char* kLostEvent = "analytics_events_lost";
+
     const std::filesystem::path& path() const { return file_; }
     // The number of the session events are written under.
     std::uint64_t session() const { return firstSession_ - 1 + session_; }
@@ -80,12 +101,18 @@ private:
     // Writer thread only. Each returns the reason of a failure, or "".
     std::string openFile();
     std::string writeLine(const std::string& line);
+    // Renames the file to FILE.1 and begins a new one; the events of the
+    // FILE.1 it replaced that no collector took are reported.
+    std::string rotate();
+    std::string nextEventId();
     void closeFile();
 
     std::filesystem::path file_;
     AnalyticsFileSettings settings_;
     // The open file, writer thread only; -1 when closed.
     int fd_ = -1;
+    // Where its events begin, past its first line (writer thread only).
+    long eventsStart_ = 0;
     bool collecting_ = false;
     std::string userId_;
     std::vector<std::pair<std::string, std::string>> properties_;
@@ -94,6 +121,13 @@ private:
     std::uint64_t session_ = 0;
     std::uint64_t firstSession_ = 1;
     double lastEventAt_ = -1.0;
+    std::string eventIdPrefix_;
+    std::atomic<std::uint64_t> eventCount_{0};
+    // The user and session of the last event, for a report the writer makes.
+    std::string reportUser_;
+    std::uint64_t reportSession_ = 1;
+    // The file at the path is not ours: it is never opened again.
+    bool refused_ = false;
     std::vector<std::function<void(DependencyStatus)>> pendingChecks_;
 
     std::mutex mutex_;

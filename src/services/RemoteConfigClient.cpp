@@ -15,6 +15,7 @@
 
 #include "core/Log.h"
 #include "services/HttpClient.h"
+#include "services/LocalAddress.h"
 #include "services/RemoteDocument.h"
 #include "storage/PreferenceStore.h"
 
@@ -205,7 +206,7 @@ void RemoteConfigClient::holdWork(bool hold) {
     jobsWake_.notify_one();
 }
 
-void RemoteConfigClient::runHeld() {
+void RemoteConfigClient::runHeld(const std::function<bool()>& giveUp) {
     // This runs every frame of the simulator, nearly always with nothing
     // held: waking the worker for nothing cost a third of the frame, and
     // taking the lock to find nothing most of what was left.
@@ -216,7 +217,18 @@ void RemoteConfigClient::runHeld() {
         }
         jobsWake_.notify_one();
     }
-    waitIdle();
+    if (!giveUp) {
+        waitIdle();
+        return;
+    }
+    if (unfinished_.load(std::memory_order_acquire) == 0) {
+        return;
+    }
+    // Looked at every few milliseconds, whatever the network does.
+    std::unique_lock lock(jobsMutex_);
+    while (!(jobs_.empty() && !busy_) && !giveUp()) {
+        jobsIdle_.wait_for(lock, std::chrono::milliseconds(10));
+    }
 }
 
 void RemoteConfigClient::workerLoop() {
@@ -319,6 +331,10 @@ void RemoteConfigClient::runFetch(const std::shared_ptr<AsyncTask>& task, double
         answer.why = "simulated failure";
     } else if (startsWith(source_, "file://")) {
         answer = readFile(source_.substr(7));
+    } else if (startsWith(source_, "http://") && !isPlainHttpToThisMachine(source_)) {
+        // Anyone on the way could change such a document, and with it where
+        // the events go and which ads show.
+        answer.why = "plain http:// is taken only from this machine; use https://";
     } else if ((startsWith(source_, "https://") || startsWith(source_, "http://")) && quitting_) {
         answer.why = "given up as the game quits";
     } else if (startsWith(source_, "https://") || startsWith(source_, "http://")) {
@@ -424,6 +440,66 @@ void RemoteConfigClient::restoreThrottle(std::chrono::system_clock::time_point u
         info_.reason = FetchFailureReason::Throttled;
         info_.throttledEnd = until;
         publishThrottle();
+    }
+}
+
+std::string RemoteConfigClient::originOf(const std::string& url) {
+    std::size_t scheme = url.find("://");
+    std::size_t end = scheme == std::string::npos ? url.size() : url.find_first_of("/?#", scheme + 3);
+    std::string origin = url.substr(0, end);
+    std::transform(origin.begin(), origin.end(), origin.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    return origin;
+}
+
+namespace {
+
+// Seconds since the epoch as a kept record holds them: a whole number from
+// 1 to 2^40, else none.
+std::optional<std::chrono::system_clock::time_point> keptSeconds(const nlohmann::json& value) {
+    if (!value.is_number_integer()) {
+        return std::nullopt;
+    }
+    std::int64_t seconds = value.get<std::int64_t>();
+    if (seconds <= 0 || seconds > std::int64_t{1} << 40) {
+        return std::nullopt;
+    }
+    return std::chrono::system_clock::time_point(std::chrono::seconds(seconds));
+}
+
+}  // namespace
+
+std::string RemoteConfigClient::throttleRecord(const std::string& kept) const {
+    nlohmann::json record = nlohmann::json::parse(kept, nullptr, false);
+    nlohmann::json out = nlohmann::json::object();
+    auto now = std::chrono::system_clock::now();
+    if (record.is_object()) {
+        for (const auto& [origin, value] : record.items()) {
+            if (std::optional<std::chrono::system_clock::time_point> until = keptSeconds(value);
+                until && *until > now && out.size() < 16) {
+                out[origin] = value;
+            }
+        }
+    }
+    auto until = throttledUntil();
+    if (until > now) {
+        out[originOf(source_)] = std::chrono::ceil<std::chrono::seconds>(until.time_since_epoch()).count();
+    }
+    return out.dump();
+}
+
+void RemoteConfigClient::restoreThrottleRecord(const std::string& kept) {
+    nlohmann::json record = nlohmann::json::parse(kept, nullptr, false);
+    std::optional<std::chrono::system_clock::time_point> until;
+    if (record.is_object()) {
+        if (auto it = record.find(originOf(source_)); it != record.end()) {
+            until = keptSeconds(*it);
+        }
+    } else if (kept.find_first_not_of("0123456789") == std::string::npos && !kept.empty()) {
+        until = keptSeconds(record);
+    }
+    if (until) {
+        restoreThrottle(*until);
     }
 }
 

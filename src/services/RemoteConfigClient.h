@@ -80,6 +80,17 @@ public:
     std::chrono::system_clock::time_point throttledUntil() const;
     void restoreThrottle(std::chrono::system_clock::time_point until);
 
+    // A server's wait holds for its own origin (scheme, host and port)
+    // alone: the times are kept as one text, a JSON object from origins to
+    // seconds since the epoch. The record `kept` with this client's origin
+    // set to throttledUntil() (and times gone by dropped):
+    std::string throttleRecord(const std::string& kept) const;
+    // restoreThrottle with this client's origin's time in `kept`, if any (a
+    // bare number, as an older game kept one time, counts for any origin).
+    void restoreThrottleRecord(const std::string& kept);
+    // "https://cdn.example.com:8443" of "https://CDN.example.com:8443/a/b".
+    static std::string originOf(const std::string& url);
+
     // Ends the client's work at once: a transfer in progress is given up
     // (its fetch fails) whatever the network does, later fetches over HTTP
     // fail without a transfer, and the work already handed to the worker
@@ -97,8 +108,11 @@ public:
     // For sessions that must repeat exactly: work asked for is held back
     // and only handed to the worker by runHeld, which waits for it to end.
     // Each piece then ends at the same point of the same frame every time.
+    // `giveUp`, when given, is asked while runHeld waits: once it says
+    // true, runHeld returns at once and the work goes on without it (a quit
+    // never waits for a fetch; shutdown then ends it).
     void holdWork(bool hold);
-    void runHeld();
+    void runHeld(const std::function<bool()>& giveUp = {});
     // For soak runs: each fetch that would go to the source fails instead,
     // before any transfer, with this chance (0 to 1), drawn from a stream of
     // the client's own started from `seed`. 0, the default, never fails.

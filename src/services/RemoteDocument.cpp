@@ -10,6 +10,12 @@ RemoteDocumentResult parseRemoteDocument(std::string_view text) {
         result.error = "the document is larger than 64 KiB";
         return result;
     }
+    // The parser takes a NUL byte for the end of its input: anything after
+    // the document, NUL or not, is refused as what it is.
+    if (text.find('\0') != std::string_view::npos) {
+        result.error = "the document has bytes after its end (a NUL byte)";
+        return result;
+    }
     nlohmann::json doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
     if (doc.is_discarded()) {
         result.error = "the document is not valid JSON";

@@ -1,6 +1,7 @@
 #include <optional>
 
 #include "ads/adInitialize.h"
+#include "prefs/Prefs.h"
 #include "services/RemoteConfigClient.h"
 #include "support/AdsFixture.h"
 #include "support/LocalHttpServer.h"
@@ -181,10 +182,9 @@ TEST_F(adInitializeLaunchTest, ValueOfTheWrongShapeKeepsTheStoredOneAndIsLoggedE
         std::string logged;  // as the refusal line shows it
     };
     const Case cases[] = {
-        {"flag in capitals", "Store", "TRUE", "TRUE"},
-        {"empty flag", "GameFail", "", ""},
-        {"flag as a digit", "Admobbanner", "1", "1"},
-        {"flag with a blank", "Store", "true ", "true "},
+        {"flag with a control byte", "Store", "off\x1b", "off\\x1b"},
+        {"flag with a line break", "GameFail", "false\n", "false\\n"},
+        {"65-character flag", "Admobbanner", std::string(65, 'n'), std::string(64, 'n') + "... (65 bytes)"},
         {"empty identifier", "APPID", "", ""},
         {"terminal title", "APPID", "\x1b]0;owned\x07", "\\x1b]0;owned\\x07"},
         {"line break", "Interstitial", "a\r\nb", "a\\r\\nb"},
@@ -207,6 +207,29 @@ TEST_F(adInitializeLaunchTest, ValueOfTheWrongShapeKeepsTheStoredOneAndIsLoggedE
                 ASSERT_TRUE(ch >= 0x20 && ch < 0x7f) << "a raw byte " << int{ch} << " in: " << line;
             }
         }
+    }
+}
+
+// An operator switches an ad off with whatever word comes to mind: the text
+// is kept as given, and only "true" and "True" are on.
+TEST_F(adInitializeLaunchTest, AnyShortPrintableFlagIsTakenAndOnlyTrueIsOn) {
+    struct Case {
+        std::string value;
+        bool on;
+    };
+    const Case cases[] = {{"FALSE", false},  {"0", false},     {"off", false},
+                          {"TRUE", false},   {"true ", false}, {"", false},
+                          {"no way", false}, {"True", true},   {"true", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        store = PreferenceStore::openInMemory();
+        logs.clear();
+        server.answerJson("{\"Store\": " + jsonText(c.value) + ", \"GameFail\": " + jsonText(c.value) + "}");
+        Launch launch(store, server.url());
+        EXPECT_EQ(store.readText("Store"), c.value);
+        EXPECT_EQ(store.readText("GameFail"), c.value);
+        EXPECT_EQ(isAdFlagOn(store.readText("Store")), c.on);
+        EXPECT_FALSE(logs.contains("remote config: refused"));
     }
 }
 

@@ -292,6 +292,8 @@ TEST_F(AppTest, BadWindowOptionsExitWithTwoAndOpenNothing) {
         {{"--frames", "2", "--screenshot", store}, "--screenshot \"" + store + "\" is the preference store"},
         {{"--frames", "2", "--screenshot", d + "good.txt", "--input", d + "good.txt"}, "is the input script"},
         {{"--analytics", store}, "--analytics \"" + store + "\" is the preference store"},
+        {{"--analytics", d + "good.txt"},
+         "--analytics \"" + d + "good.txt\" is not an analytics file of the game's"},
         {{"--input", d + "missing.txt"}, "cannot read the input script " + d + "missing.txt"},
         {{"--input", d + "folder"}, "cannot read the input script"},
         {{"--input", d + "bad.txt"}, d + "bad.txt:2: unknown event \"jump\""},

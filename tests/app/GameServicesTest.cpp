@@ -16,6 +16,7 @@
 #include "prefs/PrefKeys.h"
 #include "services/RemoteConfigClient.h"
 #include "storage/PreferenceStore.h"
+#include "support/AnalyticsFiles.h"
 #include "support/CommandTestKit.h"
 #include "support/LocalCollector.h"
 #include "support/LocalHttpServer.h"
@@ -92,6 +93,43 @@ TEST_F(GameServicesTest, ServerAskingToWaitIsNotAskedAgainAfterARestart) {
         EXPECT_GE(info.throttledEnd - until, -1s);
     }
     EXPECT_EQ(server.hits(), 1) << "the restart did not ask again";
+}
+
+// A server's wait is its own: another server is asked all the same, and the
+// first is still not asked (at any path of its origin) until its time.
+TEST_F(GameServicesTest, AWaitOneServerAskedForHoldsForThatServerAlone) {
+    test::LocalHttpServer other;
+    other.answerJson(R"({"Store": "other"})");
+    server.answer([](const httplib::Request&, httplib::Response& res) {
+        res.status = 429;
+        res.set_header("Retry-After", "3600");
+    });
+    {
+        Run first(storePath(), settings);
+        EXPECT_TRUE(first.fetch()->isFaulted());
+    }
+    ASSERT_EQ(server.hits(), 1);
+    struct Case {
+        std::string source;
+        bool asked;
+    };
+    const std::vector<Case> cases = {
+        {other.url(), true},
+        {server.url(), false},
+        {server.url("/elsewhere.json"), false},
+        {other.url(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        const int before = server.hits() + other.hits();
+        ServiceSettings start = settings;
+        start.remoteConfig = c.source;
+        Run run(storePath(), start);
+        auto task = run.fetch();
+        EXPECT_EQ(server.hits() + other.hits() > before, c.asked);
+        EXPECT_EQ(task->isCompleted(), c.asked) << task->error();
+    }
+    EXPECT_EQ(server.hits(), 1) << "the server that asked to wait was not asked again";
 }
 
 // A kept time from a clock set back or a hand-edited store is held to a day
@@ -253,10 +291,7 @@ protected:
         args.insert(args.end(), extra.begin(), extra.end());
         return args;
     }
-    std::string written() const {
-        std::ifstream in(analytics());
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string written() const { return test::analyticsEventsIn(analytics()); }
     static std::string sent(const LocalCollector& collector) {
         std::string all;
         for (const auto& [id, lines] : collector.accepted()) {
@@ -289,7 +324,7 @@ TEST_F(CollectorLaunchTest, EventsAreSentOnlyWhereACollectorIsNamed) {
     ASSERT_EQ(named.code, 0) << named.err;
     EXPECT_EQ(sent(collector), written());
     ASSERT_FALSE(collector.posts().empty());
-    EXPECT_TRUE(std::regex_match(collector.posts()[0].batchId, std::regex("[0-9a-f]{32}-1")))
+    EXPECT_TRUE(std::regex_match(collector.posts()[0].batchId, std::regex("[0-9a-f]{32}-[0-9a-f]{16}-1")))
         << collector.posts()[0].batchId;
 
     EnvironmentOverride env("PILLARS_ANALYTICS_URL", collector.url().c_str());

@@ -3,11 +3,15 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include "support/CommandTestKit.h"
+#include "support/LocalHttpServer.h"
 #include "support/SignalKit.h"
 
 namespace pillars {
@@ -134,6 +138,34 @@ TEST_F(SimCommandSignalTest, ASessionToldToEndWritesARecordingThatReplaysItToThe
     std::map<std::string, std::string> again = summaryOf(replayed.err);
     for (const char* key : {"frames", "scene", "score", "best", "bones"}) {
         EXPECT_EQ(again[key], figures[key]) << key;
+    }
+}
+
+// A signal to end while the frame waits on a fetch the server never
+// answers: the session ends on it, the fetch given up (not ended by the
+// transfer's own time limits), and the summary and the shell's status as
+// ever.
+TEST_F(SimCommandSignalTest, ASignalToEndNeverWaitsForAFetchTheServerHolds) {
+    const std::vector<int> signals = {SIGTERM, SIGINT};
+    for (int signal : signals) {
+        SCOPED_TRACE(signal);
+        test::LocalHttpServer server;
+        server.answerJson("{}");
+        server.hold();
+        std::thread sender([&server, signal] {
+            server.waitUntilHeld();
+            ::kill(::getpid(), signal);
+        });
+        Outcome outcome = run({"--prefs", (dir_ / ("held-" + std::to_string(signal) + ".sqlite3")).string(),
+                               "sim", "--autoplay", "--seconds", "3600", "--remote-config", server.url()});
+        sender.join();
+        server.release();
+        EXPECT_EQ(outcome.code, signal == SIGTERM ? 143 : 130) << outcome.err;
+        EXPECT_NE(outcome.out.find("remote config: fetch from " + server.url() +
+                                   " failed: given up as the game quits"),
+                  std::string::npos)
+            << outcome.out.substr(0, 2000);
+        EXPECT_FALSE(summaryOf(outcome.err).empty()) << outcome.err;
     }
 }
 

@@ -16,6 +16,7 @@
 #include "core/Log.h"
 #include "services/CollectorUploader.h"
 #include "services/JsonLinesAnalytics.h"
+#include "support/AnalyticsFiles.h"
 #include "support/LocalCollector.h"
 #include "support/QuickCollectorSettings.h"
 
@@ -59,14 +60,13 @@ protected:
         for (int i = from; i < from + count; ++i) {
             text += "{\"event\":\"e" + std::to_string(i) + "\"}\n";
         }
-        std::ofstream(file, std::ios::app) << text;
+        test::appendToAnalyticsFile(file, text);
     }
     // Every event on disk, the rotated file's first.
     std::string eventsOnDisk() const {
         std::string all;
         for (const fs::path& path : {fs::path(file.string() + ".1"), file}) {
-            std::ifstream in(path);
-            all.append(std::istreambuf_iterator<char>(in), {});
+            all += test::analyticsEventsIn(path);
         }
         return all;
     }
@@ -98,7 +98,7 @@ TEST_F(CollectorUploaderTest, BatchesAreGzippedJsonLinesWithTheirIdsInOrder) {
         SCOPED_TRACE(i);
         EXPECT_EQ(posts[i].contentEncoding, "gzip");
         EXPECT_EQ(posts[i].contentType, "application/x-ndjson");
-        EXPECT_EQ(posts[i].batchId, expected[i].first);
+        EXPECT_EQ(test::plainBatchId(posts[i].batchId), expected[i].first);
         EXPECT_EQ(posts[i].batchLines, std::to_string(expected[i].second));
     }
     EXPECT_EQ(joined(collector.accepted()), eventsOnDisk());
@@ -112,25 +112,86 @@ TEST_F(CollectorUploaderTest, BatchesAreGzippedJsonLinesWithTheirIdsInOrder) {
     ASSERT_TRUE(uploader.waitUntilSent(kPatience));
     posts = collector.posts();
     ASSERT_EQ(posts.size(), 4u);
-    EXPECT_EQ(posts[3].batchId, "install-4");
+    EXPECT_EQ(test::plainBatchId(posts[3].batchId), "install-4");
     EXPECT_EQ(posts[3].lines, "{\"event\":\"e7\"}\n{\"event\":\"e8\"}\n");
 }
 
-// What each answer does to the batch it answers: tried again under the same
-// id, or given up for good (logged) so that the events after it still go.
-TEST_F(CollectorUploaderTest, EachAnswerRetriesOrDropsTheBatch) {
+// What each answer does to the batch it answers (four events, in batches of
+// two): tried again under the same id; halved under new ids until one event
+// is refused alone (only that one is dropped, logged); or, for an address
+// that refuses everything, kept whole behind the longest wait.
+TEST_F(CollectorUploaderTest, EachAnswerRetriesHalvesOrWaitsWithoutLosingEvents) {
     struct Case {
-        int status;
-        bool retried;
+        std::vector<test::LocalCollector::Answer> answers;
+        std::vector<std::string> ids;
+        std::vector<int> taken;  // the events the collector keeps
+        int waits;
+        // Every wait the longest (the cap, 8 ms), not one drawn from the backoff.
+        bool longest;
+        const char* logged;
     };
-    const std::vector<Case> cases = {{500, true}, {502, true},  {503, true},  {408, true},  {429, true},
-                                     {301, true}, {400, false}, {401, false}, {404, false}, {413, false}};
+    const std::vector<int> all = {0, 1, 2, 3};
+    const std::vector<Case> cases = {
+        {{{500, ""}}, {"install-1", "install-1", "install-2"}, all, 1, false, "answered HTTP 500"},
+        {{{502, ""}}, {"install-1", "install-1", "install-2"}, all, 1, false, "answered HTTP 502"},
+        {{{503, ""}}, {"install-1", "install-1", "install-2"}, all, 1, false, "answered HTTP 503"},
+        {{{408, ""}}, {"install-1", "install-1", "install-2"}, all, 1, false, "answered HTTP 408"},
+        {{{429, ""}}, {"install-1", "install-1", "install-2"}, all, 1, false, "answered HTTP 429"},
+        {{{301, ""}}, {"install-1", "install-1", "install-2"}, all, 1, false, "answered HTTP 301"},
+        // Wrong address or access: nothing dropped, the longest wait.
+        {{{404, ""}},
+         {"install-1", "install-1", "install-2"},
+         all,
+         1,
+         true,
+         "refuses every batch (HTTP 404)"},
+        {{{401, ""}},
+         {"install-1", "install-1", "install-2"},
+         all,
+         1,
+         true,
+         "refuses every batch (HTTP 401)"},
+        {{{403, ""}, {404, ""}},
+         {"install-1", "install-1", "install-1", "install-2"},
+         all,
+         2,
+         true,
+         "refuses every batch (HTTP 403)"},
+        // Too large: halved, and the batches after it no larger; one event
+        // too large on its own is the only one dropped.
+        {{{413, ""}},
+         {"install-1", "install-2", "install-3", "install-4", "install-5"},
+         all,
+         0,
+         false,
+         nullptr},
+        {{{413, ""}, {413, ""}},
+         {"install-1", "install-2", "install-3", "install-4", "install-5"},
+         {1, 2, 3},
+         0,
+         false,
+         "(HTTP 413) of one event on its own; it is dropped"},
+        // Content refused: halved down to the one event refused alone.
+        {{{400, ""}, {400, ""}},
+         {"install-1", "install-2", "install-3", "install-4"},
+         {1, 2, 3},
+         0,
+         false,
+         "(HTTP 400) of one event on its own; it is dropped"},
+        {{{422, ""}, {200, ""}, {422, ""}},
+         {"install-1", "install-2", "install-3", "install-4"},
+         {0, 2, 3},
+         0,
+         false,
+         "(HTTP 422) of one event on its own; it is dropped"},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.status);
+        SCOPED_TRACE(c.answers.front().status);
+        SCOPED_TRACE(c.answers.size());
         fs::remove_all(dir);
         fs::create_directories(dir);
         test::LocalCollector collector;
-        collector.script({{c.status, ""}});
+        collector.script(c.answers);
         CollectorSettings settings = quick(collector.url());
         settings.batches.maxLines = 2;
         appendEvents(0, 4);
@@ -139,21 +200,83 @@ TEST_F(CollectorUploaderTest, EachAnswerRetriesOrDropsTheBatch) {
         ASSERT_TRUE(uploader.waitUntilSent(kPatience));
         std::vector<test::LocalCollector::Post> posts = collector.posts();
         std::vector<std::string> ids;
+        std::map<std::string, std::string> linesOf;
         for (const auto& post : posts) {
-            ids.push_back(post.batchId);
+            ids.push_back(test::plainBatchId(post.batchId));
+            // An id always stands for the same lines.
+            auto [it, fresh] = linesOf.emplace(post.batchId, post.lines);
+            EXPECT_TRUE(fresh || it->second == post.lines) << post.batchId;
         }
-        if (c.retried) {
-            EXPECT_EQ(ids, (std::vector<std::string>{"install-1", "install-1", "install-2"}));
-            EXPECT_EQ(posts[0].lines, posts[1].lines);
-            EXPECT_EQ(joined(collector.accepted()), eventsOnDisk());
-            EXPECT_EQ(uploader.retryWaits().size(), 1u);
-        } else {
-            EXPECT_EQ(ids, (std::vector<std::string>{"install-1", "install-2"}));
-            EXPECT_EQ(joined(collector.accepted()), "{\"event\":\"e2\"}\n{\"event\":\"e3\"}\n");
-            EXPECT_TRUE(mentions(logged, "refused batch install-1 (HTTP " + std::to_string(c.status) +
-                                             "); its 2 events are dropped"));
-            EXPECT_TRUE(uploader.retryWaits().empty());
+        EXPECT_EQ(ids, c.ids);
+        std::string taken;
+        for (int event : c.taken) {
+            taken += "{\"event\":\"e" + std::to_string(event) + "\"}\n";
         }
+        EXPECT_EQ(joined(collector.accepted()), taken);
+        std::vector<std::chrono::milliseconds> waits = uploader.retryWaits();
+        EXPECT_EQ(waits.size(), static_cast<std::size_t>(c.waits));
+        for (std::chrono::milliseconds wait : waits) {
+            EXPECT_EQ(wait == 8ms, c.longest) << wait.count();
+        }
+        if (c.logged != nullptr) {
+            EXPECT_TRUE(mentions(logged, c.logged)) << c.logged;
+        }
+        EXPECT_FALSE(mentions(logged, "dropped") && c.taken == all);
+    }
+}
+
+// What a 413 taught holds after a restart too: the next start sends no
+// batch larger, instead of being refused again.
+TEST_F(CollectorUploaderTest, ABatchTooLargeBoundsTheBatchesOfTheNextStartToo) {
+    test::LocalCollector collector;
+    collector.script({{413, ""}});
+    CollectorSettings settings = quick(collector.url());
+    settings.batches.maxLines = 4;
+    appendEvents(0, 4);
+    {
+        CollectorUploader first(file, settings);
+        ASSERT_TRUE(first.waitUntilSent(kPatience));
+    }
+    const std::size_t before = collector.posts().size();
+    appendEvents(4, 6);
+    CollectorUploader second(file, settings);
+    ASSERT_TRUE(second.waitUntilSent(kPatience));
+    std::vector<test::LocalCollector::Post> posts = collector.posts();
+    ASSERT_EQ(posts.size(), before + 3);
+    for (std::size_t i = before; i < posts.size(); ++i) {
+        EXPECT_EQ(posts[i].answered, 200);
+        EXPECT_EQ(posts[i].batchLines, "2");
+    }
+    EXPECT_EQ(joined(collector.accepted()), eventsOnDisk());
+}
+
+// Any 2xx is taken, whatever the collector says with it: a long body is read
+// only as far as the bound and the batch is never sent again.
+TEST_F(CollectorUploaderTest, ALongAnswerToATakenBatchStillMovesOn) {
+    struct Case {
+        int status;
+        std::size_t bodyBytes;
+    };
+    const std::vector<Case> cases = {{200, 4097}, {200, 1 << 20}, {201, 100000}, {204, 0}, {202, 5000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.status) + " with " + std::to_string(c.bodyBytes) + " bytes");
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        test::LocalCollector collector;
+        collector.script(
+            {{c.status, "", std::string(c.bodyBytes, 'x')}, {c.status, "", std::string(c.bodyBytes, 'y')}});
+        CollectorSettings settings = quick(collector.url());
+        settings.batches.maxLines = 2;
+        appendEvents(0, 4);
+        CollectorUploader uploader(file, settings);
+        ASSERT_TRUE(uploader.waitUntilSent(kPatience));
+        std::vector<std::string> ids;
+        for (const auto& post : collector.posts()) {
+            ids.push_back(test::plainBatchId(post.batchId));
+        }
+        EXPECT_EQ(ids, (std::vector<std::string>{"install-1", "install-2"}));
+        EXPECT_TRUE(uploader.retryWaits().empty());
+        EXPECT_EQ(joined(collector.accepted()), eventsOnDisk());
     }
 }
 
@@ -208,7 +331,7 @@ TEST_F(CollectorUploaderTest, ARefusedConnectionKeepsTheBatchForTheNextStart) {
     CollectorUploader uploader(file, quick(collector.url()));
     ASSERT_TRUE(uploader.waitUntilSent(kPatience));
     ASSERT_EQ(collector.posts().size(), 1u);
-    EXPECT_EQ(collector.posts()[0].batchId, "install-1");
+    EXPECT_EQ(test::plainBatchId(collector.posts()[0].batchId), "install-1");
     EXPECT_EQ(joined(collector.accepted()), eventsOnDisk());
 }
 

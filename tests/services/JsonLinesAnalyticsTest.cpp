@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
@@ -6,6 +7,8 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,8 +19,10 @@
 #include <unistd.h>
 
 #include "core/Log.h"
+#include "services/AnalyticsQueue.h"
 #include "services/JsonLinesAnalytics.h"
 #include "storage/PreferencePath.h"
+#include "support/AnalyticsFiles.h"
 #include "support/FakeEnvironment.h"
 
 namespace pillars {
@@ -30,11 +35,14 @@ protected:
         std::filesystem::remove_all(dir);
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
+    // The event lines, without the file's first line of its own.
     std::vector<std::string> lines(const std::filesystem::path& file) {
         std::vector<std::string> out;
         std::ifstream in(file);
         for (std::string l; std::getline(in, l);) {
-            out.push_back(l);
+            if (!(out.empty() && l.rfind("{\"pillars_analytics_queue\":", 0) == 0)) {
+                out.push_back(l);
+            }
         }
         return out;
     }
@@ -58,7 +66,8 @@ TEST_F(JsonLinesAnalyticsTest, EventsBecomeOneJsonLineEachOnlyWhileCollecting) {
     EXPECT_NE(got[0].find("\"user_id\":\"User\""), std::string::npos);
     EXPECT_NE(got[0].find("\"session\":1"), std::string::npos);
     EXPECT_NE(got[0].find("\"sign_up_method\":\"Google\""), std::string::npos);
-    EXPECT_EQ(got[0].rfind("{\"time\":\"", 0), 0u);
+    EXPECT_EQ(got[0].rfind("{\"event_id\":\"", 0), 0u);
+    EXPECT_NE(got[0].find("\"time\":\""), std::string::npos);
     EXPECT_NE(got[1].find("Player_Has_Reached_at_\\\"7\\\""), std::string::npos) << "quotes escaped";
 }
 
@@ -238,10 +247,11 @@ TEST_F(JsonLinesAnalyticsTest, LineTheDiskTookOnlyPartOfIsTakenBack) {
     AnalyticsFileSettings settings;
     settings.write = [&call](int fd, const char* data, std::size_t size) -> long {
         ++call;
-        if (call == 2) {
+        // The first write is the file's first line.
+        if (call == 3) {
             return static_cast<long>(::write(fd, data, size / 2));
         }
-        if (call == 3) {
+        if (call == 4) {
             errno = ENOSPC;
             return -1;
         }
@@ -347,6 +357,175 @@ TEST_F(JsonLinesAnalyticsTest, FileAtItsCapMovesAsideToOneOlderFile) {
         EXPECT_EQ(n, first + static_cast<int>(k)) << all[k];
     }
     EXPECT_EQ(first + static_cast<int>(all.size()), 100) << "the last event is the newest line";
+}
+
+// Every event carries an event_id of its own, made when it is logged: the
+// prefix given, then the launch's count. Two launches never share one.
+TEST_F(JsonLinesAnalyticsTest, EveryEventHasItsOwnEventId) {
+    auto file = dir / "analytics.jsonl";
+    std::set<std::string> ids;
+    for (const char* prefix : {"", "install-a1", "install-a2"}) {
+        SCOPED_TRACE(prefix);
+        JsonLinesAnalytics a(file);
+        if (prefix[0] != '\0') {
+            a.setEventIdPrefix(prefix);
+        }
+        a.setCollectionEnabled(true);
+        for (int i = 0; i < 3; ++i) {
+            a.logEvent("same");
+        }
+        a.flush();
+    }
+    std::vector<std::string> got = lines(file);
+    ASSERT_EQ(got.size(), 9u);
+    for (std::size_t k = 0; k < got.size(); ++k) {
+        nlohmann::json entry = nlohmann::json::parse(got[k]);
+        ASSERT_TRUE(entry["event_id"].is_string()) << got[k];
+        std::string id = entry["event_id"].get<std::string>();
+        EXPECT_TRUE(ids.insert(id).second) << id << " twice";
+        EXPECT_EQ(id.substr(id.rfind('-') + 1), std::to_string(k % 3 + 1)) << id;
+        if (k >= 3) {
+            EXPECT_EQ(id.rfind(k < 6 ? "install-a1-" : "install-a2-", 0), 0u) << id;
+        } else {
+            EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{32}-[0-9]+"))) << id;
+        }
+    }
+}
+
+// A file that is not one of ours (its first line is none the game writes)
+// is left byte for byte, whatever it holds, and said so once; an empty file,
+// a first line cut short, or a file of ours is taken.
+TEST_F(JsonLinesAnalyticsTest, OnlyAFileOfOursIsWrittenOrCutBack) {
+    const std::string header = analyticsFileHeader(4);
+    const std::string ours = "{\"event_id\":\"x-1\",\"time\":\"t\",\"event\":\"a\"}\n";
+    struct Case {
+        const char* name;
+        std::string before;
+        bool taken;
+        std::string kept;  // what stays at the start of a file taken
+    };
+    const std::vector<Case> cases = {
+        {"notes without a newline", "remember the milk", false, ""},
+        {"notes with a torn last line", "line one\nline two", false, ""},
+        {"another program's JSON lines", "{\"a\":1}\n{\"a\":", false, ""},
+        {"a JSON line of ours as the second", "# log\n" + ours, false, ""},
+        {"a first line that only looks like ours", "{\"pillars_analytics_queue\":1,\"generation\":0}\n",
+         false, ""},
+        {"binary bytes",
+         std::string("\x7f"
+                     "ELF\0\0\x01\n\xff",
+                     9),
+         false, ""},
+        {"empty", "", true, ""},
+        {"a first line cut short", header.substr(0, 12), true, ""},
+        {"ours with a torn last line", header + ours + "{\"event_id\":", true, header + ours},
+        {"ours from before first lines", "{\"time\":\"t\",\"event\":\"a\"}\n{\"ti", true,
+         "{\"time\":\"t\",\"event\":\"a\"}\n"},
+    };
+    log::setStderrEnabled(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        auto file = dir / "analytics.jsonl";
+        std::ofstream(file, std::ios::binary) << c.before;
+        LogCapture capture;
+        {
+            JsonLinesAnalytics a(file);
+            a.setCollectionEnabled(true);
+            for (int i = 0; i < 2; ++i) {
+                a.logEvent("GameFail");
+                a.flush();
+            }
+        }
+        std::string after = readAll(file);
+        if (!c.taken) {
+            EXPECT_EQ(after, c.before);
+            ASSERT_EQ(capture.texts().size(), 1u);
+            EXPECT_NE(capture.texts()[0].find("is not an analytics file of the game's"), std::string::npos)
+                << capture.texts()[0];
+            EXPECT_NE(capture.texts()[0].find("left as it is"), std::string::npos);
+            // Nor is it sent anywhere.
+            AnalyticsQueue queue(file, "id", {});
+            AnalyticsQueue::Next next = queue.next();
+            EXPECT_FALSE(next.batch);
+            EXPECT_NE(next.error.find("is not an analytics file of the game's"), std::string::npos);
+            continue;
+        }
+        EXPECT_TRUE(capture.texts().empty());
+        ASSERT_EQ(after.rfind(c.kept, 0), 0u) << after;
+        expectWholeJsonLines(after);
+        if (c.kept.empty()) {
+            EXPECT_EQ(after.rfind("{\"pillars_analytics_queue\":1,\"generation\":", 0), 0u) << after;
+        }
+        EXPECT_EQ(lines(file).size(), std::count(c.kept.begin(), c.kept.end(), '\n') -
+                                          (c.kept.rfind(header, 0) == 0 && !c.kept.empty() ? 1 : 0) + 2)
+            << after;
+    }
+    log::setStderrEnabled(true);
+}
+
+// A collector that takes nothing while the file is rotated again and again:
+// each event lost with a replaced FILE.1 is counted, logged, and reported by
+// an event of its own, so that the events kept and the count of those lost
+// always add up to every event logged.
+TEST_F(JsonLinesAnalyticsTest, EventsLostToARotationAreCountedAndReported) {
+    std::filesystem::create_directories(dir);
+    auto file = dir / "analytics.jsonl";
+    // A collector once took the first event, and nothing since.
+    test::appendToAnalyticsFile(file, "{\"event_id\":\"x-0\",\"time\":\"t\",\"event\":\"taken\"}\n");
+    {
+        AnalyticsQueue queue(file, "id", {1, 1024});
+        AnalyticsBatch batch = *queue.next().batch;
+        ASSERT_EQ(queue.commit(batch), "");
+    }
+    AnalyticsFileSettings settings;
+    settings.maxBytes = 1500;
+    log::setStderrEnabled(false);
+    LogCapture capture;
+    constexpr int kEvents = 120;
+    {
+        JsonLinesAnalytics a(file, settings);
+        a.setCollectionEnabled(true);
+        for (int i = 0; i < kEvents; ++i) {
+            a.logEvent("event_" + std::to_string(i));
+            a.flush();
+        }
+    }
+    log::setStderrEnabled(true);
+    std::uint64_t lost = 0;
+    int kept = 0;
+    int reports = 0;
+    for (const auto& path : {std::filesystem::path(file.string() + ".1"), file}) {
+        for (const std::string& line : lines(path)) {
+            nlohmann::json entry = nlohmann::json::parse(line);
+            ASSERT_TRUE(entry["event_id"].is_string()) << line;
+            if (entry["event"] == JsonLinesAnalytics::kLostEvent) {
+                lost += entry["lost"].get<std::uint64_t>();
+                ++reports;
+            } else if (entry["event"] != "taken") {
+                ++kept;
+            }
+        }
+    }
+    int logged = 0;
+    for (const std::string& text : capture.texts()) {
+        logged += text.find("events that the collector had not taken") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_GT(reports, 0);
+    // The reports of the files already gone went with them: the log has
+    // each; what is on disk and what the log counts add up.
+    EXPECT_GE(logged, reports);
+    std::uint64_t loggedLost = 0;
+    for (const std::string& text : capture.texts()) {
+        if (text.find("events that the collector had not taken") != std::string::npos) {
+            loggedLost += std::stoull(text.substr(std::string("analytics: ").size()));
+        }
+    }
+    // Reports lost with a file are counted among the lines of the next.
+    EXPECT_EQ(static_cast<std::uint64_t>(kept) + loggedLost,
+              kEvents + static_cast<std::uint64_t>(logged - reports));
+    EXPECT_GE(loggedLost, lost);
 }
 
 TEST_F(JsonLinesAnalyticsTest, DependencyCheckCompletesOnTheNextPump) {

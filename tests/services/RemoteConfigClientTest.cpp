@@ -219,6 +219,12 @@ TEST_F(RemoteConfigClientTest, FaultsNeverHoldUpTheCallerAndKeepTheActivatedCopy
         {"redirect to ftp", redirectTo("ftp://127.0.0.1/config"), "refused a redirect to ftp://"},
         {"redirect to gopher", redirectTo("gopher://127.0.0.1/config"), "refused a redirect to gopher://"},
         {"redirect to dict", redirectTo("dict://127.0.0.1/config"), "refused a redirect to dict://"},
+        {"redirect to plain http", redirectTo("http://127.0.0.1:1/config"), "refused a redirect to http://"},
+        {"trailing NUL and garbage", body(std::string("{\"Store\":\"false\"}\0garbage", 25)),
+         "bytes after its end"},
+        {"trailing NUL", body(std::string("{\"Store\":\"false\"}\0", 18)), "bytes after its end"},
+        {"two documents", body(R"({"Store":"false"} {"Store":"true"})"), "not valid JSON"},
+        {"trailing text", body(R"({"Store":"false"}x)"), "not valid JSON"},
         {"endless body with a length", endlessBody(true), "larger than 64 KiB"},
         {"endless chunked body", endlessBody(false), "larger than 64 KiB"},
         {"body just over the limit", body(std::string(64 * 1024, ' ') + "{}"), "larger than 64 KiB"},
@@ -515,6 +521,50 @@ TEST_F(RemoteConfigClientTest, RestoredThrottleKeepsTheSourceUnaskedUntilItEnds)
             EXPECT_EQ(client.throttledUntil(), std::chrono::system_clock::time_point{});
         }
     }
+}
+
+// A document in the clear could be changed by anyone on the way, and with it
+// the collector's address and the ad identifiers: plain http:// is taken
+// from this machine alone, without a byte sent elsewhere; file:// stays.
+TEST_F(RemoteConfigClientTest, PlainHttpOnlyFromThisMachine) {
+    server.answerJson(R"({"Store": "fetched"})");
+    const std::string port = std::to_string(server.port());
+    auto dir = std::filesystem::temp_directory_path() / ("pillars-rc-plain-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "c.json") << R"({"Store": "fetched"})";
+    struct Case {
+        std::string source;
+        bool taken;
+    };
+    const std::vector<Case> cases = {
+        {"http://127.0.0.1:" + port + "/config", true},
+        {"http://localhost:" + port + "/config", true},
+        {"http://LOCALHOST:" + port + "/config", true},
+        {"file://" + (dir / "c.json").string(), true},
+        {"http://cdn.example.com/pillars/remote-config.json", false},
+        {"http://127.0.0.1.example.com:" + port + "/config", false},
+        {"http://10.0.0.1/config", false},
+        {"http://[::ffff:127.0.0.1]:" + port + "/config", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        logs.clear();
+        RemoteConfigClient client(c.source, nullptr);
+        auto task = fetch(client);
+        if (c.taken) {
+            ASSERT_TRUE(task->isCompleted()) << task->error();
+            ASSERT_TRUE(client.activate());
+            EXPECT_EQ(client.getValue("Store"), "fetched");
+            continue;
+        }
+        EXPECT_TRUE(task->isFaulted());
+        EXPECT_EQ(client.info().reason, FetchFailureReason::Error);
+        EXPECT_FALSE(client.activate());
+        ASSERT_EQ(logs.texts().size(), 1u);
+        EXPECT_EQ(logs.texts()[0],
+                  failureLine(c.source) + "plain http:// is taken only from this machine; use https://");
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(RemoteConfigClientTest, UnreachableOrForbiddenSourcesAreErrors) {

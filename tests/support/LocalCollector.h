@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -50,8 +51,12 @@ public:
         int answered = 0;
     };
     struct Answer {
-        int status = 200;
+        Answer(int answerStatus = 200, std::string answerRetryAfter = "", std::string answerBody = "")
+            : status(answerStatus), retryAfter(std::move(answerRetryAfter)), body(std::move(answerBody)) {}
+        int status;
         std::string retryAfter;
+        // The answer's body.
+        std::string body;
     };
 
     explicit LocalCollector(LocalHttpServer::Scheme scheme = LocalHttpServer::Scheme::Http)
@@ -125,6 +130,9 @@ private:
             res.status = answer.status;
             if (!answer.retryAfter.empty()) {
                 res.set_header("Retry-After", answer.retryAfter);
+            }
+            if (!answer.body.empty()) {
+                res.set_content(answer.body, "text/plain");
             }
         });
     }

@@ -10,6 +10,8 @@
 // do for a body, so a collector behind a redirect is reached here alone.
 #include "services/HttpClient.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -123,13 +125,14 @@ HttpResult HttpClient::transfer(const std::string& url, const HttpPost* request,
     // Status 0: no answer at all (offline, refused by CORS, timed out).
     if (fetch->status == 0) {
         result.error = "no answer (offline, timed out, or refused by the server's CORS rules)";
-    } else if (fetch->numBytes > maxBody) {
-        result.error = request == nullptr ? "the document is larger than 64 KiB"
-                                          : "the answer is larger than " + std::to_string(maxBody) + " bytes";
+    } else if (request == nullptr && fetch->numBytes > maxBody) {
+        result.error = "the document is larger than 64 KiB";
     } else {
+        // The answer to a post is its status: a longer body is cut.
         result.answered = true;
         result.status = fetch->status;
-        result.body.assign(fetch->data, static_cast<std::size_t>(fetch->numBytes));
+        result.body.assign(fetch->data,
+                           static_cast<std::size_t>(std::min<std::uint64_t>(fetch->numBytes, maxBody)));
         result.retryAfter = retryAfterOf(fetch);
     }
     emscripten_fetch_close(fetch);

@@ -16,6 +16,7 @@
 
 #include "core/Log.h"
 #include "services/CollectorUploader.h"
+#include "support/AnalyticsFiles.h"
 #include "support/QuickCollectorSettings.h"
 
 int main(int argc, char** argv) {
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
         }
         next += count;
         // One write, as the game's writer appends a line.
-        std::ofstream(file, std::ios::app) << text;
+        pillars::test::appendToAnalyticsFile(file, text);
         sent = uploader.waitUntilSent(20s) && sent;
     }
     uploader.shutdown();
