@@ -1,7 +1,10 @@
 // The web build under node: its unit-test programs, and the simulator,
 // which must play exactly as the native one does.
 import assert from 'node:assert/strict';
-import { copyFileSync, mkdirSync, readdirSync } from 'node:fs';
+import { spawn } from 'node:child_process';
+import { once } from 'node:events';
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { describe, test } from 'node:test';
 
@@ -142,4 +145,66 @@ test('an http remote configuration and collector under node fail plainly', { tim
     const out = result.stdout + result.stderr;
     assert.match(out, /^remote config: fetch from http:\/\/127\.0\.0\.1:9\/config\.json failed: no HTTP under node/m);
   });
+});
+
+// One game at a time on a store, whichever build each is: a node game holds
+// the store's lock as a native one does, and each is turned away by the
+// other, naming the process that holds it; once the holder is gone the
+// store opens again.
+describe('a store another game holds', () => {
+  const holders = {
+    native: () => [nativeGame],
+    node: () => [process.execPath, need(nodeGame, 'scripts/web-build')],
+  };
+  const cases = [
+    ['node', 'node'],
+    ['native', 'node'],
+    ['node', 'native'],
+  ];
+  for (const [first, second] of cases) {
+    test(`a ${second} game is refused while a ${first} game plays`, { timeout: 120_000 }, async () => {
+      need(nativeGame, './test (or scripts/build pillars)');
+      const home = mkdtempSync(path.join(os.tmpdir(), 'pillars-lock-'));
+      const prefs = path.join(home, 'prefs.sqlite3');
+      const env = { ...process.env, XDG_DATA_HOME: path.join(home, 'data'), XDG_STATE_HOME: path.join(home, 'state') };
+      const [command, ...pre] = holders[first]();
+      // Long enough never to end by itself; ended by a TERM below.
+      const holder = spawn(command, [...pre, 'sim', '--autoplay', '--seconds', '100000000', '--prefs', prefs,
+        '--analytics', path.join(home, 'first.jsonl')], { env, cwd: home, stdio: ['ignore', 'ignore', 'pipe'] });
+      let holderErr = '';
+      holder.stderr.on('data', (text) => { holderErr += text; });
+      const ended = once(holder, 'exit');
+      try {
+        // The holder names itself in the lock once it holds it.
+        for (let tries = 0; ; tries++) {
+          let named = '';
+          try {
+            named = readFileSync(`${prefs}.lock`, 'utf8').trim();
+          } catch {
+            // not yet made
+          }
+          if (named === String(holder.pid)) {
+            break;
+          }
+          assert.ok(tries < 600 && holder.exitCode === null, `the ${first} game never held the store: ${holderErr}`);
+          await new Promise((resolve) => setTimeout(resolve, 50));
+        }
+        const [again, ...againPre] = holders[second]();
+        const secondArgs = [...againPre, 'sim', '--autoplay', '--seconds', '5', '--prefs', prefs,
+          '--analytics', path.join(home, 'second.jsonl')];
+        const refused = run(again, secondArgs, { env, cwd: home });
+        assert.equal(refused.status, 1, `the ${second} game was not refused: ${refused.stderr.slice(-1500)}`);
+        assert.match(refused.stderr, new RegExp(`another pillars \\(process ${holder.pid}\\) has it open`));
+        assert.equal(summaryOf(refused.stderr), null, 'the refused game played');
+
+        holder.kill('SIGTERM');
+        await ended;
+        const after = run(again, secondArgs, { env, cwd: home });
+        assert.equal(after.status, 0, `with the ${first} game gone the store stays locked: ${after.stderr.slice(-1500)}`);
+      } finally {
+        holder.kill('SIGKILL');
+        rmSync(home, { recursive: true, force: true });
+      }
+    });
+  }
 });
