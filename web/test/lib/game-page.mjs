@@ -12,12 +12,62 @@ export const buttons = {
   soundbutton: [0.9, 0.87],
   LetsStart: [0.5, 0.56],
   nobuttonclick: [0.69, 0.46], // the pause panel's Resume
+  StoreBtn: [0.48, 0.96], // the wallet's way into the store
+  PurchaseStick1: [0.55, 0.6575],
+  Storeback: [0.5, 0.125],
 };
+
+export const storeFile = '/save/data/pillars/prefs.sqlite3';
+
+// Writes files into the site's IndexedDB saves as the page lays them out
+// (IDBFS: each folder and file under its full path), before a game page
+// opens, from a page of the same origin that is not the game.
+export async function seedSaves(browser, url, files) {
+  const page = await browser.newPage();
+  try {
+    await page.goto(`${url}no-game-here`, { waitUntil: 'load' });
+    await page.evaluate(
+      (entries) =>
+        new Promise((resolve, reject) => {
+          const opening = indexedDB.open('/save', 21);
+          opening.onupgradeneeded = () => {
+            const store = opening.result.createObjectStore('FILE_DATA');
+            store.createIndex('timestamp', 'timestamp', { unique: false });
+          };
+          opening.onerror = () => reject(new Error(`IndexedDB /save: ${opening.error}`));
+          opening.onsuccess = () => {
+            const db = opening.result;
+            const tx = db.transaction('FILE_DATA', 'readwrite');
+            const now = new Date();
+            for (const [key, bytes] of entries) {
+              const value = bytes === null
+                ? { timestamp: now, mode: 0o40777 }
+                : { timestamp: now, mode: 0o100666, contents: new Uint8Array(bytes) };
+              tx.objectStore('FILE_DATA').put(value, key);
+            }
+            tx.oncomplete = () => {
+              db.close();
+              resolve();
+            };
+            tx.onerror = () => reject(new Error(`IndexedDB /save: ${tx.error}`));
+          };
+        }),
+      [['/save/data', null], ['/save/data/pillars', null],
+        ...Object.entries(files).map(([key, bytes]) => [key, bytes === null ? null : Array.from(bytes)])],
+    );
+  } finally {
+    await page.close();
+  }
+}
 
 export const firstFrame = /^pillars: first frame$/;
 
-export async function openGame(browser, url, params = {}) {
+// `beforeLoad(page)` may prepare the page before the game's address loads.
+export async function openGame(browser, url, params = {}, { beforeLoad } = {}) {
   const page = await browser.newPage();
+  if (beforeLoad) {
+    await beforeLoad(page);
+  }
   const watch = watchPage(page);
   const log = consoleLines(page);
   const query = new URLSearchParams(params);
@@ -118,6 +168,20 @@ export async function openGame(browser, url, params = {}) {
       );
       return bytes === null ? null : Buffer.from(bytes);
     },
+
+    // The text of the page's word to the player over the game, or null
+    // when none is shown; `kind` says which it is.
+    notice: () =>
+      page.evaluate(() => {
+        const box = document.getElementById('notice');
+        return box.hidden ? null : { kind: box.dataset.kind, text: box.textContent };
+      }),
+
+    async clickNotice() {
+      await page.click('#notice-button');
+    },
+
+    ownsSaves: () => page.evaluate(() => globalThis.Module.pillarsOwnsSaves?.() ?? false),
 
     async reload() {
       await page.reload({ waitUntil: 'load', timeout: 120_000 });
