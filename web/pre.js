@@ -275,6 +275,12 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     ENV['XDG_CONFIG_HOME'] = saveRoot + '/config';
     // The lines a watcher of the page reads: buttons and score as they change.
     ENV['PILLARS_TRACE_UI'] = '1';
+    // The remote configuration the page names (its own copy beside it,
+    // unless the operator names another).
+    var remote = typeof document !== 'undefined' && document.querySelector('meta[name="pillars-remote-config"]');
+    if (remote && remote.content) {
+      ENV['PILLARS_REMOTE_CONFIG'] = new URL(remote.content, location.href).href;
+    }
     FS.mkdir(saveRoot);
     FS.mount(IDBFS, {}, saveRoot);
     addRunDependency('pillars-saves');

@@ -4,8 +4,8 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import { launchChromium } from './lib/chromium.mjs';
-import { openGame, seedSaves, storeFile } from './lib/game-page.mjs';
-import { storeHolding, storedValue } from './lib/native.mjs';
+import { openGame, seededContext, storeFile } from './lib/game-page.mjs';
+import { storedValue } from './lib/native.mjs';
 import { webBuild } from './lib/paths.mjs';
 import { startServer } from './lib/serve.mjs';
 
@@ -55,10 +55,7 @@ after(async () => {
 // Each test in a browser context of its own: its own IndexedDB and locks;
 // a player with 100 coins, past the tutorial, whom no ad covers.
 async function freshContext() {
-  const context = await chromium.browser.createBrowserContext();
-  const made = storeHolding({ Coins: 100, First: 1, Removeads: 1 });
-  await seedSaves(context, server.url, { [storeFile]: made[''], ...(made['-wal'] ? { [`${storeFile}-wal`]: made['-wal'] } : {}) });
-  return context;
+  return seededContext(chromium.browser, server.url, { Coins: 100, First: 1, Removeads: 1 });
 }
 
 describe('two tabs of one browser', { timeout: 300_000 }, () => {

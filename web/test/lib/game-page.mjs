@@ -3,6 +3,7 @@
 // web/README.md is the page's contract this relies on.
 import { consoleLines, watchPage } from './chromium.mjs';
 import { readPng } from './images.mjs';
+import { storeHolding } from './native.mjs';
 
 // Where the buttons the tests press sit, as the scenes lay them out: the
 // centre of each, in screen fractions from the bottom left, as in an input
@@ -15,6 +16,8 @@ export const buttons = {
   StoreBtn: [0.48, 0.96], // the wallet's way into the store
   PurchaseStick1: [0.55, 0.6575],
   Storeback: [0.5, 0.125],
+  Exitbtn: [0.17, 0.125],
+  yesbuttonclick: [0.31, 0.46], // the exit question's Yes
 };
 
 export const storeFile = '/save/data/pillars/prefs.sqlite3';
@@ -61,6 +64,19 @@ export async function seedSaves(browser, url, files) {
 }
 
 export const firstFrame = /^pillars: first frame$/;
+
+// A browser context of its own (its own IndexedDB and locks) whose saves
+// hold `values` ({KEY: integer}) before any game opens in it.
+export async function seededContext(browser, url, values) {
+  const context = await browser.createBrowserContext();
+  const made = storeHolding(values);
+  const files = { [storeFile]: made[''] };
+  if (made['-wal']) {
+    files[`${storeFile}-wal`] = made['-wal'];
+  }
+  await seedSaves(context, url, files);
+  return context;
+}
 
 // `beforeLoad(page)` may prepare the page before the game's address loads.
 export async function openGame(browser, url, params = {}, { beforeLoad } = {}) {
