@@ -131,8 +131,7 @@ describe('a purchase', { timeout: 300_000 }, () => {
   // Kept when the tab is closed at once, and read by the game after a
   // reload (it charges the next stick from what was left).
   const cases = [
-    ['the tab is closed 20 ms after it', async (context, game) => {
-      await sleep(20);
+    ['the tab is closed as soon as it is made', async (context, game) => {
       await game.page.close({ runBeforeUnload: false });
       return { game: await openGame(context, server.url), from: 0 };
     }],
