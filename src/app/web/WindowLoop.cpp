@@ -65,8 +65,8 @@ void playTurn(void* /*unused*/) {
 
 int runWindowLoop(std::unique_ptr<WindowFrames> frames, std::ostream& /*err*/) {
     running = frames.release();
-    pauseFrame = static_cast<std::uint64_t>(
-        EM_ASM_DOUBLE({ return typeof Module['pillarsPauseFrame'] == 'number' ? Module['pillarsPauseFrame'] : 0; }));
+    pauseFrame = static_cast<std::uint64_t>(EM_ASM_DOUBLE(
+        { return typeof Module['pillarsPauseFrame'] == 'number' ? Module['pillarsPauseFrame'] : 0; }));
     // Hiding or leaving the page saves first; web/pre.js then writes the
     // saves back to IndexedDB. The frame count is for the page's tests.
     EM_ASM({
