@@ -75,38 +75,49 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       progressLost(String(e));
       return;
     }
-    var files = tx.objectStore(storeName);
     var sent = {};
     var changed = false;
-    Object.keys(local).forEach(function (path) {
-      var stat = local[path];
-      var isFile = FS.isFile(stat.mode);
-      // The store's own files are always sent: two saves within one
-      // millisecond leave the same time on a file of the same size.
-      var mark = stat.mtime.getTime() + ':' + stat.size + ':' + stat.mode;
-      sent[path] = mark;
-      if (written[path] === mark && !(isFile && path.indexOf('prefs.sqlite3') >= 0)) {
-        return;
-      }
-      var entry = { 'timestamp': stat.mtime, 'mode': stat.mode };
-      if (isFile) {
-        entry['contents'] = MEMFS.getFileDataAsTypedArray(FS.lookupPath(path).node);
-      }
-      files.put(entry, path);
-      changed = true;
-    });
-    Object.keys(remoteKeys).forEach(function (path) {
-      if (!(path in local)) {
-        files.delete(path);
+    try {
+      var files = tx.objectStore(storeName);
+      Object.keys(local).forEach(function (path) {
+        var stat = local[path];
+        var isFile = FS.isFile(stat.mode);
+        // The store's own files are always sent: two saves within one
+        // millisecond leave the same time on a file of the same size.
+        var mark = stat.mtime.getTime() + ':' + stat.size + ':' + stat.mode;
+        sent[path] = mark;
+        if (written[path] === mark && !(isFile && path.indexOf('prefs.sqlite3') >= 0)) {
+          return;
+        }
+        var entry = { 'timestamp': stat.mtime, 'mode': stat.mode };
+        if (isFile) {
+          entry['contents'] = MEMFS.getFileDataAsTypedArray(FS.lookupPath(path).node);
+        }
+        files.put(entry, path);
         changed = true;
+      });
+      Object.keys(remoteKeys).forEach(function (path) {
+        if (!(path in local)) {
+          files.delete(path);
+          changed = true;
+        }
+      });
+    } catch (e) {
+      // A full disk, a closed database: nothing of this write is kept.
+      try {
+        tx.abort();
+      } catch (ignored) {
+        // already ended
       }
-    });
+      progressLost(String(e));
+      return;
+    }
     tx.oncomplete = function () {
       written = sent;
       remoteKeys = sent;
     };
     tx.onabort = function () {
-      progressLost(String(tx.error || 'the write was cut off'));
+      progressLost(String(tx.error || 'a write to IndexedDB was cut off'));
     };
     if (changed && typeof tx.commit === 'function') {
       tx.commit();

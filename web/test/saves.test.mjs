@@ -210,4 +210,37 @@ describe('an IndexedDB that fails', { timeout: 300_000 }, () => {
       }
     });
   }
+
+  test('a write refused later (a full disk): the page says so, and plays on', async () => {
+    const context = await chromium.browser.createBrowserContext();
+    const game = await openGame(context, server.url, {}, {
+      beforeLoad: (page) => page.evaluateOnNewDocument(() => {
+        window.pillarsDiskFull = false;
+        const put = IDBObjectStore.prototype.put;
+        IDBObjectStore.prototype.put = function (...args) {
+          if (window.pillarsDiskFull) {
+            throw new DOMException('the disk is full', 'QuotaExceededError');
+          }
+          return put.apply(this, args);
+        };
+      }),
+    });
+    try {
+      await game.log.waitFor(menuButtons, { seconds: 120 });
+      assert.equal(await game.notice(), null, 'a word to the player before anything failed');
+      await game.page.evaluate(() => { window.pillarsDiskFull = true; });
+      // The sound switch is saved within half a second.
+      await game.click('soundbutton');
+      await game.page.waitForFunction(() => document.getElementById('notice').dataset.kind === 'warning',
+        { timeout: 30_000 });
+      assert.match((await game.notice()).text, /Progress cannot be kept in this browser \(QuotaExceededError/);
+      const from = game.log.lines().length;
+      await game.click('playbuttonclick');
+      await game.log.waitFor(/^ui: buttons (Home|pausebutton)$/, { seconds: 60, from });
+      assert.deepEqual(game.problems(), []);
+    } finally {
+      await game.close();
+      await context.close();
+    }
+  });
 });
