@@ -302,7 +302,12 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     }
     function takeOver() {
       notice('starting', 'Taking the game over from the other tab…');
-      takeSaves(true).then(previousOwnerStopped).then(function () {
+      // Listening before the lock is taken: the other tab may say it
+      // stopped before this one hears that it has the lock.
+      var stopped = previousOwnerStopped();
+      takeSaves(true).then(function () {
+        return stopped;
+      }).then(function () {
         notice(null);
         start();
       });
