@@ -54,13 +54,14 @@ after(async () => {
 
 // Each test in a browser context of its own: its own IndexedDB and locks;
 // a player with 100 coins, past the tutorial, whom no ad covers.
-async function freshContext() {
-  return seededContext(chromium.browser, server.url, { Coins: 100, First: 1, Removeads: 1 });
+async function freshContext(options) {
+  return seededContext(chromium.browser, server.url, { Coins: 100, First: 1, Removeads: 1 }, options);
 }
 
 describe('two tabs of one browser', { timeout: 300_000 }, () => {
   test('one tab owns the saves; the other takes them over, and the first writes nothing after', async () => {
-    const context = await freshContext();
+    // Two tabs of the browser's own profile, as a player opens them.
+    const context = await freshContext({ profile: true });
     const first = await openGame(context, server.url);
     let second = null;
     try {
@@ -122,7 +123,6 @@ describe('two tabs of one browser', { timeout: 300_000 }, () => {
     } finally {
       await first.close();
       await second?.close();
-      await context.close();
     }
   });
 });

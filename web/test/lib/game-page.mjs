@@ -66,9 +66,10 @@ export async function seedSaves(browser, url, files) {
 export const firstFrame = /^pillars: first frame$/;
 
 // A browser context of its own (its own IndexedDB and locks) whose saves
-// hold `values` ({KEY: integer}) before any game opens in it.
-export async function seededContext(browser, url, values) {
-  const context = await browser.createBrowserContext();
+// hold `values` ({KEY: integer}) before any game opens in it; with
+// `profile`, the browser's own context (its profile on disk) instead.
+export async function seededContext(browser, url, values, { profile = false } = {}) {
+  const context = profile ? browser.defaultBrowserContext() : await browser.createBrowserContext();
   const made = storeHolding(values);
   const files = { [storeFile]: made[''] };
   if (made['-wal']) {
