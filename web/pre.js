@@ -16,6 +16,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   var channelName = 'pillars-saves';
 
   var owner = false; // this tab owns the saves and may write them
+  var frozen = false; // frozen by the browser, and not yet sure it still owns them
   var broken = false; // IndexedDB failed: play on, keep nothing
   var db = null; // IndexedDB's /save, open while this tab owns it
   var written = {}; // path -> what was last written of it (mtime, size, mode)
@@ -63,7 +64,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   // begun at once, so that a page closed right after still has it sent. A
   // tab that does not own the saves writes nothing: its copy may be stale.
   function writeThrough() {
-    if (!owner || broken || db === null) {
+    if (!owner || broken || db === null || frozen) {
       return;
     }
     var local;
@@ -224,6 +225,48 @@ var Module = typeof Module !== 'undefined' ? Module : {};
         lostSaves();
       });
     });
+  }
+
+  // A lock of this tab's own, held while it lives, to tell its holds from
+  // other tabs' in the lock manager's answer.
+  var tabLock = 'pillars-tab-' + Math.random().toString(36).slice(2) + Date.now().toString(36);
+  if (typeof navigator !== 'undefined' && navigator.locks) {
+    navigator.locks.request(tabLock, function () {
+      return new Promise(function () {});
+    });
+  }
+
+  // A tab the browser froze may have lost the saves meanwhile, and hears
+  // of it only after it thaws: it writes nothing until the lock manager
+  // says the saves are still its own.
+  function thawed() {
+    if (!frozen) {
+      return;
+    }
+    if (!owner || typeof navigator === 'undefined' || !navigator.locks) {
+      frozen = false;
+      return;
+    }
+    navigator.locks.query().then(function (state) {
+      var held = state.held || [];
+      var mine = held.filter(function (l) { return l.name === tabLock; })[0];
+      var holder = held.filter(function (l) { return l.name === ownerLock; })[0];
+      frozen = false;
+      if (!mine || !holder || holder.clientId !== mine.clientId) {
+        lostSaves();
+        return;
+      }
+      writeThrough();
+    }, function () {
+      frozen = false;
+      lostSaves();
+    });
+  }
+  if (typeof document !== 'undefined') {
+    document.addEventListener('freeze', function () {
+      frozen = true;
+    });
+    document.addEventListener('resume', thawed);
   }
 
   // After taking the saves from another tab: wait until it says it stopped

@@ -117,12 +117,47 @@ describe('two tabs of one browser', { timeout: 300_000 }, () => {
       // Its own button takes the saves back, with what the other kept.
       await first.page.bringToFront();
       await first.clickNotice();
-      await first.log.waitFor(menuButtons, { seconds: 120 });
+      await first.log.waitFor(menuButtons, { seconds: 120, from });
       await second.log.waitFor(/^pillars: the game was opened in another tab; this one stopped$/, { seconds: 30 });
       assert.equal(await first.ownsSaves(), true);
     } finally {
       await first.close();
       await second?.close();
+    }
+  });
+});
+
+describe('a tab the browser froze', { timeout: 300_000 }, () => {
+  test('that lost the saves meanwhile writes nothing when it thaws', async () => {
+    const context = await freshContext();
+    // The first thing the tab does on thawing, before any word of the lock
+    // can reach it: the write a save of its game would make.
+    const first = await openGame(context, server.url, {}, {
+      beforeLoad: (page) => page.evaluateOnNewDocument(() => {
+        document.addEventListener('resume', () => globalThis.Module.pillarsWriteBack());
+      }),
+    });
+    let second = null;
+    try {
+      await first.log.waitFor(menuButtons, { seconds: 120 });
+      second = await openGame(context, server.url);
+      await second.log.waitFor(/^pillars: the game is open in another tab$/, { seconds: 120 });
+      const lifecycle = await first.page.createCDPSession();
+      await lifecycle.send('Page.setWebLifecycleState', { state: 'frozen' });
+      const from = second.log.lines().length;
+      await second.clickNotice();
+      await second.log.waitFor(menuButtons, { seconds: 120, from });
+      await buyStick(second, 1, /^here stick one has been purchased$/);
+      await savedBecomes(second, 'Coins', '70', 'after the second tab bought a stick');
+
+      await lifecycle.send('Page.setWebLifecycleState', { state: 'active' });
+      await first.log.waitFor(/^pillars: the game was opened in another tab; this one stopped$/, { seconds: 30 });
+      await sleep(500);
+      assert.equal(await saved(second, 'Coins'), '70', 'the thawed tab wrote its stale copy back');
+    } finally {
+      await first.close();
+      await second?.close();
+      await context.close();
     }
   });
 });
