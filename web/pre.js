@@ -385,10 +385,22 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     }
     writeThrough();
   }
+  // The game pauses a run when its window loses the focus. A page hidden
+  // without a blur, or shown again with the focus but without its focus
+  // event (Chromium does both), would leave the game believing the
+  // opposite: the page says it itself.
+  var blurred = false;
   if (typeof document !== 'undefined') {
+    window.addEventListener('blur', function () { blurred = true; });
+    window.addEventListener('focus', function () { blurred = false; });
     document.addEventListener('visibilitychange', function () {
       if (document.visibilityState === 'hidden') {
+        if (!blurred) {
+          window.dispatchEvent(new FocusEvent('blur'));
+        }
         hiding();
+      } else if (blurred && document.hasFocus()) {
+        window.dispatchEvent(new FocusEvent('focus'));
       }
     });
     window.addEventListener('pagehide', hiding);

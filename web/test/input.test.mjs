@@ -102,24 +102,28 @@ describe('touch', { timeout: 300_000 }, () => {
 describe('another tab', { timeout: 300_000 }, () => {
   test('a tab brought in front in the middle of a hold pauses the run, and Resume goes on', async (t) => {
     const game = await player(t);
-    await step(game, () => game.click('playbuttonclick'), runButtons);
-    // A new tab comes to the front as it opens: the game's is brought back first.
+    // A new tab comes to the front as it opens: made before the run, with
+    // the game's brought back in front, so that only the hold meets it.
     const other = await game.page.browserContext().newPage();
     await game.page.bringToFront();
+    await step(game, () => game.click('playbuttonclick'), runButtons);
     const from = game.log.lines().length;
     await game.press();
     try {
       await game.waitFrames(await game.frame(), 20);
       await other.bringToFront();
       assert.equal(await game.page.evaluate(() => document.visibilityState), 'hidden');
+      // A hidden tab gets no animation frames: the game hears of it when
+      // the player comes back, and must be paused then.
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      await game.page.bringToFront();
       await game.log.waitFor(/^window: focus lost, run paused$/, { seconds: 30, from });
+      await game.log.waitFor(pauseButtons, { seconds: 30, from });
     } finally {
       await game.release();
-      await other.close();
     }
-    await game.page.bringToFront();
-    await game.log.waitFor(pauseButtons, { seconds: 30, from });
     await step(game, () => game.click('nobuttonclick'), runButtons);
+    await other.close();
   });
 });
 
