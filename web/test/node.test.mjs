@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { describe, test } from 'node:test';
@@ -43,8 +43,10 @@ function session(command, args, seed) {
     const result = run(command, [...args, 'sim', '--autoplay', '--seed', String(seed), '--seconds', '600',
       '--prefs', prefs, '--analytics', path.join(home, 'analytics.jsonl')], { env, cwd: home });
     const stored = run(nativeGame, ['prefs', 'list', '--prefs', prefs], { env });
+    // Each new store draws its install id from the system, not from the seed.
+    const drawn = stored.stdout.replace(/^InstallID\ttext\t[0-9a-f]{32}$/m, 'InstallID\ttext\t<drawn>');
     return { log: result.stdout, summary: summaryOf(result.stderr), status: result.status, stderr: result.stderr,
-      stored: stored.stdout, prefs, env };
+      stored: drawn, prefs, env };
   });
 }
 
@@ -175,15 +177,10 @@ describe('a store another game holds', () => {
       holder.stderr.on('data', (text) => { holderErr += text; });
       const ended = once(holder, 'exit');
       try {
-        // The holder names itself in the lock once it holds it.
+        // The holder locks the store file itself once it has it open: until
+        // then a lock of our own on the file is granted.
         for (let tries = 0; ; tries++) {
-          let named = '';
-          try {
-            named = readFileSync(`${prefs}.lock`, 'utf8').trim();
-          } catch {
-            // not yet made
-          }
-          if (named === String(holder.pid)) {
+          if (existsSync(prefs) && run('flock', ['--nonblock', '--shared', prefs, 'true']).status === 1) {
             break;
           }
           assert.ok(tries < 600 && holder.exitCode === null, `the ${first} game never held the store: ${holderErr}`);
