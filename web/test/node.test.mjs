@@ -1,7 +1,10 @@
 // The web build under node: its unit-test programs, and the simulator,
 // which must play exactly as the native one does.
 import assert from 'node:assert/strict';
-import { copyFileSync, mkdirSync, readdirSync } from 'node:fs';
+import { spawn } from 'node:child_process';
+import { once } from 'node:events';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { describe, test } from 'node:test';
 
@@ -40,8 +43,10 @@ function session(command, args, seed) {
     const result = run(command, [...args, 'sim', '--autoplay', '--seed', String(seed), '--seconds', '600',
       '--prefs', prefs, '--analytics', path.join(home, 'analytics.jsonl')], { env, cwd: home });
     const stored = run(nativeGame, ['prefs', 'list', '--prefs', prefs], { env });
+    // Each new store draws its install id from the system, not from the seed.
+    const drawn = stored.stdout.replace(/^InstallID\ttext\t[0-9a-f]{32}$/m, 'InstallID\ttext\t<drawn>');
     return { log: result.stdout, summary: summaryOf(result.stderr), status: result.status, stderr: result.stderr,
-      stored: stored.stdout, prefs, env };
+      stored: drawn, prefs, env };
   });
 }
 
@@ -142,4 +147,61 @@ test('an http remote configuration and collector under node fail plainly', { tim
     const out = result.stdout + result.stderr;
     assert.match(out, /^remote config: fetch from http:\/\/127\.0\.0\.1:9\/config\.json failed: no HTTP under node/m);
   });
+});
+
+// One game at a time on a store, whichever build each is: a node game holds
+// the store's lock as a native one does, and each is turned away by the
+// other, naming the process that holds it; once the holder is gone the
+// store opens again.
+describe('a store another game holds', () => {
+  const holders = {
+    native: () => [nativeGame],
+    node: () => [process.execPath, need(nodeGame, 'scripts/web-build')],
+  };
+  const cases = [
+    ['node', 'node'],
+    ['native', 'node'],
+    ['node', 'native'],
+  ];
+  for (const [first, second] of cases) {
+    test(`a ${second} game is refused while a ${first} game plays`, { timeout: 120_000 }, async () => {
+      need(nativeGame, './test (or scripts/build pillars)');
+      const home = mkdtempSync(path.join(os.tmpdir(), 'pillars-lock-'));
+      const prefs = path.join(home, 'prefs.sqlite3');
+      const env = { ...process.env, XDG_DATA_HOME: path.join(home, 'data'), XDG_STATE_HOME: path.join(home, 'state') };
+      const [command, ...pre] = holders[first]();
+      // Long enough never to end by itself; ended by a TERM below.
+      const holder = spawn(command, [...pre, 'sim', '--autoplay', '--seconds', '100000000', '--prefs', prefs,
+        '--analytics', path.join(home, 'first.jsonl')], { env, cwd: home, stdio: ['ignore', 'ignore', 'pipe'] });
+      let holderErr = '';
+      holder.stderr.on('data', (text) => { holderErr += text; });
+      const ended = once(holder, 'exit');
+      try {
+        // The holder locks the store file itself once it has it open: until
+        // then a lock of our own on the file is granted.
+        for (let tries = 0; ; tries++) {
+          if (existsSync(prefs) && run('flock', ['--nonblock', '--shared', prefs, 'true']).status === 1) {
+            break;
+          }
+          assert.ok(tries < 600 && holder.exitCode === null, `the ${first} game never held the store: ${holderErr}`);
+          await new Promise((resolve) => setTimeout(resolve, 50));
+        }
+        const [again, ...againPre] = holders[second]();
+        const secondArgs = [...againPre, 'sim', '--autoplay', '--seconds', '5', '--prefs', prefs,
+          '--analytics', path.join(home, 'second.jsonl')];
+        const refused = run(again, secondArgs, { env, cwd: home });
+        assert.equal(refused.status, 1, `the ${second} game was not refused: ${refused.stderr.slice(-1500)}`);
+        assert.match(refused.stderr, new RegExp(`another pillars \\(process ${holder.pid}\\) has it open`));
+        assert.equal(summaryOf(refused.stderr), null, 'the refused game played');
+
+        holder.kill('SIGTERM');
+        await ended;
+        const after = run(again, secondArgs, { env, cwd: home });
+        assert.equal(after.status, 0, `with the ${first} game gone the store stays locked: ${after.stderr.slice(-1500)}`);
+      } finally {
+        holder.kill('SIGKILL');
+        rmSync(home, { recursive: true, force: true });
+      }
+    });
+  }
 });

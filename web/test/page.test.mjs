@@ -158,9 +158,10 @@ describe('a session in the page', { timeout: 300_000 }, () => {
     await game.log.waitFor(runButtons, { seconds: 30, from });
   });
 
-  test('the page read the remote configuration it carries', () => {
-    // The page's own copy at /share/pillars, read at the start of the
-    // session: a miss is logged as in the native game.
+  test('the page read the remote configuration its site serves', () => {
+    // remote-config.json beside the page, fetched at the start of the
+    // session: a miss is logged as in the native game (remote.test.mjs
+    // shows the document's values reaching the store).
     const missed = game.log.lines().filter((line) => /^remote config: fetch from .* failed/.test(line));
     assert.deepEqual(missed, []);
   });

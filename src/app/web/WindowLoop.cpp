@@ -1,11 +1,15 @@
 #include "app/WindowLoop.h"
 
+#include <cstdint>
 #include <iostream>
 #include <string>
 
 #include <emscripten.h>
 
 #include "core/Log.h"
+
+// The scripts below name their arguments as emscripten does, $0 and on.
+#pragma clang diagnostic ignored "-Wdollar-in-identifier-extension"
 
 namespace pillars {
 namespace {
@@ -14,6 +18,9 @@ namespace {
 WindowFrames* running = nullptr;
 bool drewOnce = false;
 int turnsSinceSave = 0;
+// The frame after which a fixed-frame session holds still, its picture left
+// on the canvas (the address's pause=N; 0: none), for the page's tests.
+std::uint64_t pauseFrame = 0;
 
 // A page can be closed at any moment, and a write-back begun as it goes
 // rarely lands: what the game leaves for a later save (a switch in the menu)
@@ -32,6 +39,10 @@ void playTurn(void* /*unused*/) {
             turnsSinceSave = 0;
             running->saveNow();
         }
+        if (pauseFrame != 0 && running->frameCount() == pauseFrame) {
+            emscripten_pause_main_loop();
+            log::line("pillars: holding at frame " + std::to_string(pauseFrame));
+        }
         return;
     }
     emscripten_cancel_main_loop();
@@ -40,12 +51,22 @@ void playTurn(void* /*unused*/) {
     delete running;
     running = nullptr;
     log::line("pillars: stopped at frame " + std::to_string(frames) + ", status " + std::to_string(status));
+    // The page says that the game has ended, and offers another.
+    EM_ASM(
+        {
+            if (typeof Module['pillarsStopped'] == 'function') {
+                Module['pillarsStopped']($0);
+            }
+        },
+        status);
 }
 
 }  // namespace
 
 int runWindowLoop(std::unique_ptr<WindowFrames> frames, std::ostream& /*err*/) {
     running = frames.release();
+    pauseFrame = static_cast<std::uint64_t>(EM_ASM_DOUBLE(
+        { return typeof Module['pillarsPauseFrame'] == 'number' ? Module['pillarsPauseFrame'] : 0; }));
     // Hiding or leaving the page saves first; web/pre.js then writes the
     // saves back to IndexedDB. The frame count is for the page's tests.
     EM_ASM({

@@ -55,12 +55,13 @@ export function chromiumFlags(userDataDir, uid = process.getuid?.()) {
 // Launches Chromium on a profile of its own; `close()` ends it and removes
 // the profile. A profile can be handed back in (`userDataDir`) to reopen
 // the same browser storage, as a player reopening the browser would.
-export async function launchChromium({ userDataDir, keepProfile = false } = {}) {
+// `flags` are added to the usual ones.
+export async function launchChromium({ userDataDir, keepProfile = false, flags = [] } = {}) {
   const profile = userDataDir ?? mkdtempSync(path.join(os.tmpdir(), 'pillars-chromium-'));
   const browser = await puppeteer.launch({
     executablePath: findChromium(),
     ignoreDefaultArgs: true,
-    args: chromiumFlags(profile),
+    args: [...chromiumFlags(profile), ...flags],
     pipe: true,
     defaultViewport: { width: 800, height: 1100, deviceScaleFactor: 1 },
     protocolTimeout: 120_000,

@@ -3,6 +3,7 @@
 // web/README.md is the page's contract this relies on.
 import { consoleLines, watchPage } from './chromium.mjs';
 import { readPng } from './images.mjs';
+import { storeHolding } from './native.mjs';
 
 // Where the buttons the tests press sit, as the scenes lay them out: the
 // centre of each, in screen fractions from the bottom left, as in an input
@@ -12,12 +13,78 @@ export const buttons = {
   soundbutton: [0.9, 0.87],
   LetsStart: [0.5, 0.56],
   nobuttonclick: [0.69, 0.46], // the pause panel's Resume
+  StoreBtn: [0.48, 0.96], // the wallet's way into the store
+  PurchaseStick1: [0.55, 0.6575],
+  Storeback: [0.5, 0.125],
+  Exitbtn: [0.17, 0.125],
+  yesbuttonclick: [0.31, 0.46], // the exit question's Yes
 };
+
+export const storeFile = '/save/data/pillars/prefs.sqlite3';
+
+// Writes files into the site's IndexedDB saves as the page lays them out
+// (IDBFS: each folder and file under its full path), before a game page
+// opens, from a page of the same origin that is not the game.
+export async function seedSaves(browser, url, files) {
+  const page = await browser.newPage();
+  try {
+    await page.goto(`${url}no-game-here`, { waitUntil: 'load' });
+    await page.evaluate(
+      (entries) =>
+        new Promise((resolve, reject) => {
+          const opening = indexedDB.open('/save', 21);
+          opening.onupgradeneeded = () => {
+            const store = opening.result.createObjectStore('FILE_DATA');
+            store.createIndex('timestamp', 'timestamp', { unique: false });
+          };
+          opening.onerror = () => reject(new Error(`IndexedDB /save: ${opening.error}`));
+          opening.onsuccess = () => {
+            const db = opening.result;
+            const tx = db.transaction('FILE_DATA', 'readwrite');
+            const now = new Date();
+            for (const [key, bytes] of entries) {
+              const value = bytes === null
+                ? { timestamp: now, mode: 0o40777 }
+                : { timestamp: now, mode: 0o100666, contents: new Uint8Array(bytes) };
+              tx.objectStore('FILE_DATA').put(value, key);
+            }
+            tx.oncomplete = () => {
+              db.close();
+              resolve();
+            };
+            tx.onerror = () => reject(new Error(`IndexedDB /save: ${tx.error}`));
+          };
+        }),
+      [['/save/data', null], ['/save/data/pillars', null],
+        ...Object.entries(files).map(([key, bytes]) => [key, bytes === null ? null : Array.from(bytes)])],
+    );
+  } finally {
+    await page.close();
+  }
+}
 
 export const firstFrame = /^pillars: first frame$/;
 
-export async function openGame(browser, url, params = {}) {
+// A browser context of its own (its own IndexedDB and locks) whose saves
+// hold `values` ({KEY: integer}) before any game opens in it; with
+// `profile`, the browser's own context (its profile on disk) instead.
+export async function seededContext(browser, url, values, { profile = false } = {}) {
+  const context = profile ? browser.defaultBrowserContext() : await browser.createBrowserContext();
+  const made = storeHolding(values);
+  const files = { [storeFile]: made[''] };
+  if (made['-wal']) {
+    files[`${storeFile}-wal`] = made['-wal'];
+  }
+  await seedSaves(context, url, files);
+  return context;
+}
+
+// `beforeLoad(page)` may prepare the page before the game's address loads.
+export async function openGame(browser, url, params = {}, { beforeLoad } = {}) {
   const page = await browser.newPage();
+  if (beforeLoad) {
+    await beforeLoad(page);
+  }
   const watch = watchPage(page);
   const log = consoleLines(page);
   const query = new URLSearchParams(params);
@@ -118,6 +185,20 @@ export async function openGame(browser, url, params = {}) {
       );
       return bytes === null ? null : Buffer.from(bytes);
     },
+
+    // The text of the page's word to the player over the game, or null
+    // when none is shown; `kind` says which it is.
+    notice: () =>
+      page.evaluate(() => {
+        const box = document.getElementById('notice');
+        return box.hidden ? null : { kind: box.dataset.kind, text: box.textContent };
+      }),
+
+    async clickNotice() {
+      await page.click('#notice-button');
+    },
+
+    ownsSaves: () => page.evaluate(() => globalThis.Module.pillarsOwnsSaves?.() ?? false),
 
     async reload() {
       await page.reload({ waitUntil: 'load', timeout: 120_000 });

@@ -51,3 +51,33 @@ export function compareImages(a, b, { pixelTolerance = 24 } = {}) {
     diff: { width: a.width, height: a.height, data: diff },
   };
 }
+
+// A picture scaled to `width` x `height` by averaging the pixels each new
+// pixel covers (for a canvas drawn at another pixel ratio).
+export function scaleImage(image, width, height) {
+  const data = Buffer.alloc(width * height * 4);
+  const sx = image.width / width;
+  const sy = image.height / height;
+  for (let y = 0; y < height; y++) {
+    const y0 = Math.floor(y * sy);
+    const y1 = Math.max(y0 + 1, Math.floor((y + 1) * sy));
+    for (let x = 0; x < width; x++) {
+      const x0 = Math.floor(x * sx);
+      const x1 = Math.max(x0 + 1, Math.floor((x + 1) * sx));
+      const sum = [0, 0, 0, 0];
+      for (let v = y0; v < y1; v++) {
+        for (let u = x0; u < x1; u++) {
+          const i = (v * image.width + u) * 4;
+          for (let c = 0; c < 4; c++) {
+            sum[c] += image.data[i + c];
+          }
+        }
+      }
+      const n = (y1 - y0) * (x1 - x0);
+      for (let c = 0; c < 4; c++) {
+        data[(y * width + x) * 4 + c] = Math.round(sum[c] / n);
+      }
+    }
+  }
+  return { width, height, data };
+}

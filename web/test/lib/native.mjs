@@ -1,6 +1,6 @@
 // The native game, as the measure the web build is held to.
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
@@ -104,5 +104,22 @@ export function storedValue(files, key) {
     }
     const result = run(nativeGame, ['prefs', 'get', key, '--prefs', store], { env });
     return result.status === 0 ? result.stdout.trimEnd() : null;
+  });
+}
+
+// A store made by the native game holding `values` ({KEY: integer}), as its
+// files' bytes: { '': database, '-wal': its log or null }.
+export function storeHolding(values) {
+  need(nativeGame, './test (or scripts/build pillars)');
+  return withHome('pillars-made-store-', (home, env) => {
+    const store = path.join(home, 'prefs.sqlite3');
+    for (const [key, value] of Object.entries(values)) {
+      const result = run(nativeGame, ['prefs', 'set', key, 'int', String(value), '--prefs', store], { env });
+      if (result.status !== 0) {
+        throw new Error(`prefs set ${key} failed: ${result.stderr}`);
+      }
+    }
+    const read = (file) => (existsSync(file) ? readFileSync(file) : null);
+    return { '': read(store), '-wal': read(`${store}-wal`) };
   });
 }

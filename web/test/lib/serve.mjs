@@ -1,6 +1,9 @@
 // scripts/web-serve on a free port, for as long as a test needs it.
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
+import { readFileSync, statSync } from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
 import { createInterface } from 'node:readline';
 
 import { webServe } from './paths.mjs';
@@ -38,5 +41,28 @@ export async function startServer(buildDir) {
       const [code] = await exited;
       return code;
     },
+  };
+}
+
+// The site as a careless host serves it: the right types, but none of the
+// isolation headers web/README.md asks for. On loopback; `stop()` ends it.
+export async function startPlainServer(site) {
+  const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+    '.json': 'application/json' };
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
+    const file = path.join(site, path.normalize(name));
+    if (!file.startsWith(site + path.sep) || !statSync(file, { throwIfNoEntry: false })?.isFile()) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': types[path.extname(file)] ?? 'application/octet-stream' });
+    response.end(readFileSync(file));
+  });
+  server.listen(0, '127.0.0.1');
+  await once(server, 'listening');
+  return {
+    url: `http://localhost:${server.address().port}/`,
+    stop: () => new Promise((resolve) => server.close(resolve)),
   };
 }
