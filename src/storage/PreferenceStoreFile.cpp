@@ -14,11 +14,13 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <mutex>
 #include <system_error>
 #include <utility>
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "core/Log.h"
@@ -44,6 +46,59 @@ constexpr const char* kCreateTable =
 
 constexpr int kBusyTimeoutMs = 1000;
 
+// --- the index's blocks ----------------------------------------------------
+//
+// SQLite keeps the index of a write-ahead log in PATH-shm, mapped into
+// memory. It makes room for a page of it by writing that page's last byte
+// and then writes the rest through the mapping. On a file system whose
+// blocks are smaller than a page (ext4 with 1 KiB blocks, say) that leaves
+// holes, and when the disk is full the kernel cannot fill one on a write
+// through the mapping: the process dies of SIGBUS. So before a writable
+// shared mapping is made, every block under it is allocated; on a full disk
+// that fails as an ordinary "no space" error that SQLite reports, and the
+// store is left as it was.
+
+#if !defined(__EMSCRIPTEN__)
+using MapCall = void* (*)(void*, size_t, int, int, int, off_t);
+MapCall gSystemMap = nullptr;
+
+extern "C" void* mapWithBlocks(void* address, size_t length, int protection, int flags, int fd,
+                               off_t offset) {
+    if ((protection & PROT_WRITE) != 0 && (flags & MAP_SHARED) != 0 && fd >= 0) {
+        int rc = 0;
+        do {
+            rc = ::fallocate(fd, 0, offset, static_cast<off_t>(length));
+        } while (rc != 0 && errno == EINTR);
+        // A file system that cannot allocate ahead is left to the kernel.
+        if (rc != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
+            return MAP_FAILED;
+        }
+    }
+    return gSystemMap(address, length, protection, flags, fd, offset);
+}
+
+void guardIndexMappings() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        sqlite3_vfs* vfs = sqlite3_vfs_find("unix");
+        if (vfs == nullptr || vfs->iVersion < 3 || vfs->xGetSystemCall == nullptr) {
+            return;
+        }
+        sqlite3_syscall_ptr found = vfs->xGetSystemCall(vfs, "mmap");
+        if (found == nullptr) {
+            return;
+        }
+        gSystemMap = reinterpret_cast<MapCall>(found);
+        if (vfs->xSetSystemCall(vfs, "mmap", reinterpret_cast<sqlite3_syscall_ptr>(&mapWithBlocks)) !=
+            SQLITE_OK) {
+            gSystemMap = nullptr;
+        }
+    });
+}
+#else
+void guardIndexMappings() {}
+#endif
+
 }  // namespace
 
 // --- SQLite helpers --------------------------------------------------------
@@ -59,6 +114,7 @@ fs::path sibling(const fs::path& path, std::string_view suffix) {
 }
 
 Db openDb(const fs::path& path, int flags) {
+    guardIndexMappings();
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
     Db db(raw);
