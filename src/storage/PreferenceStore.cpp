@@ -260,22 +260,47 @@ PreferenceStore::PreferenceStore(const std::filesystem::path& path) : Preference
 PreferenceStore::PreferenceStore(const std::filesystem::path& path, OpenOptions options)
     : impl_(std::make_unique<Impl>()) {
     impl_->path = path;
-    // What is there is looked at before anything is made beside it.
-    bool fresh = needsNewStore(path);
-    if (fresh && !path.parent_path().empty()) {
-        if (std::error_code ec = makePrivateFolders(path.parent_path())) {
-            throw systemError(path, "cannot create the folder " + quoted(path.parent_path()), ec.value());
+    // A link is followed: the store is made, locked and replaced at its
+    // target, never in the link's place.
+    const fs::path real = resolvedStorePath(path);
+    for (int round = 0;; ++round) {
+        // What is there is looked at before anything is made beside it.
+        if (needsNewStore(real)) {
+            std::error_code ec;
+            if (!fs::exists(real, ec)) {
+                if (!real.parent_path().empty()) {
+                    if (std::error_code made = makePrivateFolders(real.parent_path())) {
+                        throw systemError(path, "cannot create the folder " + quoted(real.parent_path()),
+                                          made.value());
+                    }
+                }
+                // Another start may win the race; its store is then the one.
+                createStoreFile(real, false);
+            }
         }
+        impl_->lock.acquire(real, options.ignoreLock, options.lockWait);
+        // An empty file: made into a store while it is held, then locked
+        // again under its new inode.
+        if (!needsNewStore(real)) {
+            break;
+        }
+        if (round >= 3) {
+            throw PreferenceStoreError(path, "it keeps being emptied while it is opened",
+                                       PreferenceStoreFault::InUse);
+        }
+        if (round == 0) {
+            log::line("preference store " + quoted(path) +
+                      " is an empty file; a new store is made in its place");
+        }
+        createStoreFile(real, true);
+        impl_->lock.release();
     }
-    impl_->lock.acquire(path, options.ignoreLock);
-    // Another process may have made it in the meantime.
-    if (fresh && needsNewStore(path)) {
-        createStoreFile(path);
-    }
+    removeLeftovers(real);
+    keepPrivate(real);
 
-    impl_->slots = loadStore(path);
+    impl_->slots = loadStore(real, LoadMode::Writer);
 
-    impl_->db = openDb(path, SQLITE_OPEN_READWRITE);
+    impl_->db = openDb(real, SQLITE_OPEN_READWRITE);
     sqlite3* raw = impl_->db.get();
     if (sqlite3_db_readonly(raw, "main") == 1) {
         throw PreferenceStoreError(path, faultWords(PreferenceStoreFault::ReadOnly),
@@ -314,10 +339,14 @@ PreferenceStore PreferenceStore::openForReading(const std::filesystem::path& pat
     auto impl = std::make_unique<Impl>();
     impl->path = path;
     impl->readOnly = true;
-    if (needsNewStore(path)) {
+    const fs::path real = resolvedStorePath(path);
+    if (needsNewStore(real)) {
         return PreferenceStore(std::move(impl));
     }
-    impl->slots = loadStore(path);
+    // Held only while the file is read: a writer that starts meanwhile waits.
+    StoreLock look;
+    const bool alone = look.tryShared(real);
+    impl->slots = loadStore(real, alone ? LoadMode::Alone : LoadMode::BesideWriter);
     return PreferenceStore(std::move(impl));
 }
 

@@ -11,6 +11,9 @@
 //                       kept as unreadable with the reason
 #include <array>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -21,6 +24,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/Log.h"
@@ -205,7 +209,9 @@ void removeQuietly(const fs::path& path) {
 // A new store is built under a temporary name and renamed into place, so the
 // real path only ever holds nothing or a complete store: a kill during the
 // first start cannot leave a half-made file that the next start would refuse.
-void createStoreFile(const fs::path& path) {
+// The file is made 0600 before SQLite opens it, and its -wal and -shm take
+// that mode from it.
+bool createStoreFile(const fs::path& path, bool replace) {
     fs::path parent = path.parent_path();
 
     fs::path temp = sibling(path, ".new-" + std::to_string(::getpid()));
@@ -216,9 +222,14 @@ void createStoreFile(const fs::path& path) {
     };
     cleanUp();
     try {
+        int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            throw systemError(path, "cannot create a file in its folder", errno);
+        }
+        ::close(fd);
         Db db;
         try {
-            db = openDb(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+            db = openDb(temp, SQLITE_OPEN_READWRITE);
         } catch (const PreferenceStoreError& e) {
             throw PreferenceStoreError(path, "cannot create a file in its folder: " + e.reason(), e.fault());
         }
@@ -237,13 +248,92 @@ void createStoreFile(const fs::path& path) {
     }
     // Closing the only connection folded everything into the main file.
     syncPath(temp, O_RDONLY);
-    std::error_code ec;
-    fs::rename(temp, path, ec);
-    if (ec) {
+    int error = 0;
+    if (replace) {
+        error = ::rename(temp.c_str(), path.c_str()) == 0 ? 0 : errno;
+    } else {
+        // Another start may have put its own store there meanwhile, and
+        // may be saving into it already.
+#if defined(RENAME_NOREPLACE)
+        error =
+            ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+#else
+        error = EINVAL;
+#endif
+        if (error == EINVAL || error == ENOSYS) {
+            error = ::link(temp.c_str(), path.c_str()) == 0 ? 0 : errno;
+            removeQuietly(temp);
+        }
+    }
+    if (error == EEXIST && !replace) {
         cleanUp();
-        throw systemError(path, "cannot put the new store in place", ec.value());
+        return false;
+    }
+    if (error != 0) {
+        cleanUp();
+        throw systemError(path, "cannot put the new store in place", error);
     }
     syncPath(parent.empty() ? fs::path(".") : parent, O_RDONLY | O_DIRECTORY);
+    return true;
+}
+
+fs::path resolvedStorePath(const fs::path& path) {
+    fs::path real = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (fs::symlink_status(real, ec).type() != fs::file_type::symlink) {
+            return real;
+        }
+        fs::path target = fs::read_symlink(real, ec);
+        if (ec) {
+            throw systemError(path, "cannot read the link", ec.value());
+        }
+        real = target.is_absolute() ? target : real.parent_path() / target;
+    }
+    throw PreferenceStoreError(path, "it cannot be opened (a loop of symbolic links)",
+                               PreferenceStoreFault::CannotOpen);
+}
+
+void removeLeftovers(const fs::path& path) {
+    const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    const std::string prefix = path.filename().string() + ".new-";
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) {
+            continue;
+        }
+        // NAME.new-PID, or that with -journal, -wal or -shm after it.
+        std::size_t digits = prefix.size();
+        while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9') {
+            ++digits;
+        }
+        const std::string rest = name.substr(digits);
+        if (digits == prefix.size() ||
+            (!rest.empty() && rest != "-journal" && rest != "-wal" && rest != "-shm")) {
+            continue;
+        }
+        const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+        if (pid <= 0 || pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) {
+            continue;
+        }
+        std::error_code removed;
+        if (fs::remove(it->path(), removed)) {
+            log::line("preference store " + quoted(path) + ": removed " + quoted(it->path()) +
+                      ", left by a start that was killed while it made the store");
+        }
+    }
+}
+
+void keepPrivate(const fs::path& path) {
+    for (std::string_view suffix : {"", "-wal", "-shm"}) {
+        const fs::path file = sibling(path, suffix);
+        struct stat st {};
+        if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            (st.st_mode & 077) != 0) {
+            static_cast<void>(::chmod(file.c_str(), st.st_mode & 07700));
+        }
+    }
 }
 
 // --- checking a file -----------------------------------------------------
@@ -381,8 +471,29 @@ Slot classifyRow(sqlite3_stmt* row) {
 // Checks, on a connection that cannot write, that the file is a store of
 // ours in a format we know, and reads every entry. Reading all of it here
 // also brings a truncated or damaged file to light before anything is written.
-SlotMap validateAndLoad(const fs::path& path) {
-    Db db = openDb(path, SQLITE_OPEN_READONLY);
+// The file as a URI that opens it as unchanging: read without the log or its
+// index, and without making either.
+std::string immutableUri(const fs::path& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (char c : fs::absolute(path).string()) {
+        auto byte = static_cast<unsigned char>(c);
+        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                           (byte >= '0' && byte <= '9') || std::strchr("/-._~", c) != nullptr;
+        if (plain && byte != 0) {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += kHex[byte >> 4];
+            uri += kHex[byte & 0xf];
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+SlotMap validateAndLoad(const fs::path& path, bool unchanging) {
+    Db db = unchanging ? openDb(immutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI)
+                       : openDb(path, SQLITE_OPEN_READONLY);
     sqlite3* raw = db.get();
     // A full or failing disk makes reads fail too; that is not the file's fault.
     auto damaged = [&](std::string_view what) {
@@ -490,10 +601,19 @@ private:
 
 }  // namespace
 
-SlotMap loadStore(const fs::path& path) {
+SlotMap loadStore(const fs::path& path, LoadMode mode) {
+    if (mode == LoadMode::Alone && !nonEmptyFile(sibling(path, "-wal"))) {
+        // Everything is in the file itself, and no writer can start while
+        // the look holds its lock.
+        return validateAndLoad(path, true);
+    }
     SidecarGuard sidecars(path);
     try {
-        return validateAndLoad(path);
+        SlotMap slots = validateAndLoad(path, false);
+        if (mode == LoadMode::Alone) {
+            sidecars.removeNew();
+        }
+        return slots;
     } catch (const PreferenceStoreError&) {
         sidecars.removeNew();
         throw;

@@ -652,10 +652,91 @@ TEST_F(PreferenceStoreCrashTest, KillingTheFirstStartLeavesAStoreThatOpens) {
         PreferenceStore store(storePath());
         EXPECT_GE(store.readInt("count"), reported);
         saved += reported > 0 ? 1 : 0;
+        // What the killed start was making beside the store is gone.
+        for (const fs::directory_entry& file : fs::directory_iterator(dir_)) {
+            EXPECT_EQ(file.path().filename().string().find(".new-"), std::string::npos) << file.path();
+        }
     }
     // Some kills came before the first save and some after it.
     EXPECT_GT(saved, 0);
     EXPECT_LT(saved, rounds);
+}
+
+// Every name of one store meets one lock, held by another process or by
+// this one: a second writer through a link to it, a link to that link, a
+// relative link from another folder or a hard link is turned away, naming
+// the holder; a look still reads it.
+TEST_F(PreferenceStoreCrashTest, EveryNameOfAStoreMeetsTheSameLock) {
+    using namespace std::chrono_literals;
+    const fs::path real = storePath();
+    {
+        PreferenceStore made(real);
+        made.writeInt("best", 3);
+    }
+    fs::create_directory(dir_ / "other");
+    fs::create_symlink(real, dir_ / "link.sqlite3");
+    fs::create_symlink(dir_ / "link.sqlite3", dir_ / "twice.sqlite3");
+    fs::create_symlink("../prefs.sqlite3", dir_ / "other" / "relative.sqlite3");
+    fs::create_hard_link(real, dir_ / "other" / "hard.sqlite3");
+    const std::vector<std::pair<std::string, fs::path>> names{
+        {"the file", real},
+        {"a link", dir_ / "link.sqlite3"},
+        {"a link to a link", dir_ / "twice.sqlite3"},
+        {"a relative link elsewhere", dir_ / "other" / "relative.sqlite3"},
+        {"a hard link", dir_ / "other" / "hard.sqlite3"},
+    };
+    auto expectRefused = [&](const fs::path& path, long holder) {
+        try {
+            PreferenceStore second(path, PreferenceStore::OpenOptions{.lockWait = 0ms});
+            ADD_FAILURE() << "a second writer opened " << path;
+        } catch (const PreferenceStoreError& e) {
+            EXPECT_EQ(e.fault(), PreferenceStoreFault::InUse) << e.what();
+            EXPECT_NE(e.reason().find("(process " + std::to_string(holder) + ")"), std::string::npos)
+                << e.what();
+        }
+        EXPECT_TRUE(PreferenceStore::inUse(path)) << path;
+        EXPECT_EQ(PreferenceStore::openForReading(path).readInt("best"), 3) << path;
+    };
+    for (const auto& [heldName, heldPath] : names) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        pid_t holder = ::fork();
+        ASSERT_GE(holder, 0);
+        if (holder == 0) {
+            ::close(ready[0]);
+            try {
+                PreferenceStore held(heldPath);
+                char byte = 1;
+                if (::write(ready[1], &byte, 1) != 1) {
+                    ::_exit(3);
+                }
+                ::pause();
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1) << heldName;
+        ::close(ready[0]);
+        for (const auto& [name, path] : names) {
+            SCOPED_TRACE("held by another process through " + heldName + ", opened through " + name);
+            expectRefused(path, holder);
+        }
+        ::kill(holder, SIGKILL);
+        ::waitpid(holder, nullptr, 0);
+
+        PreferenceStore held(heldPath);
+        for (const auto& [name, path] : names) {
+            SCOPED_TRACE("held by this process through " + heldName + ", opened through " + name);
+            expectRefused(path, ::getpid());
+        }
+    }
+    for (const auto& [name, path] : names) {
+        EXPECT_FALSE(PreferenceStore::inUse(path)) << name;
+        EXPECT_EQ(PreferenceStore(path).readInt("best"), 3) << name;
+    }
 }
 
 }  // namespace
