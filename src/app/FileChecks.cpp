@@ -1,5 +1,7 @@
 #include "app/FileChecks.h"
 
+#include <algorithm>
+#include <array>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -13,7 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<std::string> readFile(const fs::path& path) {
+// At most `limit` bytes, and one more when there are: a file, a device or
+// a pipe that never ends is read no further than that.
+std::optional<std::string> readFile(const fs::path& path, std::size_t limit) {
     std::error_code ec;
     if (fs::is_directory(path, ec)) {
         return std::nullopt;
@@ -22,7 +26,13 @@ std::optional<std::string> readFile(const fs::path& path) {
     if (!in) {
         return std::nullopt;
     }
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string text;
+    std::array<char, 65536> buffer{};
+    while (text.size() <= limit && in) {
+        in.read(buffer.data(),
+                static_cast<std::streamsize>(std::min(buffer.size(), limit + 1 - text.size())));
+        text.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
+    }
     if (in.bad()) {
         return std::nullopt;
     }
@@ -96,9 +106,14 @@ std::string buildListText(const SceneRegistry& scenes) {
 
 ScriptFile readScriptFile(const fs::path& path, std::string_view called, const SceneRegistry* scenes) {
     ScriptFile script;
-    std::optional<std::string> text = readFile(path);
+    std::optional<std::string> text = readFile(path, kMaxScriptBytes);
     if (!text) {
         script.problem = "cannot read " + std::string(called) + " " + path.string();
+        return script;
+    }
+    if (text->size() > kMaxScriptBytes) {
+        script.problem = path.string() + ": " + std::string(called) + " is longer than " +
+                         std::to_string(kMaxScriptBytes >> 20) + " MiB; nothing was run";
         return script;
     }
     try {

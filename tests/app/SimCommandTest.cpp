@@ -342,6 +342,8 @@ TEST_F(SimCommandTest, BadCommandLinesExitWithTwoAndWriteNothing) {
         {{"--input", file("bad.txt", "# ok\n1 press\n2 jump\n").string()}, "bad.txt:3: unknown event"},
         {{"--input", file("down.txt", "2 press\n1 release\n").string()}, "down.txt:2:"},
         {{"--input", file("where.txt", "1 load nowhere\n").string()}, "where.txt:1: no scene named"},
+        {{"--input", "/dev/zero"}, "/dev/zero: the input file is longer than 16 MiB"},
+        {{"--input", "/dev/urandom"}, "/dev/urandom: the input file is longer than 16 MiB"},
         {{"--record", (dir_ / "no" / "such" / "dir.txt").string()}, "recording"},
         {{"--record", dir_.string()}, "recording"},
         {{"--frames", "1", "--record", record, "--dt", "0"}, "--dt"},
@@ -499,7 +501,8 @@ TEST_F(SimCommandTest, EveryBadValueAndScriptLineIsRefusedBeforeAnythingIsWritte
         {std::string("1 click a\0b\n", 12), "s.txt:1: click name \"a\\x00b\" holds a control character"},
         {"1 load play\x1b[2J\n", "s.txt:1: load name \"play\\x1b[2J\" holds a control character"},
         {std::string("1 pre\0ss\n", 9), "s.txt:1: unknown event \"pre\\x00ss\""},
-        {"1 " + std::string(50000, 'z') + "\n", "s.txt:1: unknown event \"zzzzzzzzzz"},
+        {"1 " + std::string(4000, 'z') + "\n", "s.txt:1: unknown event \"zzzzzzzzzz"},
+        {"1 " + std::string(50000, 'z') + "\n", "s.txt:1: the line is longer than 4096 bytes"},
     };
     auto check = [&](const Case& c) {
         const auto before = folderContents(dir_);
