@@ -220,6 +220,18 @@ struct PreferenceStore::Impl {
         return save;
     }
 
+    // The entries that keep the larger value and have no change of their
+    // own: each save writes them again, so that a lower value another
+    // writer put on disk meanwhile (a forced `prefs set`) is raised back.
+    void addReassertions(std::vector<SavedEntry>& save) const {
+        for (const std::string& key : keepLarger) {
+            auto it = slots.find(key);
+            if (it != slots.end() && it->second.kind == PreferenceKind::Integer && !it->second.dirty) {
+                save.push_back(SavedEntry{entryOf(it->first, it->second), true});
+            }
+        }
+    }
+
     void markSaved() {
         for (auto it : dirty) {
             it->second.dirty = false;
@@ -369,6 +381,7 @@ PreferenceStore::~PreferenceStore() {
     try {
         save();
         flush();
+        closingSave();
     } catch (const std::exception& e) {
         log::error(std::string("cannot save the preference store: ") + e.what());
     }
@@ -433,6 +446,7 @@ bool PreferenceStore::save() {
     if (impl.saveListener) {
         impl.saveListener(valuesOf(save));
     }
+    impl.addReassertions(save);
     if (impl.writer) {
         // The entries are the thread's now, failures included.
         impl.markSaved();
@@ -447,6 +461,29 @@ bool PreferenceStore::save() {
     impl.markSaved();
     savedFilesChanged();
     return true;
+}
+
+// At close, the entries that keep the larger value are written once more,
+// even with nothing else to save.
+void PreferenceStore::closingSave() {
+    Impl& impl = *impl_;
+    if (!impl.dirty.empty() || impl.keepLarger.empty() || impl.failing()) {
+        return;
+    }
+    std::vector<SavedEntry> save;
+    impl.addReassertions(save);
+    if (save.empty()) {
+        return;
+    }
+    if (impl.writer) {
+        impl.writer->hand(std::move(save));
+        impl.writer->flush();
+        return;
+    }
+    std::vector<KeptValue> kept;
+    if (impl.commitEntries(save, kept)) {
+        savedFilesChanged();
+    }
 }
 
 bool PreferenceStore::flush() {

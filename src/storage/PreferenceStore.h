@@ -151,7 +151,9 @@ public:
 
     // From now on a save of this integer key keeps whichever is larger, the
     // value on disk or the one saved, so that another writer's higher value
-    // is never lowered; the larger one is then also what reads give.
+    // is never lowered; the larger one is then also what reads give. Every
+    // save (and the close) writes the key again, so that a lower value
+    // another writer put on disk is raised back.
     void keepLarger(std::string_view key);
 
     // Writes every change since the last save in one transaction. Returns
@@ -197,6 +199,7 @@ public:
 private:
     struct Impl;
     explicit PreferenceStore(std::unique_ptr<Impl> impl);
+    void closingSave();
 
     std::unique_ptr<Impl> impl_;
 };
