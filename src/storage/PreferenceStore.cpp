@@ -38,6 +38,11 @@ std::vector<PreferenceEntry> valuesOf(const std::vector<SavedEntry>& save) {
 
 }  // namespace
 
+// A save of the game's store writes a page or two; after this many pages in
+// the log it is folded into the store, and then cut back to this size.
+constexpr int kCheckpointPages = 8;
+constexpr int kLogSizeLimit = 32 * 1024;
+
 struct PreferenceStore::Impl {
     // First, so that it goes last: the connection is closed before another
     // process may take the store.
@@ -319,7 +324,13 @@ PreferenceStore::PreferenceStore(const std::filesystem::path& path, OpenOptions 
                                    PreferenceStoreFault::ReadOnly);
     }
     std::optional<std::string> mode = queryText(raw, "PRAGMA journal_mode = WAL");
-    if (!mode || !exec(raw, "PRAGMA synchronous = FULL")) {
+    // The log is folded back into the store every few saves and cut back to
+    // a small size, instead of growing to megabytes until the close: a game
+    // keeps saving on a disk with little room left.
+    if (!mode || !exec(raw, "PRAGMA synchronous = FULL") ||
+        !exec(raw, ("PRAGMA wal_autocheckpoint = " + std::to_string(kCheckpointPages) +
+                    "; PRAGMA journal_size_limit = " + std::to_string(kLogSizeLimit))
+                       .c_str())) {
         throw dbError(path, "cannot set it up for writing", raw, "cannot set it up for writing");
     }
     if (*mode != "wal") {

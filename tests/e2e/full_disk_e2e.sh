@@ -4,6 +4,9 @@
 # index is mapped over blocks not yet there): `prefs list` and `sim` never
 # crash; they say the disk is full and exit with 1, or open the store; and
 # once space is free again the store opens with everything it held.
+# Then a long session on a disk with only 100 KiB free keeps saving (the
+# store's log stays small), and a look at a store on a disk mounted
+# read-only works and leaves nothing.
 #   tests/e2e/full_disk_e2e.sh PATH/TO/pillars
 set -euo pipefail
 
@@ -81,5 +84,31 @@ for c in "${cases[@]}"; do
         fi
     done
 done
+# A long session on a fresh store with 100 KiB free: every save gets through.
+case_name="a long session with 100 KiB free"
+rm -f "$store" "$store-wal" "$store-shm"
+"$game" --prefs "$store" prefs set Coins int 1 >/dev/null 2>"$work/err" || fail "cannot make the store"
+fill_disk "$disk" 100
+"$game" --prefs "$store" sim --autoplay --seconds 1200 --seed 5 --log-saves \
+    --analytics "$work/analytics.jsonl" >"$work/out" 2>"$work/err" || fail "exit code $?"
+saves="$(grep -c '^store saving:' "$work/out" || true)"
+((saves >= 50)) || fail "only $saves saves in the session"
+if grep -q "progress is not being saved" "$work/out"; then
+    fail "saves failed: $(grep -m1 'cannot save' "$work/out")"
+fi
+free_disk "$disk"
+
+# A look at a store on a disk mounted read-only.
+case_name="a look on a read-only disk"
+"$game" --prefs "$store" prefs list >"$work/expected" 2>"$work/err" || fail "the store does not open"
+ls -A "$disk" >"$work/files-before"
+mount -o remount,ro "$disk" || fail "cannot remount the disk read-only"
+"$game" --prefs "$store" prefs list >"$work/after" 2>"$work/err" || fail "prefs list: exit code $?"
+diff -u "$work/expected" "$work/after" >"$work/err" || fail "prefs list read something else"
+"$game" --prefs "$store" prefs get Coins >"$work/after" 2>"$work/err" || fail "prefs get: exit code $?"
+mount -o remount,rw "$disk"
+ls -A "$disk" | diff -u "$work/files-before" - >"$work/err" || fail "files appeared beside the store"
+
 echo "PASS: ${#cases[@]} cases, $((opened + refused)) starts on a nearly full disk:" \
-    "$opened opened, $refused said the disk is full; none crashed, and every store opened once space was free"
+    "$opened opened, $refused said the disk is full; none crashed, and every store opened once space was free;" \
+    "$saves saves with 100 KiB free all got through; a look on a read-only disk worked"
