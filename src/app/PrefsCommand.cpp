@@ -350,6 +350,18 @@ int PrefsCommand::moveAside(const fs::path& path, std::ostream& out, std::ostrea
             << " open, so it stays where it is; close that game first\n";
         return kFailed;
     }
+    // A store that cannot be opened for another reason than what is in it
+    // (a loop of links, a disk error) gets the same verdict as from every
+    // other command.
+    if (!force_) {
+        try {
+            PreferenceStore::openForReading(path);
+        } catch (const PreferenceStoreError& e) {
+            if (e.fault() != PreferenceStoreFault::Refused) {
+                throw;
+            }
+        }
+    }
     if (!force_ && !refusedByTheGame(path)) {
         err << "pillars prefs move-aside: the store at " << path
             << " opens as it is, so it stays where it is; give --force to move it aside all the same\n";
