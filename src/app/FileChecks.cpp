@@ -6,6 +6,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "core/Log.h"
 #include "engine/SceneRegistry.h"
 #include "storage/PreferencePath.h"
 #include "storage/PreferenceStore.h"
@@ -14,6 +15,9 @@ namespace pillars {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A path in a message, with whatever could steer the terminal escaped.
+std::string shownPath(const fs::path& path) { return log::printable(path.string()); }
 
 // At most `limit` bytes, and one more when there are: a file, a device or
 // a pipe that never ends is read no further than that.
@@ -83,12 +87,12 @@ std::optional<std::string> outputClash(const std::vector<NamedFile>& written,
         for (std::size_t j = i + 1; j < written.size(); ++j) {
             if (samePlace(written[i].path, written[j].path)) {
                 return written[i].name + " and " + written[j].name + " name the same file \"" +
-                       written[i].path.string() + "\"";
+                       shownPath(written[i].path) + "\"";
             }
         }
         for (const NamedFile& other : kept) {
             if (samePlace(written[i].path, other.path)) {
-                return written[i].name + " \"" + written[i].path.string() + "\" is " + other.name;
+                return written[i].name + " \"" + shownPath(written[i].path) + "\" is " + other.name;
             }
         }
     }
@@ -108,25 +112,25 @@ ScriptFile readScriptFile(const fs::path& path, std::string_view called, const S
     ScriptFile script;
     std::optional<std::string> text = readFile(path, kMaxScriptBytes);
     if (!text) {
-        script.problem = "cannot read " + std::string(called) + " " + path.string();
+        script.problem = "cannot read " + std::string(called) + " " + shownPath(path);
         return script;
     }
     if (text->size() > kMaxScriptBytes) {
-        script.problem = path.string() + ": " + std::string(called) + " is longer than " +
+        script.problem = shownPath(path) + ": " + std::string(called) + " is longer than " +
                          std::to_string(kMaxScriptBytes >> 20) + " MiB; nothing was run";
         return script;
     }
     try {
         script.events = parseInputScript(*text);
     } catch (const InputScriptError& e) {
-        script.problem = path.string() + ":" + std::to_string(e.line()) + ": " + e.reason();
+        script.problem = shownPath(path) + ":" + std::to_string(e.line()) + ": " + e.reason();
         return script;
     }
     if (scenes != nullptr) {
         for (const ScriptEvent& e : script.events) {
             if (e.action == ScriptAction::Load && scenes->find(e.name) == nullptr) {
-                script.problem = path.string() + ":" + std::to_string(e.line) + ": no scene named \"" +
-                                 e.name + "\"; the build list: " + buildListText(*scenes);
+                script.problem = shownPath(path) + ":" + std::to_string(e.line) + ": no scene named \"" +
+                                 log::printable(e.name) + "\"; the build list: " + buildListText(*scenes);
                 return script;
             }
         }

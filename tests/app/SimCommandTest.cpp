@@ -359,6 +359,50 @@ TEST_F(SimCommandTest, BadCommandLinesExitWithTwoAndWriteNothing) {
     }
 }
 
+// Names from an input file and paths from the command line reach the
+// terminal escaped as the log escapes them: no C1 control, bidi override,
+// ESC, BEL or broken UTF-8 gets through raw.
+TEST_F(SimCommandTest, NamesAndPathsInMessagesAreEscaped) {
+    const std::vector<std::string> raw{"\x1b", "\x07", "\xc2\x9b", "\xe2\x80\xae", "\xff"};
+    const std::string odd =
+        "a\xc2\x9b"
+        "b\xe2\x80\xae"
+        "c\xff";
+    const std::string oddPath = "in\x1b[2J\x07" + odd;
+    struct Case {
+        std::string what;
+        std::vector<std::string> args;
+        std::string shownPart;
+        int code;
+    };
+    const std::vector<Case> cases{
+        {"a click on no button",
+         {"--input", file("click.txt", "0.1 click " + odd + "\n").string(), "--seconds", "1"},
+         "click " + log::printable(odd) + ": no active button",
+         0},
+        {"a load of no scene",
+         {"--input", file("load.txt", "0.1 load " + odd + "\n").string()},
+         "no scene named \"" + log::printable(odd) + "\"",
+         2},
+        {"a missing input file",
+         {"--input", (dir_ / oddPath).string()},
+         "cannot read the input file " + log::printable((dir_ / oddPath).string()),
+         2},
+        {"a store that is not one", {"--frames", "1"}, log::printable((dir_ / oddPath).string()), 1},
+    };
+    file(oddPath + ".sqlite3", "not a store\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Outcome result =
+            c.what == "a store that is not one" ? sim(c.args, oddPath + ".sqlite3") : sim(c.args);
+        EXPECT_EQ(result.code, c.code) << result.err;
+        EXPECT_NE(result.err.find(c.shownPart), std::string::npos) << log::printable(result.err);
+        for (const std::string& bytes : raw) {
+            EXPECT_EQ(result.err.find(bytes), std::string::npos) << log::printable(result.err);
+        }
+    }
+}
+
 TEST_F(SimCommandTest, UnopenableStoreFailsWithOneBeforeRunning) {
     fs::create_directory(dir_ / "prefs.sqlite3");
     Outcome result = sim({"--frames", "1", "--record", (dir_ / "rec.txt").string()});
