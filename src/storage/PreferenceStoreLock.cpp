@@ -102,7 +102,10 @@ void StoreLock::acquire(const fs::path& store, bool ignoreHolder, std::chrono::m
                 ::close(fd);
                 throw systemError(store, "cannot lock it", error);
             }
-            if (std::chrono::steady_clock::now() < deadline) {
+            // A writer that holds it is not waited for by one that opens
+            // it all the same; a look that holds it is.
+            const bool forcingPastAWriter = ignoreHolder && lockHolder(named).has_value();
+            if (!forcingPastAWriter && std::chrono::steady_clock::now() < deadline) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 continue;
             }
