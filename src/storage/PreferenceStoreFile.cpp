@@ -262,7 +262,16 @@ bool createStoreFile(const fs::path& path, bool replace) {
 #endif
         if (error == EINVAL || error == ENOSYS) {
             error = ::link(temp.c_str(), path.c_str()) == 0 ? 0 : errno;
-            removeQuietly(temp);
+            if (error != 0 && error != EEXIST) {
+                // Neither can refuse to replace (the browser's file
+                // systems): looking first is the best there is.
+                std::error_code ec;
+                error = fs::exists(fs::symlink_status(path, ec))    ? EEXIST
+                        : ::rename(temp.c_str(), path.c_str()) == 0 ? 0
+                                                                    : errno;
+            } else {
+                removeQuietly(temp);
+            }
         }
     }
     if (error == EEXIST && !replace) {
