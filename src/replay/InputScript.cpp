@@ -275,6 +275,10 @@ std::string_view actionWord(ScriptAction action) {
 
 std::vector<ScriptEvent> parseInputScript(std::string_view text) {
     std::vector<ScriptEvent> events;
+    // Room for one event a line, within the bound, taken once: growing by
+    // doubling would hold up to twice that for a long script.
+    const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    events.reserve(std::min(lines, kMaxScriptEvents));
     std::size_t lineNo = 0;
     std::size_t pos = 0;
     while (pos < text.size()) {
