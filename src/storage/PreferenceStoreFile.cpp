@@ -73,8 +73,9 @@ extern "C" void* mapWithBlocks(void* address, size_t length, int protection, int
         do {
             rc = ::fallocate(fd, 0, offset, static_cast<off_t>(length));
         } while (rc != 0 && errno == EINTR);
-        // A file system that cannot allocate ahead is left to the kernel.
-        if (rc != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
+        // Only a full disk (or quota) fails the mapping; a file system that
+        // cannot allocate ahead is left to the kernel, as before.
+        if (rc != 0 && (errno == ENOSPC || errno == EDQUOT)) {
             return MAP_FAILED;
         }
     }
