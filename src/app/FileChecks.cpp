@@ -1,9 +1,12 @@
 #include "app/FileChecks.h"
 
+#include <algorithm>
+#include <array>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
+#include "core/Log.h"
 #include "engine/SceneRegistry.h"
 #include "storage/PreferencePath.h"
 #include "storage/PreferenceStore.h"
@@ -13,7 +16,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<std::string> readFile(const fs::path& path) {
+// A path in a message, with whatever could steer the terminal escaped.
+std::string shownPath(const fs::path& path) { return log::printable(path.string()); }
+
+// At most `limit` bytes, and one more when there are: a file, a device or
+// a pipe that never ends is read no further than that.
+std::optional<std::string> readFile(const fs::path& path, std::size_t limit) {
     std::error_code ec;
     if (fs::is_directory(path, ec)) {
         return std::nullopt;
@@ -22,7 +30,13 @@ std::optional<std::string> readFile(const fs::path& path) {
     if (!in) {
         return std::nullopt;
     }
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string text;
+    std::array<char, 65536> buffer{};
+    while (text.size() <= limit && in) {
+        in.read(buffer.data(),
+                static_cast<std::streamsize>(std::min(buffer.size(), limit + 1 - text.size())));
+        text.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
+    }
     if (in.bad()) {
         return std::nullopt;
     }
@@ -73,12 +87,12 @@ std::optional<std::string> outputClash(const std::vector<NamedFile>& written,
         for (std::size_t j = i + 1; j < written.size(); ++j) {
             if (samePlace(written[i].path, written[j].path)) {
                 return written[i].name + " and " + written[j].name + " name the same file \"" +
-                       written[i].path.string() + "\"";
+                       shownPath(written[i].path) + "\"";
             }
         }
         for (const NamedFile& other : kept) {
             if (samePlace(written[i].path, other.path)) {
-                return written[i].name + " \"" + written[i].path.string() + "\" is " + other.name;
+                return written[i].name + " \"" + shownPath(written[i].path) + "\" is " + other.name;
             }
         }
     }
@@ -96,22 +110,27 @@ std::string buildListText(const SceneRegistry& scenes) {
 
 ScriptFile readScriptFile(const fs::path& path, std::string_view called, const SceneRegistry* scenes) {
     ScriptFile script;
-    std::optional<std::string> text = readFile(path);
+    std::optional<std::string> text = readFile(path, kMaxScriptBytes);
     if (!text) {
-        script.problem = "cannot read " + std::string(called) + " " + path.string();
+        script.problem = "cannot read " + std::string(called) + " " + shownPath(path);
+        return script;
+    }
+    if (text->size() > kMaxScriptBytes) {
+        script.problem = shownPath(path) + ": " + std::string(called) + " is longer than " +
+                         std::to_string(kMaxScriptBytes >> 20) + " MiB; nothing was run";
         return script;
     }
     try {
         script.events = parseInputScript(*text);
     } catch (const InputScriptError& e) {
-        script.problem = path.string() + ":" + std::to_string(e.line()) + ": " + e.reason();
+        script.problem = shownPath(path) + ":" + std::to_string(e.line()) + ": " + e.reason();
         return script;
     }
     if (scenes != nullptr) {
         for (const ScriptEvent& e : script.events) {
             if (e.action == ScriptAction::Load && scenes->find(e.name) == nullptr) {
-                script.problem = path.string() + ":" + std::to_string(e.line) + ": no scene named \"" +
-                                 e.name + "\"; the build list: " + buildListText(*scenes);
+                script.problem = shownPath(path) + ":" + std::to_string(e.line) + ": no scene named \"" +
+                                 log::printable(e.name) + "\"; the build list: " + buildListText(*scenes);
                 return script;
             }
         }

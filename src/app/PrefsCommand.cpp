@@ -28,6 +28,9 @@ std::string_view kindName(PreferenceKind kind) { return kind == PreferenceKind::
 // from the terminal's controls.
 std::string escaped(std::string_view text) { return log::printable(text); }
 
+// A path in a message: quoted, with whatever could steer the terminal escaped.
+std::string shown(const std::filesystem::path& path) { return "\"" + log::printable(path.string()) + "\""; }
+
 namespace fs = std::filesystem;
 
 // The files SQLite may keep beside a store, each part of it.
@@ -56,6 +59,24 @@ std::string shellWord(const std::string& text) {
     }
     if (plain) {
         return text;
+    }
+    // Bytes that would steer the terminal are written as escapes the shell
+    // turns back into them.
+    if (!log::isPlain(text)) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        std::string out = "$'";
+        for (char c : text) {
+            auto byte = static_cast<unsigned char>(c);
+            bool safe = byte >= 0x20 && byte < 0x7f && c != '\'' && c != '\\';
+            if (safe) {
+                out += c;
+            } else {
+                out += "\\x";
+                out += kHex[byte >> 4];
+                out += kHex[byte & 0xf];
+            }
+        }
+        return out + "'";
     }
     std::string out = "'";
     for (char c : text) {
@@ -283,7 +304,7 @@ int PrefsCommand::get(const std::filesystem::path& path, std::ostream& out, std:
     PreferenceStore store = PreferenceStore::openForReading(path);
     std::optional<PreferenceEntry> entry = store.entry(key_);
     if (!entry) {
-        err << "pillars prefs get: there is no \"" << escaped(key_) << "\" in " << path << "\n";
+        err << "pillars prefs get: there is no \"" << escaped(key_) << "\" in " << shown(path) << "\n";
         return kFailed;
     }
     switch (entry->kind) {
@@ -326,7 +347,7 @@ int PrefsCommand::set(const std::filesystem::path& path, std::ostream& err) cons
         store.writeText(key_, value_);
     }
     if (!store.save()) {
-        err << "pillars prefs set: could not save to " << path << "\n";
+        err << "pillars prefs set: could not save to " << shown(path) << "\n";
         return kFailed;
     }
     return 0;
@@ -341,17 +362,29 @@ int PrefsCommand::moveAside(const fs::path& path, std::ostream& out, std::ostrea
     }
     const bool store = occupied(path);
     if (!store && sideFiles.empty()) {
-        err << "pillars prefs move-aside: there is nothing at " << path << " to move aside\n";
+        err << "pillars prefs move-aside: there is nothing at " << shown(path) << " to move aside\n";
         return kFailed;
     }
     // A game that has it open would go on saving into the moved file.
     if (PreferenceStore::inUse(path)) {
-        err << "pillars prefs move-aside: another pillars has the store at " << path
+        err << "pillars prefs move-aside: another pillars has the store at " << shown(path)
             << " open, so it stays where it is; close that game first\n";
         return kFailed;
     }
+    // A store that cannot be opened for another reason than what is in it
+    // (a loop of links, a disk error) gets the same verdict as from every
+    // other command.
+    if (!force_) {
+        try {
+            PreferenceStore::openForReading(path);
+        } catch (const PreferenceStoreError& e) {
+            if (e.fault() != PreferenceStoreFault::Refused) {
+                throw;
+            }
+        }
+    }
     if (!force_ && !refusedByTheGame(path)) {
-        err << "pillars prefs move-aside: the store at " << path
+        err << "pillars prefs move-aside: the store at " << shown(path)
             << " opens as it is, so it stays where it is; give --force to move it aside all the same\n";
         return kBadArguments;
     }
@@ -365,11 +398,11 @@ int PrefsCommand::moveAside(const fs::path& path, std::ostream& out, std::ostrea
         }
         int error = renameWithoutClobbering(path, aside);
         if (error == 0) {
-            out << "moved " << path << " to " << aside << "\n";
+            out << "moved " << shown(path) << " to " << shown(aside) << "\n";
             break;
         }
         if (error != EEXIST) {
-            err << "pillars prefs move-aside: cannot move " << path << " to " << aside << ": "
+            err << "pillars prefs move-aside: cannot move " << shown(path) << " to " << shown(aside) << ": "
                 << std::strerror(error) << "\n";
             return kFailed;
         }
@@ -379,12 +412,12 @@ int PrefsCommand::moveAside(const fs::path& path, std::ostream& out, std::ostrea
         fs::path from = withSuffix(path, suffix);
         fs::path to = withSuffix(aside, suffix);
         if (int error = renameWithoutClobbering(from, to); error != 0) {
-            err << "pillars prefs move-aside: cannot move " << from << " to " << to << ": "
+            err << "pillars prefs move-aside: cannot move " << shown(from) << " to " << shown(to) << ": "
                 << std::strerror(error) << "\n";
             code = kFailed;
             continue;
         }
-        out << "moved " << from << " to " << to << "\n";
+        out << "moved " << shown(from) << " to " << shown(to) << "\n";
     }
     return code;
 }

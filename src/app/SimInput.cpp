@@ -4,6 +4,7 @@
 #include <ostream>
 #include <utility>
 
+#include "core/Log.h"
 #include "engine/Engine.h"
 #include "engine/SceneRegistry.h"
 #include "replay/ScriptEventPlayer.h"
@@ -28,7 +29,7 @@ void SimScriptPlayer::poll(Input& /*input*/, std::uint64_t frame) {
 
 void SimScriptPlayer::play(const ScriptEvent& e) {
     if (!playScriptEvent(engine_, e)) {
-        err_ << "click " << e.name << ": no active button\n";
+        err_ << "click " << log::printable(e.name) << ": no active button\n";
     }
     if (e.action == ScriptAction::Load) {
         onLoad_(e.name);

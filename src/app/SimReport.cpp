@@ -1,6 +1,7 @@
 #include "app/SimReport.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "engine/Engine.h"
 #include "engine/SceneRegistry.h"
@@ -30,9 +31,11 @@ void SimSummary::readGame(const Engine& engine) {
 }
 
 void SimSummary::readBest(PreferenceStore& store) {
-    Prefs prefs(store);
-    if (prefs.has(keys::best)) {
-        best = std::to_string(prefs.readInt(keys::best));
+    // A row the game cannot read is no best of its own: it shows as none,
+    // and the log has said why no best is saved over it.
+    std::optional<PreferenceEntry> entry = store.entry(keys::best.name);
+    if (entry && entry->kind == PreferenceKind::Integer) {
+        best = std::to_string(entry->intValue);
     }
 }
 

@@ -153,7 +153,8 @@ int runSimSession(const SimSession& session, const std::optional<fs::path>& pref
     int code = frameTimesFailed ? kFailed : 0;
     store->save();
     if (!store->flush()) {
-        err << "pillars sim: could not save the store at " << store->path() << "\n";
+        err << "pillars sim: could not save the store at " << store->path() << ": "
+            << unsavedProgressNote(store->saveFault().value_or(PreferenceStoreFault::Refused)) << "\n";
         code = kFailed;
     }
     summary.readBest(*store);

@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include "app/App.h"
+#include "core/QuitSignals.h"
 
 int main(int argc, char** argv) {
     // The pictures are painted on several threads into buffers of up to a
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     mallopt(M_ARENA_MAX, 2);
 #endif
+    // One exit status per first signal to end, however many follow it.
+    pillars::QuitSignals::keepWatchingAfterASignal();
     pillars::App app(std::cout, std::cerr);
     return app.run(argc, argv);
 }

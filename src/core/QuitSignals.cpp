@@ -21,6 +21,7 @@ static_assert(std::atomic<int>::is_always_lock_free);
 // the handlers in, the last to end takes them out.
 std::mutex gWatchers;
 int gWatching = 0;
+bool gKeepAfterASignal = false;
 
 struct Saved {
     std::array<struct sigaction, kQuitSignals.size()> quit{};
@@ -74,6 +75,11 @@ QuitSignals::~QuitSignals() {
     if (--gWatching > 0) {
         return;
     }
+    if (gKeepAfterASignal && gReceived.load() != 0) {
+        // The process is on its way out with the first signal's status.
+        ++gWatching;
+        return;
+    }
     sigaction(SIGPIPE, &gSaved.pipe, nullptr);
     for (std::size_t i = 0; i < kQuitSignals.size(); ++i) {
         if (gSaved.replaced[i]) {
@@ -83,6 +89,11 @@ QuitSignals::~QuitSignals() {
 }
 
 int QuitSignals::received() const { return gReceived.load(); }
+
+void QuitSignals::keepWatchingAfterASignal() {
+    std::lock_guard lock(gWatchers);
+    gKeepAfterASignal = true;
+}
 
 int QuitSignals::exitStatus(int signal) { return 128 + signal; }
 

@@ -21,6 +21,14 @@ public:
     // The first of the three received since the first living one began, or 0.
     int received() const;
 
+    // For the program itself, called once at its start: after a signal to
+    // end has been received, the last watch to go leaves the handlers in
+    // place, so that a second signal while the process winds down (after
+    // its save and summary) is only noted too, and the process ends with
+    // the status of the first. Tests, which run many sessions in one
+    // process, go without it and get the dispositions put back.
+    static void keepWatchingAfterASignal();
+
     // The shell's status for a process ended by `signal`: 128 + its number.
     static int exitStatus(int signal);
     // "SIGTERM", "SIGINT", "SIGHUP"; "signal N" for any other.

@@ -275,6 +275,10 @@ std::string_view actionWord(ScriptAction action) {
 
 std::vector<ScriptEvent> parseInputScript(std::string_view text) {
     std::vector<ScriptEvent> events;
+    // Room for one event a line, within the bound, taken once: growing by
+    // doubling would hold up to twice that for a long script.
+    const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    events.reserve(std::min(lines, kMaxScriptEvents));
     std::size_t lineNo = 0;
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -285,6 +289,10 @@ std::vector<ScriptEvent> parseInputScript(std::string_view text) {
         }
         std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
+        if (line.size() > kMaxScriptLineBytes + (line.ends_with('\r') ? 1 : 0)) {
+            throw InputScriptError(
+                lineNo, "the line is longer than " + std::to_string(kMaxScriptLineBytes) + " bytes");
+        }
         if (std::size_t hash = line.find('#'); hash != std::string_view::npos) {
             line = line.substr(0, hash);
         }
@@ -300,8 +308,13 @@ std::vector<ScriptEvent> parseInputScript(std::string_view text) {
                                                std::to_string(events.back().line) + " (" + before +
                                                "); times must not go down");
         }
+        if (events.size() == kMaxScriptEvents) {
+            throw InputScriptError(lineNo, "a script holds at most " + std::to_string(kMaxScriptEvents) +
+                                               " events, and this is one more");
+        }
         events.push_back(std::move(event));
     }
+    events.shrink_to_fit();
     return events;
 }
 

@@ -90,8 +90,17 @@ private:
     std::string reason_;
 };
 
+// The bounds of a script, so that an endless or runaway file (/dev/zero, a
+// pipe that never ends) is a bad file and not the end of the process: at
+// most this many bytes in all, bytes in a line (its end not counted), and
+// events.
+inline constexpr std::size_t kMaxScriptBytes = 16u << 20;
+inline constexpr std::size_t kMaxScriptLineBytes = 4096;
+inline constexpr std::size_t kMaxScriptEvents = 1'000'000;
+
 // Reads a whole script. Any bytes at all are either events or an
-// InputScriptError naming the first bad line.
+// InputScriptError naming the first bad line (one too long, or one past the
+// last event a script may hold, among them).
 std::vector<ScriptEvent> parseInputScript(std::string_view text);
 
 // Writes events so that parseInputScript reads back the same values,

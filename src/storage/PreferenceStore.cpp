@@ -38,6 +38,11 @@ std::vector<PreferenceEntry> valuesOf(const std::vector<SavedEntry>& save) {
 
 }  // namespace
 
+// A save of the game's store writes a page or two; after this many pages in
+// the log it is folded into the store, and then cut back to this size.
+constexpr int kCheckpointPages = 8;
+constexpr int kLogSizeLimit = 32 * 1024;
+
 struct PreferenceStore::Impl {
     // First, so that it goes last: the connection is closed before another
     // process may take the store.
@@ -220,6 +225,18 @@ struct PreferenceStore::Impl {
         return save;
     }
 
+    // The entries that keep the larger value and have no change of their
+    // own: each save writes them again, so that a lower value another
+    // writer put on disk meanwhile (a forced `prefs set`) is raised back.
+    void addReassertions(std::vector<SavedEntry>& save) const {
+        for (const std::string& key : keepLarger) {
+            auto it = slots.find(key);
+            if (it != slots.end() && it->second.kind == PreferenceKind::Integer && !it->second.dirty) {
+                save.push_back(SavedEntry{entryOf(it->first, it->second), true});
+            }
+        }
+    }
+
     void markSaved() {
         for (auto it : dirty) {
             it->second.dirty = false;
@@ -260,29 +277,60 @@ PreferenceStore::PreferenceStore(const std::filesystem::path& path) : Preference
 PreferenceStore::PreferenceStore(const std::filesystem::path& path, OpenOptions options)
     : impl_(std::make_unique<Impl>()) {
     impl_->path = path;
-    // What is there is looked at before anything is made beside it.
-    bool fresh = needsNewStore(path);
-    if (fresh && !path.parent_path().empty()) {
-        if (std::error_code ec = makePrivateFolders(path.parent_path())) {
-            throw systemError(path, "cannot create the folder " + quoted(path.parent_path()), ec.value());
+    // A link is followed: the store is made, locked and replaced at its
+    // target, never in the link's place.
+    const fs::path real = resolvedStorePath(path);
+    for (int round = 0;; ++round) {
+        // What is there is looked at before anything is made beside it.
+        if (needsNewStore(real)) {
+            std::error_code ec;
+            if (!fs::exists(real, ec)) {
+                if (!real.parent_path().empty()) {
+                    if (std::error_code made = makePrivateFolders(real.parent_path())) {
+                        throw systemError(path, "cannot create the folder " + quoted(real.parent_path()),
+                                          made.value());
+                    }
+                }
+                // Another start may win the race; its store is then the one.
+                createStoreFile(real, false);
+            }
         }
+        impl_->lock.acquire(real, options.ignoreLock, options.lockWait);
+        // An empty file: made into a store while it is held, then locked
+        // again under its new inode.
+        if (!needsNewStore(real)) {
+            break;
+        }
+        if (round >= 3) {
+            throw PreferenceStoreError(path, "it keeps being emptied while it is opened",
+                                       PreferenceStoreFault::InUse);
+        }
+        if (round == 0) {
+            log::line("preference store " + quoted(path) +
+                      " is an empty file; a new store is made in its place");
+        }
+        createStoreFile(real, true);
+        impl_->lock.release();
     }
-    impl_->lock.acquire(path, options.ignoreLock);
-    // Another process may have made it in the meantime.
-    if (fresh && needsNewStore(path)) {
-        createStoreFile(path);
-    }
+    removeLeftovers(real);
+    keepPrivate(real);
 
-    impl_->slots = loadStore(path);
+    impl_->slots = loadStore(real, LoadMode::Writer);
 
-    impl_->db = openDb(path, SQLITE_OPEN_READWRITE);
+    impl_->db = openDb(real, SQLITE_OPEN_READWRITE);
     sqlite3* raw = impl_->db.get();
     if (sqlite3_db_readonly(raw, "main") == 1) {
         throw PreferenceStoreError(path, faultWords(PreferenceStoreFault::ReadOnly),
                                    PreferenceStoreFault::ReadOnly);
     }
     std::optional<std::string> mode = queryText(raw, "PRAGMA journal_mode = WAL");
-    if (!mode || !exec(raw, "PRAGMA synchronous = FULL")) {
+    // The log is folded back into the store every few saves and cut back to
+    // a small size, instead of growing to megabytes until the close: a game
+    // keeps saving on a disk with little room left.
+    if (!mode || !exec(raw, "PRAGMA synchronous = FULL") ||
+        !exec(raw, ("PRAGMA wal_autocheckpoint = " + std::to_string(kCheckpointPages) +
+                    "; PRAGMA journal_size_limit = " + std::to_string(kLogSizeLimit))
+                       .c_str())) {
         throw dbError(path, "cannot set it up for writing", raw, "cannot set it up for writing");
     }
     if (*mode != "wal") {
@@ -314,10 +362,14 @@ PreferenceStore PreferenceStore::openForReading(const std::filesystem::path& pat
     auto impl = std::make_unique<Impl>();
     impl->path = path;
     impl->readOnly = true;
-    if (needsNewStore(path)) {
+    const fs::path real = resolvedStorePath(path);
+    if (needsNewStore(real)) {
         return PreferenceStore(std::move(impl));
     }
-    impl->slots = loadStore(path);
+    // Held only while the file is read: a writer that starts meanwhile waits.
+    StoreLock look;
+    const bool alone = look.tryShared(real);
+    impl->slots = loadStore(real, alone ? LoadMode::Alone : LoadMode::BesideWriter);
     return PreferenceStore(std::move(impl));
 }
 
@@ -340,6 +392,7 @@ PreferenceStore::~PreferenceStore() {
     try {
         save();
         flush();
+        closingSave();
     } catch (const std::exception& e) {
         log::error(std::string("cannot save the preference store: ") + e.what());
     }
@@ -404,6 +457,7 @@ bool PreferenceStore::save() {
     if (impl.saveListener) {
         impl.saveListener(valuesOf(save));
     }
+    impl.addReassertions(save);
     if (impl.writer) {
         // The entries are the thread's now, failures included.
         impl.markSaved();
@@ -418,6 +472,29 @@ bool PreferenceStore::save() {
     impl.markSaved();
     savedFilesChanged();
     return true;
+}
+
+// At close, the entries that keep the larger value are written once more,
+// even with nothing else to save.
+void PreferenceStore::closingSave() {
+    Impl& impl = *impl_;
+    if (!impl.dirty.empty() || impl.keepLarger.empty() || impl.failing()) {
+        return;
+    }
+    std::vector<SavedEntry> save;
+    impl.addReassertions(save);
+    if (save.empty()) {
+        return;
+    }
+    if (impl.writer) {
+        impl.writer->hand(std::move(save));
+        impl.writer->flush();
+        return;
+    }
+    std::vector<KeptValue> kept;
+    if (impl.commitEntries(save, kept)) {
+        savedFilesChanged();
+    }
 }
 
 bool PreferenceStore::flush() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -86,8 +87,9 @@ struct PreferenceEntry {
 // and a kill loses at most the saves of the last few milliseconds.
 //
 // A store opened for writing belongs to one process at a time: it holds an
-// exclusive lock on PATH.lock for as long as it is open, and the kernel lets
-// go of it when the process ends, however it ends.
+// exclusive lock on the store file itself for as long as it is open, so
+// every name of the file (a link to it) meets the same lock, and the kernel
+// lets go of it when the process ends, however it ends.
 //
 // Not thread-safe: the game uses it from its main thread only (the thread a
 // store may save on is its own business).
@@ -99,6 +101,10 @@ public:
         bool ignoreLock = false;
         // Commits on a thread of the store's own: see above.
         bool saveOnThread = false;
+        // How long to wait for another process that holds the store (a
+        // `prefs` command, done in a moment) before giving up; another
+        // store of this process is never waited for.
+        std::chrono::milliseconds lockWait{2000};
     };
 
     // Opens the store at `path`, creating it (and its folders, private to
@@ -145,7 +151,9 @@ public:
 
     // From now on a save of this integer key keeps whichever is larger, the
     // value on disk or the one saved, so that another writer's higher value
-    // is never lowered; the larger one is then also what reads give.
+    // is never lowered; the larger one is then also what reads give. Every
+    // save (and the close) writes the key again, so that a lower value
+    // another writer put on disk is raised back.
     void keepLarger(std::string_view key);
 
     // Writes every change since the last save in one transaction. Returns
@@ -191,6 +199,7 @@ public:
 private:
     struct Impl;
     explicit PreferenceStore(std::unique_ptr<Impl> impl);
+    void closingSave();
 
     std::unique_ptr<Impl> impl_;
 };

@@ -7,13 +7,15 @@
 
 #include <sqlite3.h>
 
+#include "core/Log.h"
 #include "storage/PreferenceStore.h"
 #include "storage/PreferenceStoreInternal.h"
 
 namespace pillars {
 namespace store {
 
-std::string quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
+// Whatever in the path could steer a terminal is escaped, as in the log.
+std::string quoted(const fs::path& path) { return "\"" + log::printable(path.string()) + "\""; }
 
 std::string describe(sqlite3* db) {
     std::string text = sqlite3_errmsg(db);

@@ -11,14 +11,20 @@
 //                       kept as unreadable with the reason
 #include <array>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <mutex>
 #include <system_error>
 #include <utility>
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/Log.h"
@@ -44,6 +50,60 @@ constexpr const char* kCreateTable =
 
 constexpr int kBusyTimeoutMs = 1000;
 
+// --- the index's blocks ----------------------------------------------------
+//
+// SQLite keeps the index of a write-ahead log in PATH-shm, mapped into
+// memory. It makes room for a page of it by writing that page's last byte
+// and then writes the rest through the mapping. On a file system whose
+// blocks are smaller than a page (ext4 with 1 KiB blocks, say) that leaves
+// holes, and when the disk is full the kernel cannot fill one on a write
+// through the mapping: the process dies of SIGBUS. So before a writable
+// shared mapping is made, every block under it is allocated; on a full disk
+// that fails as an ordinary "no space" error that SQLite reports, and the
+// store is left as it was.
+
+#if !defined(__EMSCRIPTEN__)
+using MapCall = void* (*)(void*, size_t, int, int, int, off_t);
+MapCall gSystemMap = nullptr;
+
+extern "C" void* mapWithBlocks(void* address, size_t length, int protection, int flags, int fd,
+                               off_t offset) {
+    if ((protection & PROT_WRITE) != 0 && (flags & MAP_SHARED) != 0 && fd >= 0) {
+        int rc = 0;
+        do {
+            rc = ::fallocate(fd, 0, offset, static_cast<off_t>(length));
+        } while (rc != 0 && errno == EINTR);
+        // Only a full disk (or quota) fails the mapping; a file system that
+        // cannot allocate ahead is left to the kernel, as before.
+        if (rc != 0 && (errno == ENOSPC || errno == EDQUOT)) {
+            return MAP_FAILED;
+        }
+    }
+    return gSystemMap(address, length, protection, flags, fd, offset);
+}
+
+void guardIndexMappings() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        sqlite3_vfs* vfs = sqlite3_vfs_find("unix");
+        if (vfs == nullptr || vfs->iVersion < 3 || vfs->xGetSystemCall == nullptr) {
+            return;
+        }
+        sqlite3_syscall_ptr found = vfs->xGetSystemCall(vfs, "mmap");
+        if (found == nullptr) {
+            return;
+        }
+        gSystemMap = reinterpret_cast<MapCall>(found);
+        if (vfs->xSetSystemCall(vfs, "mmap", reinterpret_cast<sqlite3_syscall_ptr>(&mapWithBlocks)) !=
+            SQLITE_OK) {
+            gSystemMap = nullptr;
+        }
+    });
+}
+#else
+void guardIndexMappings() {}
+#endif
+
 }  // namespace
 
 // --- SQLite helpers --------------------------------------------------------
@@ -59,6 +119,7 @@ fs::path sibling(const fs::path& path, std::string_view suffix) {
 }
 
 Db openDb(const fs::path& path, int flags) {
+    guardIndexMappings();
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
     Db db(raw);
@@ -149,7 +210,9 @@ void removeQuietly(const fs::path& path) {
 // A new store is built under a temporary name and renamed into place, so the
 // real path only ever holds nothing or a complete store: a kill during the
 // first start cannot leave a half-made file that the next start would refuse.
-void createStoreFile(const fs::path& path) {
+// The file is made 0600 before SQLite opens it, and its -wal and -shm take
+// that mode from it.
+bool createStoreFile(const fs::path& path, bool replace) {
     fs::path parent = path.parent_path();
 
     fs::path temp = sibling(path, ".new-" + std::to_string(::getpid()));
@@ -160,9 +223,14 @@ void createStoreFile(const fs::path& path) {
     };
     cleanUp();
     try {
+        int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            throw systemError(path, "cannot create a file in its folder", errno);
+        }
+        ::close(fd);
         Db db;
         try {
-            db = openDb(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+            db = openDb(temp, SQLITE_OPEN_READWRITE);
         } catch (const PreferenceStoreError& e) {
             throw PreferenceStoreError(path, "cannot create a file in its folder: " + e.reason(), e.fault());
         }
@@ -181,13 +249,101 @@ void createStoreFile(const fs::path& path) {
     }
     // Closing the only connection folded everything into the main file.
     syncPath(temp, O_RDONLY);
-    std::error_code ec;
-    fs::rename(temp, path, ec);
-    if (ec) {
+    int error = 0;
+    if (replace) {
+        error = ::rename(temp.c_str(), path.c_str()) == 0 ? 0 : errno;
+    } else {
+        // Another start may have put its own store there meanwhile, and
+        // may be saving into it already.
+#if defined(RENAME_NOREPLACE)
+        error =
+            ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+#else
+        error = EINVAL;
+#endif
+        if (error == EINVAL || error == ENOSYS) {
+            error = ::link(temp.c_str(), path.c_str()) == 0 ? 0 : errno;
+            if (error != 0 && error != EEXIST) {
+                // Neither can refuse to replace (the browser's file
+                // systems): looking first is the best there is.
+                std::error_code ec;
+                error = fs::exists(fs::symlink_status(path, ec))    ? EEXIST
+                        : ::rename(temp.c_str(), path.c_str()) == 0 ? 0
+                                                                    : errno;
+            } else {
+                removeQuietly(temp);
+            }
+        }
+    }
+    if (error == EEXIST && !replace) {
         cleanUp();
-        throw systemError(path, "cannot put the new store in place", ec.value());
+        return false;
+    }
+    if (error != 0) {
+        cleanUp();
+        throw systemError(path, "cannot put the new store in place", error);
     }
     syncPath(parent.empty() ? fs::path(".") : parent, O_RDONLY | O_DIRECTORY);
+    return true;
+}
+
+fs::path resolvedStorePath(const fs::path& path) {
+    fs::path real = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (fs::symlink_status(real, ec).type() != fs::file_type::symlink) {
+            return real;
+        }
+        fs::path target = fs::read_symlink(real, ec);
+        if (ec) {
+            throw systemError(path, "cannot read the link", ec.value());
+        }
+        real = target.is_absolute() ? target : real.parent_path() / target;
+    }
+    throw PreferenceStoreError(path, "it cannot be opened (a loop of symbolic links)",
+                               PreferenceStoreFault::CannotOpen);
+}
+
+void removeLeftovers(const fs::path& path) {
+    const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    const std::string prefix = path.filename().string() + ".new-";
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) {
+            continue;
+        }
+        // NAME.new-PID, or that with -journal, -wal or -shm after it.
+        std::size_t digits = prefix.size();
+        while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9') {
+            ++digits;
+        }
+        const std::string rest = name.substr(digits);
+        if (digits == prefix.size() ||
+            (!rest.empty() && rest != "-journal" && rest != "-wal" && rest != "-shm")) {
+            continue;
+        }
+        const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+        if (pid <= 0 || pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) {
+            continue;
+        }
+        std::error_code removed;
+        if (fs::remove(it->path(), removed)) {
+            log::line("preference store " + quoted(path) + ": removed " + quoted(it->path()) +
+                      ", left by a start that was killed while it made the store");
+        }
+    }
+}
+
+void keepPrivate(const fs::path& path) {
+    for (std::string_view suffix : {"", "-wal", "-shm"}) {
+        const fs::path file = sibling(path, suffix);
+        struct stat st {};
+        if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            (st.st_mode & 077) != 0) {
+            static_cast<void>(::chmod(file.c_str(), st.st_mode & 07700));
+        }
+    }
 }
 
 // --- checking a file -----------------------------------------------------
@@ -325,8 +481,29 @@ Slot classifyRow(sqlite3_stmt* row) {
 // Checks, on a connection that cannot write, that the file is a store of
 // ours in a format we know, and reads every entry. Reading all of it here
 // also brings a truncated or damaged file to light before anything is written.
-SlotMap validateAndLoad(const fs::path& path) {
-    Db db = openDb(path, SQLITE_OPEN_READONLY);
+// The file as a URI that opens it as unchanging: read without the log or its
+// index, and without making either.
+std::string immutableUri(const fs::path& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (char c : fs::absolute(path).string()) {
+        auto byte = static_cast<unsigned char>(c);
+        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                           (byte >= '0' && byte <= '9') || std::strchr("/-._~", c) != nullptr;
+        if (plain && byte != 0) {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += kHex[byte >> 4];
+            uri += kHex[byte & 0xf];
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+SlotMap validateAndLoad(const fs::path& path, bool unchanging) {
+    Db db = unchanging ? openDb(immutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI)
+                       : openDb(path, SQLITE_OPEN_READONLY);
     sqlite3* raw = db.get();
     // A full or failing disk makes reads fail too; that is not the file's fault.
     auto damaged = [&](std::string_view what) {
@@ -434,10 +611,19 @@ private:
 
 }  // namespace
 
-SlotMap loadStore(const fs::path& path) {
+SlotMap loadStore(const fs::path& path, LoadMode mode) {
+    if (mode == LoadMode::Alone && !nonEmptyFile(sibling(path, "-wal"))) {
+        // Everything is in the file itself, and no writer can start while
+        // the look holds its lock.
+        return validateAndLoad(path, true);
+    }
     SidecarGuard sidecars(path);
     try {
-        return validateAndLoad(path);
+        SlotMap slots = validateAndLoad(path, false);
+        if (mode == LoadMode::Alone) {
+            sidecars.removeNew();
+        }
+        return slots;
     } catch (const PreferenceStoreError&) {
         sidecars.removeNew();
         throw;

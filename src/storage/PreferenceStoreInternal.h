@@ -7,10 +7,11 @@
 //   PreferenceStoreFaults.cpp  why an open or a save failed, and the words for it
 //   PreferenceStoreFile.cpp    the file: its schema and format, making, checking
 //                              and reading it, and decoding its rows
-//   PreferenceStoreLock.cpp    the PATH.lock that gives a store one writer
+//   PreferenceStoreLock.cpp    the lock on the store file that gives it one writer
 //   PreferenceStoreWriter.cpp  the thread a store may commit its saves on
 //   PreferenceStore.cpp        the open store: reads, writes and saves
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -23,6 +24,8 @@
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include <sys/types.h>
 
 #include "storage/PreferenceStore.h"
 
@@ -82,8 +85,23 @@ std::optional<std::string> queryText(sqlite3* db, const char* sql);
 
 // The table and the header fields of an empty store, in one transaction.
 bool createSchema(sqlite3* db);
-// Makes a complete, empty store at `path`.
-void createStoreFile(const fs::path& path);
+// Makes a complete, empty store at `path`, readable by the user alone. With
+// `replace` it takes the place of what is there (an empty file); without,
+// false when something was put there meanwhile, which is then left alone.
+bool createStoreFile(const fs::path& path, bool replace);
+
+// The file a store path names: symbolic links followed to their end, so
+// that a store is made and replaced at the link's target, never over the
+// link itself. Throws (CannotOpen) for a loop of links.
+fs::path resolvedStorePath(const fs::path& path);
+
+// Removes what a start killed while it made the store's first file left
+// beside it (NAME.new-PID and its journal), where that process is gone.
+void removeLeftovers(const fs::path& path);
+
+// Takes group and other permissions off the store and its -wal and -shm:
+// it holds the install id.
+void keepPrivate(const fs::path& path);
 
 // Looks at what sits at the path before anything is opened: true when there
 // is no store yet (no file, or an empty one) and one is to be made.
@@ -102,17 +120,29 @@ struct Slot {
 
 using SlotMap = std::map<std::string, Slot, std::less<>>;
 
+// Who else may be at the store while it is loaded.
+enum class LoadMode {
+    // This process holds it for writing.
+    Writer,
+    // A look holding the shared lock: no writer has it. Nothing is left
+    // beside the store that was not there.
+    Alone,
+    // A look while a writer has it, whose -wal and -shm it uses.
+    BesideWriter,
+};
+
 // Checks that the file is a store of ours in a format we know and reads
 // every entry, without writing to it.
-SlotMap loadStore(const fs::path& path);
+SlotMap loadStore(const fs::path& path, LoadMode mode);
 
 // --- the lock (PreferenceStoreLock.cpp) ----------------------------------
 
-// An exclusive flock on PATH.lock, for as long as the store is open. The
-// kernel drops it when the process ends in any way, so a killed game never
-// leaves its store locked. The file is removed again on a clean close; a
-// newcomer that locked a file just removed sees so and tries again, which
-// keeps two holders from ever locking two different files.
+// An flock on the store file itself, for as long as the store is open:
+// exclusive for the one writer, shared for a look that wants no writer to
+// start meanwhile. The kernel drops it when the process ends in any way, so
+// a killed game never leaves its store locked. A newcomer that locked a file
+// just replaced by a new store sees so and tries again, which keeps two
+// holders from ever locking two different files.
 class StoreLock {
 public:
     StoreLock() = default;
@@ -120,13 +150,17 @@ public:
     StoreLock& operator=(const StoreLock&) = delete;
     ~StoreLock() { release(); }
 
-    // Throws InUse when another process holds it, unless `ignoreHolder`.
-    void acquire(const fs::path& store, bool ignoreHolder);
+    // Waits up to `wait` for another process to let go, then throws InUse,
+    // unless `ignoreHolder`. Another store of this process is never waited for.
+    void acquire(const fs::path& store, bool ignoreHolder, std::chrono::milliseconds wait);
+    // True, holding a shared lock, when no writer has the store.
+    bool tryShared(const fs::path& store);
     void release();
 
 private:
     int fd_ = -1;
-    fs::path path_;
+    bool shared_ = false;
+    std::pair<dev_t, ino_t> id_{};
 };
 
 // --- the writer thread (PreferenceStoreWriter.cpp) ------------------------

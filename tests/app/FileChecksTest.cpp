@@ -88,5 +88,24 @@ TEST_F(FileChecksTest, AScriptIsReadOrItsFirstProblemIsSaidWithItsLine) {
     EXPECT_EQ(unchecked.events[1].name, "nowhere");
 }
 
+// A file that goes on for ever, or far longer than any script, is read no
+// further than the bound and said to be too long.
+TEST_F(FileChecksTest, AnEndlessOrHugeScriptIsABadFile) {
+    const fs::path huge = dir_ / "huge.txt";
+    writeBytes(huge, "0.5 tap\n");
+    fs::resize_file(huge, kMaxScriptBytes + 1);
+    const fs::path justFits = dir_ / "fits.txt";
+    writeBytes(justFits, "0.5 tap\n");
+    fs::resize_file(justFits, kMaxScriptBytes);
+    for (const fs::path& path : {fs::path("/dev/zero"), fs::path("/dev/urandom"), huge}) {
+        std::optional<std::string> problem = readScriptFile(path, "the input file", nullptr).problem;
+        EXPECT_EQ(problem, path.string() + ": the input file is longer than 16 MiB; nothing was run");
+    }
+    // The bound itself is no fault of the file; its second line, all zeros, is.
+    std::optional<std::string> problem = readScriptFile(justFits, "the input file", nullptr).problem;
+    ASSERT_TRUE(problem);
+    EXPECT_EQ(problem->rfind(justFits.string() + ":2: the line is longer than", 0), 0u) << *problem;
+}
+
 }  // namespace
 }  // namespace pillars

@@ -2,11 +2,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/App.h"
@@ -72,6 +75,75 @@ TEST_F(PrefsCommandTest, LookingAtAMissingStoreCreatesNothing) {
     EXPECT_EQ(prefs({"list"}).code, 0);
     EXPECT_EQ(prefs({"get", "best"}).code, 1);
     EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+// A look opens the store read-only: it leaves no -wal or -shm it did not
+// find, whether the store was closed, is held by a game, or sits in a folder
+// the user may not write to.
+TEST_F(PrefsCommandTest, LookingAtAStoreLeavesNoFileItDidNotFind) {
+    ASSERT_EQ(prefs({"set", "best", "int", "12"}).code, 0);
+    auto names = [this] {
+        std::set<std::string> found;
+        for (const fs::directory_entry& e : fs::directory_iterator(dir_)) {
+            found.insert(e.path().filename().string());
+        }
+        return found;
+    };
+    auto look = [&](const std::string& expectedBest) {
+        const std::set<std::string> before = names();
+        Outcome list = prefs({"list"});
+        EXPECT_EQ(list.code, 0) << list.err;
+        EXPECT_NE(list.out.find("best\tint\t" + expectedBest + "\n"), std::string::npos) << list.out;
+        Outcome get = prefs({"get", "best"});
+        EXPECT_EQ(get.out, expectedBest + "\n") << get.err;
+        EXPECT_EQ(names(), before);
+    };
+    {
+        SCOPED_TRACE("a store closed cleanly");
+        look("12");
+        EXPECT_EQ(names(), std::set<std::string>{"prefs.sqlite3"});
+    }
+    {
+        SCOPED_TRACE("a store a game holds");
+        PreferenceStore game(store_);
+        game.writeInt("best", 30);
+        ASSERT_TRUE(game.save());
+        look("30");
+    }
+    {
+        SCOPED_TRACE("a store in a folder that cannot be written");
+        ::chmod(store_.c_str(), 0644);
+        ::chmod(dir_.c_str(), 0555);
+        int result[2];
+        ASSERT_EQ(::pipe(result), 0);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(result[0]);
+            // Root may write anywhere, so as root the look is taken as "nobody".
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+                ::_exit(3);
+            }
+            Outcome list = prefs({"list"});
+            std::string report = std::to_string(list.code) + "\n" + list.out + list.err;
+            ssize_t n = ::write(result[1], report.data(), report.size());
+            ::_exit(n == static_cast<ssize_t>(report.size()) ? 0 : 4);
+        }
+        ::close(result[1]);
+        std::string report;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(result[0], buffer, sizeof buffer)) > 0;) {
+            report.append(buffer, static_cast<std::size_t>(n));
+        }
+        ::close(result[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::chmod(dir_.c_str(), 0700);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(report.rfind("0\n", 0), 0u) << report;
+        EXPECT_NE(report.find("best\tint\t30\n"), std::string::npos) << report;
+        EXPECT_EQ(names(), std::set<std::string>{"prefs.sqlite3"});
+    }
 }
 
 TEST_F(PrefsCommandTest, StorePathIsTakenBeforeOrAfterTheSubcommandOrFromTheEnvironment) {
@@ -217,6 +289,28 @@ TEST_F(PrefsCommandTest, UnopenableStoreExitsWithOneNamingThePathAndIsLeftAlone)
         EXPECT_EQ(readBytes(store_), text);
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+// A loop of links gets one verdict from every command: it cannot be opened.
+TEST_F(PrefsCommandTest, ALoopOfLinksCannotBeOpenedWhicheverCommandMeetsIt) {
+    fs::create_symlink("other.sqlite3", store_);
+    fs::create_symlink(store_.filename(), dir_ / "other.sqlite3");
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"prefs", "list"},
+             {"prefs", "get", "best"},
+             {"prefs", "set", "best", "int", "1"},
+             {"prefs", "move-aside"},
+             {"sim", "--frames", "1"},
+         }) {
+        std::vector<std::string> withPath = args;
+        withPath.emplace_back("--prefs");
+        withPath.push_back(store_.string());
+        Outcome result = run(withPath);
+        EXPECT_EQ(result.code, 1) << args[1] << " " << result.err;
+        EXPECT_NE(result.err.find("it cannot be opened (a loop of symbolic links)"), std::string::npos)
+            << result.err;
+        EXPECT_TRUE(fs::is_symlink(store_));
+    }
 }
 
 TEST_F(PrefsCommandTest, HelpNamesTheSubcommandsAndExitsWithZero) {

@@ -366,6 +366,8 @@ TEST_F(SimCommandTest, BadCommandLinesExitWithTwoAndWriteNothing) {
         {{"--input", file("bad.txt", "# ok\n1 press\n2 jump\n").string()}, "bad.txt:3: unknown event"},
         {{"--input", file("down.txt", "2 press\n1 release\n").string()}, "down.txt:2:"},
         {{"--input", file("where.txt", "1 load nowhere\n").string()}, "where.txt:1: no scene named"},
+        {{"--input", "/dev/zero"}, "/dev/zero: the input file is longer than 16 MiB"},
+        {{"--input", "/dev/urandom"}, "/dev/urandom: the input file is longer than 16 MiB"},
         {{"--record", (dir_ / "no" / "such" / "dir.txt").string()}, "recording"},
         {{"--record", dir_.string()}, "recording"},
         {{"--frames", "1", "--record", record, "--dt", "0"}, "--dt"},
@@ -378,6 +380,50 @@ TEST_F(SimCommandTest, BadCommandLinesExitWithTwoAndWriteNothing) {
         EXPECT_NE(result.err.find(c.errPart), std::string::npos) << result.err;
         EXPECT_FALSE(fs::exists(dir_ / "prefs.sqlite3")) << c.args[0];
         EXPECT_FALSE(fs::exists(record)) << c.args[0];
+    }
+}
+
+// Names from an input file and paths from the command line reach the
+// terminal escaped as the log escapes them: no C1 control, bidi override,
+// ESC, BEL or broken UTF-8 gets through raw.
+TEST_F(SimCommandTest, NamesAndPathsInMessagesAreEscaped) {
+    const std::vector<std::string> raw{"\x1b", "\x07", "\xc2\x9b", "\xe2\x80\xae", "\xff"};
+    const std::string odd =
+        "a\xc2\x9b"
+        "b\xe2\x80\xae"
+        "c\xff";
+    const std::string oddPath = "in\x1b[2J\x07" + odd;
+    struct Case {
+        std::string what;
+        std::vector<std::string> args;
+        std::string shownPart;
+        int code;
+    };
+    const std::vector<Case> cases{
+        {"a click on no button",
+         {"--input", file("click.txt", "0.1 click " + odd + "\n").string(), "--seconds", "1"},
+         "click " + log::printable(odd) + ": no active button",
+         0},
+        {"a load of no scene",
+         {"--input", file("load.txt", "0.1 load " + odd + "\n").string()},
+         "no scene named \"" + log::printable(odd) + "\"",
+         2},
+        {"a missing input file",
+         {"--input", (dir_ / oddPath).string()},
+         "cannot read the input file " + log::printable((dir_ / oddPath).string()),
+         2},
+        {"a store that is not one", {"--frames", "1"}, log::printable((dir_ / oddPath).string()), 1},
+    };
+    file(oddPath + ".sqlite3", "not a store\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Outcome result =
+            c.what == "a store that is not one" ? sim(c.args, oddPath + ".sqlite3") : sim(c.args);
+        EXPECT_EQ(result.code, c.code) << result.err;
+        EXPECT_NE(result.err.find(c.shownPart), std::string::npos) << log::printable(result.err);
+        for (const std::string& bytes : raw) {
+            EXPECT_EQ(result.err.find(bytes), std::string::npos) << log::printable(result.err);
+        }
     }
 }
 
@@ -531,7 +577,8 @@ TEST_F(SimCommandTest, EveryBadValueAndScriptLineIsRefusedBeforeAnythingIsWritte
         {std::string("1 click a\0b\n", 12), "s.txt:1: click name \"a\\x00b\" holds a control character"},
         {"1 load play\x1b[2J\n", "s.txt:1: load name \"play\\x1b[2J\" holds a control character"},
         {std::string("1 pre\0ss\n", 9), "s.txt:1: unknown event \"pre\\x00ss\""},
-        {"1 " + std::string(50000, 'z') + "\n", "s.txt:1: unknown event \"zzzzzzzzzz"},
+        {"1 " + std::string(4000, 'z') + "\n", "s.txt:1: unknown event \"zzzzzzzzzz"},
+        {"1 " + std::string(50000, 'z') + "\n", "s.txt:1: the line is longer than 4096 bytes"},
     };
     auto check = [&](const Case& c) {
         const auto before = folderContents(dir_);

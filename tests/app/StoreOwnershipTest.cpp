@@ -74,6 +74,38 @@ TEST_F(StoreOwnershipTest, ASecondInstanceIsRefusedAndBestNeverGoesDown) {
     EXPECT_EQ(stored("best"), "100001\n");
 }
 
+// A lower best forced in while a game runs lasts only until the game's next
+// save, or its close, whichever comes first, on either kind of store.
+TEST_F(StoreOwnershipTest, ALowerBestForcedInIsRaisedBackByTheRunningGame) {
+    enum class Next { SaveOfAnotherKey, Close };
+    for (bool onThread : {false, true}) {
+        for (Next next : {Next::SaveOfAnotherKey, Next::Close}) {
+            SCOPED_TRACE(std::string(onThread ? "saving on its thread, " : "saving in the call, ") +
+                         (next == Next::Close ? "then the close" : "then a save"));
+            fs::remove(store_);
+            {
+                PreferenceStore game(store_, PreferenceStore::OpenOptions{.saveOnThread = onThread});
+                addMergeRules(game);
+                Prefs prefs(game);
+                EXPECT_EQ(applyBestScore(prefs, 1230), 1230);
+                ASSERT_TRUE(game.save());
+                ASSERT_TRUE(game.flush());
+
+                Outcome forced = withStore({"prefs", "set", "best", "int", "7", "--force"});
+                ASSERT_EQ(forced.code, 0) << forced.err;
+                EXPECT_EQ(stored("best"), "7\n");
+                if (next == Next::SaveOfAnotherKey) {
+                    game.writeInt("cherry", 4);
+                    ASSERT_TRUE(game.save());
+                    ASSERT_TRUE(game.flush());
+                    EXPECT_EQ(stored("best"), "1230\n");
+                }
+            }
+            EXPECT_EQ(stored("best"), "1230\n");
+        }
+    }
+}
+
 TEST_F(StoreOwnershipTest, AKilledOwnersStoreOpensAtOnce) {
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
@@ -153,6 +185,11 @@ TEST_F(StoreOwnershipTest, RowsTheGameCannotReadOutliveItsRuns) {
         ASSERT_EQ(played.code, 0) << played.err;
         EXPECT_NE(played.out.find("holds a row this game cannot read"), std::string::npos) << played.out;
         EXPECT_EQ(dump(), before);
+        // The summary shows no best it does not have, rather than a made-up 0.
+        if (key == "best") {
+            EXPECT_NE(played.err.find(" best=- "), std::string::npos) << played.err;
+            EXPECT_NE(played.out.find("the game's value is not saved"), std::string::npos) << played.out;
+        }
 
         Outcome set = withStore({"prefs", "set", key, "int", "5"});
         EXPECT_EQ(set.code, 1);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "core/QuitSignals.h"
@@ -118,6 +119,50 @@ TEST(QuitSignalsTest, OverlappingWatchesShareTheFlagAndTheLastPutsBack) {
     outer.reset();
     EXPECT_EQ(handlerOf(SIGTERM), &ownHandler);
     EXPECT_EQ(handlerOf(SIGINT), SIG_DFL);
+}
+
+// The program ends with the status of the first signal to end, whatever
+// comes after it while it winds down; without the program's own setting
+// (as in these tests' process), the second would end it.
+TEST(QuitSignalsTest, ASecondSignalWhileWindingDownLeavesTheFirstOnesStatus) {
+    struct Pair {
+        int first;
+        int second;
+    };
+    for (bool kept : {true, false}) {
+        for (const Pair& p :
+             {Pair{SIGTERM, SIGTERM}, Pair{SIGTERM, SIGINT}, Pair{SIGINT, SIGHUP}, Pair{SIGHUP, SIGTERM}}) {
+            SCOPED_TRACE(QuitSignals::name(p.first) + " then " + QuitSignals::name(p.second) +
+                         (kept ? ", as the program" : ", as a test"));
+            pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                for (int s : {SIGTERM, SIGINT, SIGHUP}) {
+                    std::signal(s, SIG_DFL);
+                }
+                if (kept) {
+                    QuitSignals::keepWatchingAfterASignal();
+                }
+                int first = 0;
+                {
+                    QuitSignals quit;
+                    std::raise(p.first);
+                    first = quit.received();
+                }
+                std::raise(p.second);
+                ::_exit(QuitSignals::exitStatus(first));
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            if (kept) {
+                ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+                EXPECT_EQ(WEXITSTATUS(status), 128 + p.first);
+            } else {
+                ASSERT_TRUE(WIFSIGNALED(status)) << status;
+                EXPECT_EQ(WTERMSIG(status), p.second);
+            }
+        }
+    }
 }
 
 }  // namespace

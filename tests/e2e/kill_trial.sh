@@ -5,7 +5,11 @@
 # always one of the states the game saved, never a mix of two, and never one
 # older than its last flush.
 #
-#   kill_trial.sh PILLARS [KILLS]      (default 200 kills)
+#   kill_trial.sh PILLARS [KILLS [STORE_FOLDER]]   (default 200 kills)
+#
+# STORE_FOLDER holds the store instead of the trial's own temporary folder
+# (scripts/soak --small-disk puts it on a small, nearly full disk); the log
+# and the analytics file stay in the temporary folder.
 #
 # The sessions run with --log-saves, whose "store saving: KEY=VALUE ..." lines
 # come before each save is handed to the disk, and --log-flushes, whose
@@ -19,7 +23,7 @@ game="$1"
 kills="${2:-200}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-store="$work/prefs.sqlite3"
+store="${3:-$work}/prefs.sqlite3"
 
 fail() {
     echo "FAIL (kill $i): $*"

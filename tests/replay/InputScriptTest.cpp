@@ -114,7 +114,10 @@ TEST(InputScriptParse, RefusesBadLinesNamingTheLine) {
         {"1 pad-down dpup 0.5 0.5", 1, "pad-down takes one name"},
         {"1 key Up\x1b", 1, "holds a control character"},
         // A very long word is shown cut short.
-        {"1 " + std::string(100000, 'z'), 1, "zzz...\""},
+        {"1 " + std::string(4000, 'z'), 1, "zzz...\""},
+        // Bounded, so that an endless file is a bad one.
+        {"1 tap #" + std::string(kMaxScriptLineBytes, 'x'), 1, "the line is longer than 4096 bytes"},
+        {"1 tap\n" + std::string(kMaxScriptLineBytes + 1, '\0'), 2, "the line is longer than 4096 bytes"},
     };
     for (const BadCase& c : cases) {
         try {
@@ -126,6 +129,27 @@ TEST(InputScriptParse, RefusesBadLinesNamingTheLine) {
             EXPECT_EQ(std::string(e.what()), "line " + std::to_string(c.line) + ": " + e.reason());
             EXPECT_LT(e.reason().size(), 200u);
         }
+    }
+}
+
+// A script up to its bounds reads; one event or one byte of a line more
+// is its own error, on the line that goes beyond.
+TEST(InputScriptParse, HoldsUpToItsBoundsAndNoMore) {
+    const std::string longest = "1 tap #" + std::string(kMaxScriptLineBytes - 7, 'x');
+    ASSERT_EQ(longest.size(), kMaxScriptLineBytes);
+    EXPECT_EQ(parseInputScript(longest + "\n" + longest + "\r\n").size(), 2u);
+
+    std::string full;
+    for (std::size_t i = 0; i < kMaxScriptEvents; ++i) {
+        full += "0 tap\n";
+    }
+    EXPECT_EQ(parseInputScript(full).size(), kMaxScriptEvents);
+    try {
+        parseInputScript(full + "# a comment is no event\n\n1 back\n");
+        ADD_FAILURE() << "accepted one event more than a script holds";
+    } catch (const InputScriptError& e) {
+        EXPECT_EQ(e.line(), kMaxScriptEvents + 3);
+        EXPECT_NE(e.reason().find("at most 1000000 events"), std::string::npos) << e.reason();
     }
 }
 

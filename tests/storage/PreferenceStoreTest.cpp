@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -238,6 +239,108 @@ TEST_F(PreferenceStoreTest, CreatesMissingFoldersAndTakesOverAnEmptyFile) {
         }
         PreferenceStore reopened(path);
         EXPECT_EQ(reopened.readInt("First"), 1) << path;
+    }
+}
+
+// The store, its log and the log's index are the user's alone, whatever the
+// umask: the store holds the install id. One made readable by others before
+// is made private when it is opened.
+TEST_F(PreferenceStoreTest, TheStoreAndItsSideFilesAreReadableByTheUserAlone) {
+    const mode_t umaskBefore = ::umask(0);
+    const fs::path old = dir_ / "old.sqlite3";
+    {
+        PreferenceStore made(old);
+        made.writeInt("best", 1);
+    }
+    ::chmod(old.c_str(), 0644);
+    for (const fs::path& path : {storePath(), old}) {
+        PreferenceStore store(path);
+        store.writeInt("best", 2);
+        ASSERT_TRUE(store.save());
+        for (std::string_view suffix : {"", "-wal", "-shm"}) {
+            fs::path file = path;
+            file += std::string(suffix);
+            EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write) << file;
+        }
+    }
+    ::umask(umaskBefore);
+}
+
+// A link is followed to its end, however long, and the store is made there;
+// the link itself stays a link to the same place.
+TEST_F(PreferenceStoreTest, AStoreIsMadeAtTheEndOfALinkNeverInItsPlace) {
+    struct Case {
+        std::string what;
+        fs::path link;
+        fs::path target;
+        std::function<void()> make;
+    };
+    const fs::path d = dir_;
+    const std::vector<Case> cases{
+        {"a link to a missing file", d / "a.sqlite3", d / "a-target.sqlite3",
+         [d] {
+             fs::create_symlink(d / "a-target.sqlite3", d / "a.sqlite3");
+         }},
+        {"a link to an empty file", d / "b.sqlite3", d / "b-target.sqlite3",
+         [d] {
+             writeBytes(d / "b-target.sqlite3", "");
+             fs::create_symlink(d / "b-target.sqlite3", d / "b.sqlite3");
+         }},
+        {"a link to a link to a missing file", d / "c.sqlite3", d / "c-end.sqlite3",
+         [d] {
+             fs::create_symlink("c-middle.sqlite3", d / "c.sqlite3");
+             fs::create_symlink(d / "c-end.sqlite3", d / "c-middle.sqlite3");
+         }},
+        {"a relative link into a missing folder", d / "e.sqlite3", d / "deep" / "er" / "e.sqlite3",
+         [d] {
+             fs::create_symlink("deep/er/e.sqlite3", d / "e.sqlite3");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        const fs::path pointsAt = fs::read_symlink(c.link);
+        {
+            PreferenceStore store(c.link);
+            store.writeInt("best", 41);
+        }
+        EXPECT_TRUE(fs::is_symlink(c.link));
+        EXPECT_EQ(fs::read_symlink(c.link), pointsAt);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(c.target)));
+        EXPECT_EQ(PreferenceStore::openForReading(c.target).readInt("best"), 41);
+        EXPECT_EQ(PreferenceStore(c.link).readInt("best"), 41);
+    }
+    // A loop of links is no path to a store.
+    fs::create_symlink("loop-b", d / "loop-a");
+    fs::create_symlink("loop-a", d / "loop-b");
+    for (bool look : {false, true}) {
+        try {
+            if (look) {
+                PreferenceStore::openForReading(d / "loop-a");
+            } else {
+                PreferenceStore store(d / "loop-a");
+            }
+            ADD_FAILURE() << "a loop of links opened";
+        } catch (const PreferenceStoreError& e) {
+            EXPECT_EQ(e.fault(), PreferenceStoreFault::CannotOpen) << e.what();
+            EXPECT_NE(e.reason().find("loop of symbolic links"), std::string::npos) << e.what();
+        }
+    }
+}
+
+// An empty file is taken for a new store and said once; the store made in
+// its place is no longer empty, so the next open says nothing.
+TEST_F(PreferenceStoreTest, AnEmptyFileTakenForANewStoreIsSaidOnce) {
+    writeBytes(storePath(), "");
+    for (std::size_t expected : {1u, 0u}) {
+        LogCapture capture;
+        { PreferenceStore store(storePath()); }
+        std::size_t said = 0;
+        for (const std::string& line : capture.texts()) {
+            said +=
+                line.find("is an empty file; a new store is made in its place") != std::string::npos ? 1 : 0;
+        }
+        EXPECT_EQ(said, expected);
     }
 }
 
@@ -652,10 +755,134 @@ TEST_F(PreferenceStoreCrashTest, KillingTheFirstStartLeavesAStoreThatOpens) {
         PreferenceStore store(storePath());
         EXPECT_GE(store.readInt("count"), reported);
         saved += reported > 0 ? 1 : 0;
+        // What the killed start was making beside the store is gone.
+        for (const fs::directory_entry& file : fs::directory_iterator(dir_)) {
+            EXPECT_EQ(file.path().filename().string().find(".new-"), std::string::npos) << file.path();
+        }
     }
     // Some kills came before the first save and some after it.
     EXPECT_GT(saved, 0);
     EXPECT_LT(saved, rounds);
+}
+
+// A start finds the store held by another process that lets go in a
+// moment (a `prefs` command): it waits and opens it; one that will not
+// wait is turned away.
+TEST_F(PreferenceStoreCrashTest, AStartWaitsForAHolderThatLetsGoInAMoment) {
+    using namespace std::chrono_literals;
+    { PreferenceStore made(storePath()); }
+    int ready[2];
+    int go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        ::close(ready[0]);
+        ::close(go[1]);
+        try {
+            PreferenceStore held(storePath());
+            char byte = 1;
+            if (::write(ready[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 1) {
+                ::_exit(3);
+            }
+            std::this_thread::sleep_for(200ms);
+        } catch (...) {
+            ::_exit(2);
+        }
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(go[0]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    EXPECT_THROW(PreferenceStore(storePath(), PreferenceStore::OpenOptions{.lockWait = 0ms}),
+                 PreferenceStoreError);
+    ASSERT_EQ(::write(go[1], &byte, 1), 1);
+    // Far longer than the holder takes, so that a loaded machine passes too.
+    EXPECT_NO_THROW(PreferenceStore(storePath(), PreferenceStore::OpenOptions{.lockWait = 20s}));
+    int status = 0;
+    ::waitpid(holder, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ::close(ready[0]);
+    ::close(go[1]);
+}
+
+// Every name of one store meets one lock, held by another process or by
+// this one: a second writer through a link to it, a link to that link, a
+// relative link from another folder or a hard link is turned away, naming
+// the holder; a look still reads it.
+TEST_F(PreferenceStoreCrashTest, EveryNameOfAStoreMeetsTheSameLock) {
+    using namespace std::chrono_literals;
+    const fs::path real = storePath();
+    {
+        PreferenceStore made(real);
+        made.writeInt("best", 3);
+    }
+    fs::create_directory(dir_ / "other");
+    fs::create_symlink(real, dir_ / "link.sqlite3");
+    fs::create_symlink(dir_ / "link.sqlite3", dir_ / "twice.sqlite3");
+    fs::create_symlink("../prefs.sqlite3", dir_ / "other" / "relative.sqlite3");
+    fs::create_hard_link(real, dir_ / "other" / "hard.sqlite3");
+    const std::vector<std::pair<std::string, fs::path>> names{
+        {"the file", real},
+        {"a link", dir_ / "link.sqlite3"},
+        {"a link to a link", dir_ / "twice.sqlite3"},
+        {"a relative link elsewhere", dir_ / "other" / "relative.sqlite3"},
+        {"a hard link", dir_ / "other" / "hard.sqlite3"},
+    };
+    auto expectRefused = [&](const fs::path& path, long holder) {
+        try {
+            PreferenceStore second(path, PreferenceStore::OpenOptions{.lockWait = 0ms});
+            ADD_FAILURE() << "a second writer opened " << path;
+        } catch (const PreferenceStoreError& e) {
+            EXPECT_EQ(e.fault(), PreferenceStoreFault::InUse) << e.what();
+            EXPECT_NE(e.reason().find("(process " + std::to_string(holder) + ")"), std::string::npos)
+                << e.what();
+        }
+        EXPECT_TRUE(PreferenceStore::inUse(path)) << path;
+        EXPECT_EQ(PreferenceStore::openForReading(path).readInt("best"), 3) << path;
+    };
+    for (const auto& [heldName, heldPath] : names) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        pid_t holder = ::fork();
+        ASSERT_GE(holder, 0);
+        if (holder == 0) {
+            ::close(ready[0]);
+            try {
+                PreferenceStore held(heldPath);
+                char byte = 1;
+                if (::write(ready[1], &byte, 1) != 1) {
+                    ::_exit(3);
+                }
+                ::pause();
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1) << heldName;
+        ::close(ready[0]);
+        for (const auto& [name, path] : names) {
+            SCOPED_TRACE("held by another process through " + heldName + ", opened through " + name);
+            expectRefused(path, holder);
+        }
+        ::kill(holder, SIGKILL);
+        ::waitpid(holder, nullptr, 0);
+
+        PreferenceStore held(heldPath);
+        for (const auto& [name, path] : names) {
+            SCOPED_TRACE("held by this process through " + heldName + ", opened through " + name);
+            expectRefused(path, ::getpid());
+        }
+    }
+    for (const auto& [name, path] : names) {
+        EXPECT_FALSE(PreferenceStore::inUse(path)) << name;
+        EXPECT_EQ(PreferenceStore(path).readInt("best"), 3) << name;
+    }
 }
 
 }  // namespace
