@@ -343,7 +343,7 @@ int WindowSession::start(std::ostream& err) {
         options_.seed != 0
             ? options_.seed
             : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    engine_.emplace(EngineDef{seed});
+    engine_.emplace(EngineDef{seed, kButtonSound});
     Engine& engine = *engine_;
     addGameScenes(engine.scenes());
     engine.setPreferences(&*store_);
