@@ -18,6 +18,7 @@
 #include "app/WindowGame.h"
 #include "engine/SceneRegistry.h"
 #include "scenes/BuildList.h"
+#include "storage/PreferencePath.h"
 
 namespace pillars {
 namespace {
@@ -142,6 +143,7 @@ int App::run(const std::vector<std::string>& args) {
 
     WindowGameOptions window;
     window.prefsPath = path;
+    window.fitDisplay = true;
     if (framesOption->count() > 0) {
         window.frames = parseWhole<std::uint64_t>(framesText);
         if (!window.frames || *window.frames == 0) {
@@ -189,6 +191,13 @@ int App::run(const std::vector<std::string>& args) {
     if (std::optional<std::string> clash = clashingFiles(window, path)) {
         err_ << "pillars: " << *clash << "\n";
         return kBadArguments;
+    }
+    // A window played by hand keeps its place for the next start; a scripted
+    // one neither reads nor changes it.
+    if (!window.frames) {
+        if (std::optional<std::filesystem::path> state = gameFolder(GameFolder::State, processEnvironment)) {
+            window.placeFile = *state / "window.txt";
+        }
     }
     if (!hasDisplay()) {
         if (window.screenshot || window.frames || window.input) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fstream>
 #include <future>
 #include <iterator>
 #include <ostream>
@@ -40,6 +41,7 @@
 #include "sdl/SdlRenderer.h"
 #include "sdl/SdlText.h"
 #include "sdl/SdlWindow.h"
+#include "sdl/WindowPlacement.h"
 #include "storage/PreferencePath.h"
 #include "storage/PreferenceStore.h"
 #include "storage/SavedFiles.h"
@@ -162,6 +164,43 @@ void pauseRun(Engine& engine) {
     }
 }
 
+std::optional<WindowPlace> readPlace(const fs::path& file) {
+    std::ifstream in(file);
+    std::string line;
+    if (!in || !std::getline(in, line)) {
+        return std::nullopt;
+    }
+    std::optional<WindowPlace> place = parsePlace(line);
+    if (!place) {
+        log::line("window: the place kept in " + file.string() + " is not one; the window fits the display");
+    }
+    return place;
+}
+
+// Written whole to a file beside it and moved over it, so that a kill in
+// the middle leaves the last place or this one, never half of one.
+void writePlace(const fs::path& file, const WindowPlace& place) {
+    if (place.width <= 0 || place.height <= 0) {
+        return;
+    }
+    std::error_code ec = makePrivateFolders(file.parent_path());
+    const fs::path part = file.string() + ".part";
+    if (!ec) {
+        std::ofstream out(part, std::ios::trunc);
+        out << placeText(place);
+        out.close();
+        if (!out) {
+            ec = std::make_error_code(std::errc::io_error);
+        } else {
+            fs::rename(part, file, ec);
+        }
+    }
+    if (ec) {
+        fs::remove(part, ec);
+        log::line("window: its place could not be kept in " + file.string());
+    }
+}
+
 fs::path screenshotPath(std::uint64_t frame) {
     const char* dir = std::getenv("PILLARS_SCREENSHOT_DIR");
     fs::path base = dir != nullptr && *dir != '\0' ? fs::path(dir) : fs::current_path();
@@ -188,9 +227,9 @@ public:
 private:
     FrameOutcome fixedFrame();
     FrameOutcome realTimeFrame();
-    // The game area's height before the window tells it.
+    // The game area's height before the renderer tells it.
     float guessedHeight() const {
-        return static_cast<float>(letterbox(options_.width, options_.height, kAspect).h);
+        return static_cast<float>(letterbox(openedWidth_, openedHeight_, kAspect).h);
     }
     bool playing() const {
         return !window_->closeRequested() && !engine_->quitRequested() && quit_->received() == 0;
@@ -214,6 +253,8 @@ private:
     bool fixedFrames_ = false;
     std::optional<SdlWindow> window_;
     std::optional<SdlRenderer> renderer_;
+    int openedWidth_ = 0;
+    int openedHeight_ = 0;
     float paintedFor_ = 0.0f;
     float areaHeight_ = 0.0f;
     int code_ = 0;
@@ -284,6 +325,10 @@ int WindowSession::start(std::ostream& err) {
         WindowOptions w;
         w.width = options_.width;
         w.height = options_.height;
+        w.fitDisplay = options_.fitDisplay;
+        if (options_.placeFile) {
+            w.remembered = readPlace(*options_.placeFile);
+        }
         w.hidden = storeBesideWindow;
         // Pictures for a file come at the game's pace, not the display's.
         w.vsync = !fixedFrames_;
@@ -291,7 +336,9 @@ int WindowSession::start(std::ostream& err) {
         // renderer starts; the first frame waits only for the pictures it
         // draws. Not before the window: painters at work while SDL started
         // its video and opened the window made that 7 to 10 ms longer.
-        w.opened = [this, &storeOpened] {
+        w.opened = [this, &storeOpened](int pixelWidth, int pixelHeight) {
+            openedWidth_ = pixelWidth;
+            openedHeight_ = pixelHeight;
             if (!storeOpened()) {
                 return;
             }
@@ -573,6 +620,9 @@ int WindowSession::finish(std::ostream& err) {
         store_.reset();
         return saved;
     });
+    if (options_.placeFile) {
+        writePlace(*options_.placeFile, window_->place());
+    }
     renderer_.reset();
     window_.reset();
     if (!closed.get()) {

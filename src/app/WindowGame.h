@@ -22,8 +22,14 @@ struct WindowGameOptions {
     std::optional<std::filesystem::path> screenshot;
     // An input script (see InputScript.h), its times in game frames of 1/60 s.
     std::optional<std::filesystem::path> input;
+    // The window's size; with `fitDisplay` it is chosen from the display
+    // instead, or taken from `placeFile` (see SdlWindow's WindowOptions).
     int width = 540;
     int height = 960;
+    bool fitDisplay = false;
+    // Where the window's place is kept from one start to the next: read
+    // when it opens, written when it closes. None: not remembered.
+    std::optional<std::filesystem::path> placeFile;
     // When the pictures reach the window; they are the same either way.
     enum class ArtLoading {
         // Painted on threads from the start; each one uploaded by the first

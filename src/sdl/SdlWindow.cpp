@@ -100,6 +100,55 @@ std::string padName(SDL_GameController* pad) {
     return name != nullptr ? name : "a game controller";
 }
 
+constexpr int kMinimumWidth = 180;
+constexpr int kMinimumHeight = 320;
+
+DisplayArea usableArea(int display) {
+    SDL_Rect r{};
+    if (SDL_GetDisplayUsableBounds(display, &r) != 0 || r.w <= 0 || r.h <= 0) {
+        if (SDL_GetDisplayBounds(display, &r) != 0) {
+            return {0, 0, 0, 0};
+        }
+    }
+    return {r.x, r.y, r.w, r.h};
+}
+
+// The display a remembered place mostly lay on: the one holding its
+// centre, else the first.
+int displayHolding(const WindowPlace& place) {
+    SDL_Point centre{place.x + place.width / 2, place.y + place.height / 2};
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&centre, &bounds) == SDL_TRUE) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+std::string describe(const WindowPlace& p) {
+    return std::to_string(p.width) + "x" + std::to_string(p.height) + " at " + std::to_string(p.x) + "," +
+           std::to_string(p.y);
+}
+
+// Where the window opens, and a log line saying why.
+WindowPlace openingPlace(const WindowOptions& options, float aspect) {
+    if (!options.fitDisplay) {
+        return {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height};
+    }
+    const int display = options.remembered ? displayHolding(*options.remembered) : 0;
+    const DisplayArea area = usableArea(display);
+    if (area.width <= 0) {
+        // No display to measure: SDL's own choice of place, at the old size.
+        return {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height};
+    }
+    const WindowPlace place =
+        options.remembered ? clampWindow(*options.remembered, area) : fitWindow(area, aspect, kMinimumHeight);
+    log::line("window: " + describe(place) + (options.remembered ? " (as left last time)" : "") +
+              ", in a usable area of " + describe(area));
+    return place;
+}
+
 }  // namespace
 
 void SdlEventMapper::setGeometry(Vec2 windowSize, Vec2 drawableSize, PixelRect area) {
@@ -276,16 +325,21 @@ SdlWindow::SdlWindow(const WindowOptions& options, float aspect) : aspect_(aspec
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               options.width, options.height, flags);
+    const WindowPlace opening = openingPlace(options, aspect);
+    window_ =
+        SDL_CreateWindow(options.title.c_str(), opening.x, opening.y, opening.width, opening.height, flags);
     if (window_ == nullptr) {
         std::string why = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         throw WindowError("no window: " + why);
     }
-    SDL_SetWindowMinimumSize(window_, 180, 320);
+    SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
+    notePlace();
     if (options.opened) {
-        options.opened();
+        int pw = 0;
+        int ph = 0;
+        SDL_GetWindowSizeInPixels(window_, &pw, &ph);
+        options.opened(pw, ph);
     }
     Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     if (!options.software) {
@@ -356,6 +410,15 @@ void SdlWindow::updateGeometry() {
     }
 }
 
+void SdlWindow::notePlace() {
+    if ((SDL_GetWindowFlags(window_) &
+         (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) != 0) {
+        return;
+    }
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
+}
+
 void SdlWindow::toggleFullscreen() {
     fullscreen_ = !fullscreen_;
     if (SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
@@ -389,6 +452,9 @@ void SdlWindow::poll(Input& input, std::uint64_t /*frame*/) {
                 } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                            e.window.event == SDL_WINDOWEVENT_RESIZED) {
                     updateGeometry();
+                    notePlace();
+                } else if (e.window.event == SDL_WINDOWEVENT_MOVED) {
+                    notePlace();
                 } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
                     closeRequested_ = true;
                 }
