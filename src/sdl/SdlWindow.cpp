@@ -319,10 +319,51 @@ void SdlEventMapper::map(const SDL_Event& e, std::vector<Mapped>& out) {
     }
 }
 
-SdlWindow::SdlWindow(const WindowOptions& options, float aspect) : aspect_(aspect) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        throw WindowError(std::string("no video: ") + SDL_GetError());
+namespace {
+
+// Starts SDL's video on the display the environment names. Left to
+// itself, SDL goes on to its offscreen driver when the named display does
+// not answer: an invisible game that never ends. So unless SDL_VIDEODRIVER
+// asks for a driver, only the drivers of a named display are tried, X11 for
+// DISPLAY and Wayland for WAYLAND_DISPLAY, in SDL's own order.
+void startVideo() {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked != nullptr && *asked != '\0') {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            throw WindowError(std::string("no video: ") + SDL_GetError());
+        }
+        return;
     }
+    struct Candidate {
+        const char* variable;
+        const char* driver;
+    };
+    std::string tried;
+    for (const Candidate c : {Candidate{"DISPLAY", "x11"}, Candidate{"WAYLAND_DISPLAY", "wayland"}}) {
+        const char* named = std::getenv(c.variable);
+        if (named == nullptr || *named == '\0') {
+            continue;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, c.driver);
+        const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (started) {
+            return;
+        }
+        tried += std::string(tried.empty() ? "" : "; nor ") + c.variable + "=" + named + " (" +
+                 SDL_GetError() + ")";
+    }
+    if (tried.empty()) {
+        throw WindowError("no display is named (DISPLAY, WAYLAND_DISPLAY)");
+    }
+    throw WindowError("cannot open the display " + tried +
+                      "; SDL_VIDEODRIVER=offscreen or dummy runs without one");
+}
+
+}  // namespace
+
+SdlWindow::SdlWindow(const WindowOptions& options, float aspect) : aspect_(aspect) {
+    startVideo();
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     const WindowPlace opening = openingPlace(options, aspect);
