@@ -15,6 +15,7 @@
 #include "app/NumberText.h"
 #include "app/PrefsCommand.h"
 #include "app/SimCommand.h"
+#include "app/Version.h"
 #include "app/WindowGame.h"
 #include "engine/SceneRegistry.h"
 #include "scenes/BuildList.h"
@@ -71,6 +72,9 @@ std::optional<std::string> clashingFiles(const WindowGameOptions& window,
 
 int App::run(const std::vector<std::string>& args) {
     CLI::App cli(kDescription, "pillars");
+    cli.set_version_flag("--version", versionText(),
+                         "Print the name and version (and the git describe of a build "
+                         "from a checkout), then exit");
     std::string prefsPath;
     CLI::Option* prefsOption =
         cli.add_option("--prefs", prefsPath, "The preference store to use")->type_name("PATH");
