@@ -549,6 +549,11 @@ FrameOutcome WindowSession::fixedFrame() {
         renderer_->captureNextFrame();
     }
     engine_->step(kStep);
+    // Ended by the game in this frame (Exit, then Yes) or by the window's
+    // close: the picture asked for is this frame's, the last one.
+    if (options_.screenshot && quit_->received() == 0 && !playing() && framesPlayed_ + 1 < *options_.frames) {
+        renderer_->captureLastFrame();
+    }
     if (trace_) {
         tracer_.check(*engine_);
     }

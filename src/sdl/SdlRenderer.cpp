@@ -120,6 +120,7 @@ void SdlRenderer::render(const FrameView& view) {
     if (!drawing_) {
         return;
     }
+    lastView_ = &view;
     updateGameArea();
     quads_ = 0;
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -177,6 +178,21 @@ void SdlRenderer::render(const FrameView& view) {
     if (framesDrawn_ % kTextKeepFrames == 0) {
         dropUnusedTexts();
     }
+}
+
+bool SdlRenderer::captureLastFrame() {
+    if (lastView_ == nullptr) {
+        return false;
+    }
+    const bool presenting = presenting_;
+    const bool drawing = drawing_;
+    presenting_ = false;
+    drawing_ = true;
+    captureWanted_ = true;
+    render(*lastView_);
+    presenting_ = presenting;
+    drawing_ = drawing;
+    return capture_.has_value();
 }
 
 std::optional<PixelImage> SdlRenderer::takeCapture() {

@@ -76,6 +76,10 @@ public:
 
     // The next frame's pixels are kept (the game area only) for takeCapture.
     void captureNextFrame() { captureWanted_ = true; }
+    // Draws the last frame again, unshown, and keeps its pixels: the picture
+    // of a frame whose step ended the game. Only right after that frame,
+    // while everything it drew still lives. False when nothing was drawn.
+    bool captureLastFrame();
     std::optional<PixelImage> takeCapture();
 
     // Textured quads the last frame submitted.
@@ -142,6 +146,7 @@ private:
     bool statsVisible_ = false;
     std::string statsText_;
     bool captureWanted_ = false;
+    const FrameView* lastView_ = nullptr;
     std::optional<PixelImage> capture_;
     std::uint64_t framesDrawn_ = 0;
     std::size_t quads_ = 0;

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Pictures of the window on a virtual display, looked at: --screenshot of a
+# game left through Exit and Yes is the exit question as it was last shown
+# (exit 0), not an error.
+#   tests/e2e/window_shots_e2e.sh PATH/TO/pillars
+# Exits 77 (skipped) when Xvfb or xdotool is missing.
+set -euo pipefail
+
+game="${1:?usage: window_shots_e2e.sh PATH/TO/pillars}"
+# shellcheck source=lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+start_display 341 390
+export XDG_STATE_HOME="$work/state"
+
+# --screenshot OUT --frames N with the script $3; the exit status must be $4.
+shoot() {
+    local out="$1" frames="$2" script="$3" expected="$4" status=0
+    printf '%s\n' "$script" >"$work/script.txt"
+    rm -f "$work/prefs.sqlite3"
+    ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" "$game" --prefs "$work/prefs.sqlite3" --seed 2 \
+        --input "$work/script.txt" --frames "$frames" --screenshot "$out" >"$work/game.log" 2>&1 || status=$?
+    [[ $status == "$expected" ]] || fail "--frames $frames with '$script': exit $status, not $expected"
+}
+
+# Mean difference per channel of two pictures of one size, 0 to 255.
+difference() {
+    python3 - "$1" "$2" "$here" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[3])
+from read_png import read_png
+(w1, h1, a), (w2, h2, b) = read_png(sys.argv[1]), read_png(sys.argv[2])
+assert (w1, h1) == (w2, h2), f"{w1}x{h1} against {w2}x{h2}"
+total = count = 0
+for y in range(0, h1, 3):
+    ra, rb = a[y], b[y]
+    for i in range(0, 4 * w1, 12):
+        total += abs(ra[i] - rb[i]) + abs(ra[i + 1] - rb[i + 1]) + abs(ra[i + 2] - rb[i + 2])
+        count += 3
+print(f"{total / count:.2f}")
+PY
+}
+
+# --- Exit, then Yes, with frames to spare: the last picture is written --
+question="0.5 click Exitbtn"
+shoot "$work/left.png" 600 "$question
+1.0 click yesbuttonclick" 0
+[[ -s "$work/left.png" ]] || fail "no picture of the game left by Exit and Yes"
+# The same question, shown until the frame Yes came in, and the menu alone.
+shoot "$work/question.png" 62 "$question" 0
+shoot "$work/menu.png" 62 "" 0
+to_question="$(difference "$work/left.png" "$work/question.png")"
+to_menu="$(difference "$work/left.png" "$work/menu.png")"
+echo "left by Yes: $to_question from the question shown, $to_menu from the menu"
+python3 -c "import sys; q, m = map(float, sys.argv[1:]); sys.exit(0 if q < 3 and m > 3 * q + 2 else 1)" \
+    "$to_question" "$to_menu" || fail "the last picture is not the exit question"
+
+echo "PASS: pictures of the window"
