@@ -21,6 +21,7 @@
 #include "app/FileChecks.h"
 #include "app/PrefsCommand.h"
 #include "app/WindowLoop.h"
+#include "app/WindowScreenshots.h"
 #include "audio/DeferredAudio.h"
 #include "content/Art.h"
 #include "content/ArtPainting.h"
@@ -58,6 +59,8 @@ constexpr int kMostStepsPerPicture = 5;
 // The art is painted again when the game area's height changes this much.
 constexpr float kRepaintChange = 0.25f;
 constexpr float kAspect = 9.0f / 16.0f;
+// How long the note after a screenshot stays: three seconds.
+constexpr std::uint64_t kToastFrames = 180;
 
 bool envSet(const char* name) {
     const char* v = std::getenv(name);
@@ -201,12 +204,6 @@ void writePlace(const fs::path& file, const WindowPlace& place) {
     }
 }
 
-fs::path screenshotPath(std::uint64_t frame) {
-    const char* dir = std::getenv("PILLARS_SCREENSHOT_DIR");
-    fs::path base = dir != nullptr && *dir != '\0' ? fs::path(dir) : fs::current_path();
-    return base / ("pillars-" + std::to_string(frame) + ".png");
-}
-
 // One game in a window, from its start to its save, played one turn of the
 // loop at a time by whoever drives the loop (app/WindowLoop.h).
 class WindowSession : public WindowFrames {
@@ -268,6 +265,8 @@ private:
     std::optional<GameServices> services_;
     std::optional<ScriptInput> scripted_;
     bool wantShot_ = false;
+    // The frame the screenshot's note goes at; 0: none shown.
+    std::uint64_t toastUntil_ = 0;
     bool trace_ = false;
     UiTrace tracer_;
     // Frame statistics, over half a second at a time.
@@ -521,17 +520,25 @@ void WindowSession::noteFrame() {
 }
 
 void WindowSession::writeShot() {
+    if (toastUntil_ != 0 && engine_->frameCount() >= toastUntil_) {
+        renderer_->setToast("");
+        toastUntil_ = 0;
+    }
     if (!wantShot_) {
         return;
     }
     wantShot_ = false;
     if (std::optional<PixelImage> shot = renderer_->takeCapture()) {
-        fs::path path = screenshotPath(engine_->frameCount());
-        if (writePng(path, *shot)) {
-            log::line("screenshot: " + path.string());
+        SavedShot saved =
+            saveScreenshot(*shot, screenshotFolders(processEnvironment), std::chrono::system_clock::now());
+        if (saved.path) {
+            log::line("screenshot: " + saved.path->string());
+            renderer_->setToast("Screenshot saved to " + saved.path->string());
         } else {
-            log::error("the screenshot could not be written to " + path.string());
+            log::error("the screenshot could not be written: " + saved.problem);
+            renderer_->setToast("Screenshot not saved: " + saved.problem);
         }
+        toastUntil_ = engine_->frameCount() + kToastFrames;
     }
 }
 

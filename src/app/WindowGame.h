@@ -55,7 +55,7 @@ struct WindowGameOptions {
 // picture), one picture per loop at the display's rate.
 //
 // The window's own keys: F11 full screen, F3 frame statistics, F12 a
-// screenshot (to $PILLARS_SCREENSHOT_DIR or the working folder). Losing
+// screenshot (into the pictures folder, WindowScreenshots.h). Losing
 // focus pauses a run; closing saves the store and ends.
 // With PILLARS_TRACE_UI=1 in the environment it logs "ui: buttons ..." each
 // time the set of buttons that can be pressed changes, and "ui: score N"

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Pictures of the window on a virtual display, looked at: --screenshot of a
 # game left through Exit and Yes is the exit question as it was last shown
-# (exit 0), not an error.
+# (exit 0), not an error; F12, from a game started in /, goes to the
+# user's pictures folder under a dated name of its own, else to ~/Pictures,
+# else to the data folder, and the log says where or why not.
 #   tests/e2e/window_shots_e2e.sh PATH/TO/pillars
 # Exits 77 (skipped) when Xvfb or xdotool is missing.
 set -euo pipefail
 
 game="${1:?usage: window_shots_e2e.sh PATH/TO/pillars}"
+game="$(realpath "$game")"
 # shellcheck source=lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -54,5 +57,55 @@ to_menu="$(difference "$work/left.png" "$work/menu.png")"
 echo "left by Yes: $to_question from the question shown, $to_menu from the menu"
 python3 -c "import sys; q, m = map(float, sys.argv[1:]); sys.exit(0 if q < 3 and m > 3 * q + 2 else 1)" \
     "$to_question" "$to_menu" || fail "the last picture is not the exit question"
+
+# --- F12 --------------------------------------------------------------
+# One case: its name, the setup (run in a fresh $home), the folder the
+# pictures must land in ("" for none: an error with its reason instead).
+f12_case() {
+    local name="$1" setup="$2" expected="$3" mark shots first second
+    home="$work/home-$RANDOM"
+    mkdir -p "$home"
+    (cd "$home" && eval "$setup")
+    (cd / && exec env -u PILLARS_SCREENSHOT_DIR -u XDG_PICTURES_DIR -u XDG_CONFIG_HOME HOME="$home" \
+        XDG_DATA_HOME="$home/data" ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" PILLARS_TRACE_UI=1 \
+        "$game" --prefs "$home/prefs.sqlite3" --seed 2 play >"$work/game.log" 2>&1) &
+    game_pid=$!
+    wait_for_log "^ui: buttons .*playbuttonclick" 60 || fail "$name: the main menu did not open"
+    find_window
+    for _ in 1 2; do
+        mark=$(log_lines)
+        xdotool key --window "$window" F12 2>/dev/null || xdotool key F12
+        wait_for_log "^(screenshot: |error: the screenshot could not be written: )" 5 "$mark" ||
+            fail "$name: F12 wrote nothing to the log"
+    done
+    kill -TERM "$game_pid"
+    wait "$game_pid" || true
+    game_pid=""
+    if [[ -z "$expected" ]]; then
+        grep -q "^error: the screenshot could not be written: $home/.*: Not a directory$" "$work/game.log" ||
+            fail "$name: no error naming the folder and the reason"
+        echo "$name: $(grep -m1 '^error: the screenshot' "$work/game.log")"
+        return
+    fi
+    mapfile -t shots < <(grep '^screenshot: ' "$work/game.log" | cut -d' ' -f2-)
+    ((${#shots[@]} == 2)) || fail "$name: ${#shots[@]} screenshots logged, not 2"
+    first="${shots[0]}"
+    second="${shots[1]}"
+    [[ "$first" != "$second" ]] || fail "$name: both screenshots went to $first"
+    for shot in "$first" "$second"; do
+        [[ "$(dirname "$shot")" == "$home/$expected" ]] || fail "$name: $shot is not in $home/$expected"
+        [[ "$(basename "$shot")" =~ ^pillars-[0-9]{8}-[0-9]{6}(-[0-9]+)?\.png$ ]] || fail "$name: $shot is not dated"
+        [[ -s "$shot" ]] || fail "$name: $shot is empty"
+    done
+    echo "$name: $(basename "$first"), $(basename "$second") in ~/$expected"
+}
+
+f12_case "the pictures folder of user-dirs.dirs" \
+    "mkdir -p .config && echo 'XDG_PICTURES_DIR=\"\$HOME/Bilder\"' >.config/user-dirs.dirs" Bilder
+f12_case "no user-dirs.dirs" "" Pictures
+f12_case "a pictures folder switched off" \
+    "mkdir -p .config && echo 'XDG_PICTURES_DIR=\"\$HOME/\"' >.config/user-dirs.dirs" Pictures
+f12_case "no room in ~/Pictures" "touch Pictures" data/pillars
+f12_case "nowhere to write" "touch Pictures data" ""
 
 echo "PASS: pictures of the window"
