@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 #include <SDL.h>
 
@@ -452,8 +453,8 @@ void SdlWindow::updateGeometry() {
 }
 
 void SdlWindow::notePlace() {
-    if ((SDL_GetWindowFlags(window_) &
-         (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) != 0) {
+    if (fullscreen_ || (SDL_GetWindowFlags(window_) &
+                        (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) != 0) {
         return;
     }
     SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
@@ -461,11 +462,45 @@ void SdlWindow::notePlace() {
 }
 
 void SdlWindow::toggleFullscreen() {
-    fullscreen_ = !fullscreen_;
-    if (SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-        log::error(std::string("full screen could not be switched: ") + SDL_GetError());
-        fullscreen_ = !fullscreen_;
+    const bool on = !fullscreen_;
+    if (on) {
+        // SDL's full screen on X11 asks the window manager for it; with no
+        // window manager nobody answers, SDL takes the window for the
+        // display's size while it keeps its own, and the picture is drawn
+        // off it. A window without a frame there is made to cover the
+        // display by hand instead.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        int top = 0;
+        const bool framed =
+            SDL_GetWindowBordersSize(window_, &top, nullptr, nullptr, nullptr) == 0 && top > 0;
+        byHand_ = driver != nullptr && std::string_view(driver) == "x11" && !framed;
     }
+    fullscreen_ = on;
+    if (byHand_) {
+        if (on) {
+            SDL_Rect bounds{};
+            if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) != 0) {
+                log::error(std::string("full screen could not be switched: ") + SDL_GetError());
+                fullscreen_ = false;
+                byHand_ = false;
+                return;
+            }
+            SDL_SetWindowBordered(window_, SDL_FALSE);
+            SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+            SDL_SetWindowSize(window_, bounds.w, bounds.h);
+            SDL_RaiseWindow(window_);
+        } else {
+            SDL_SetWindowBordered(window_, SDL_TRUE);
+            SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
+            SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+            byHand_ = false;
+        }
+    } else if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        log::error(std::string("full screen could not be switched: ") + SDL_GetError());
+        fullscreen_ = !on;
+        return;
+    }
+    log::line(std::string("window: full screen ") + (on ? "on" : "off"));
     updateGeometry();
 }
 

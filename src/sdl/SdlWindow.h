@@ -150,6 +150,8 @@ private:
     float aspect_;
     bool closeRequested_ = false;
     bool fullscreen_ = false;
+    // Full screen made by hand, the window moved and sized over the display.
+    bool byHand_ = false;
     SdlEventMapper mapper_;
     PixelRect area_{};
     WindowPlace windowed_{};

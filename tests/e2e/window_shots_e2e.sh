@@ -108,4 +108,66 @@ f12_case "a pictures folder switched off" \
 f12_case "no room in ~/Pictures" "touch Pictures" data/pillars
 f12_case "nowhere to write" "touch Pictures data" ""
 
+# --- F11 on a screen without a window manager ------------------------
+# Distinct colours in a picture, and its size: "WIDTH HEIGHT COLOURS".
+look() {
+    python3 - "$1" "$here" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[2])
+from read_png import read_png
+w, h, rows = read_png(sys.argv[1])
+colours = {tuple(rows[y][4 * x:4 * x + 3]) for y in range(0, h, 4) for x in range(0, w, 4)}
+print(w, h, len(colours))
+PY
+}
+start_display 341 390 1366x768
+rm -rf "$XDG_STATE_HOME"
+ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" PILLARS_TRACE_UI=1 PILLARS_SCREENSHOT_DIR="$work/f11" \
+    "$game" --prefs "$work/f11.sqlite3" --seed 2 play >"$work/game.log" 2>&1 &
+game_pid=$!
+wait_for_log "^ui: buttons .*playbuttonclick" 60 || fail "F11: the main menu did not open"
+find_window
+windowed="$X $Y $WIDTH $HEIGHT"
+for state in on off; do
+    mark=$(log_lines)
+    xdotool key --window "$window" F11 2>/dev/null || xdotool key F11
+    wait_for_log "^window: full screen $state$" 5 "$mark" || fail "F11 did not switch full screen $state"
+    sleep 0.5
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    echo "full screen $state: the window ${WIDTH}x${HEIGHT} at $X,$Y"
+    if [[ $state == on ]]; then
+        [[ "$X $Y $WIDTH $HEIGHT" == "0 0 1366 768" ]] || fail "full screen does not cover the screen"
+        mark=$(log_lines)
+        xdotool key --window "$window" F12 2>/dev/null || xdotool key F12
+        wait_for_log "^screenshot: " 5 "$mark" || fail "F12 wrote no screenshot in full screen"
+        read -r pw ph colours < <(look "$(tail -n "+$((mark + 1))" "$work/game.log" | grep -m1 '^screenshot: ' | cut -d' ' -f2-)")
+        echo "full screen: a ${pw}x${ph} picture of $colours colours"
+        ((ph == 768 && (pw == 432 || pw == 431) && colours > 100)) || fail "full screen draws no letterboxed game"
+    else
+        [[ "$X $Y $WIDTH $HEIGHT" == "$windowed" ]] || fail "back from full screen at $X $Y $WIDTH $HEIGHT, not $windowed"
+    fi
+done
+kill -TERM "$game_pid"
+wait "$game_pid" || true
+game_pid=""
+
+# The same for --screenshot: full screen from the first frames, left by
+# Exit and Yes once the frames are well past.
+printf '30.0 click Exitbtn\n30.1 click yesbuttonclick\n' >"$work/late.txt"
+rm -f "$work/f11.sqlite3"
+ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" PILLARS_TRACE_UI=1 "$game" --prefs "$work/f11.sqlite3" \
+    --seed 2 --input "$work/late.txt" --frames 100000 --screenshot "$work/full.png" >"$work/game.log" 2>&1 &
+game_pid=$!
+wait_for_log "^ui: buttons .*playbuttonclick" 60 || fail "--screenshot: the main menu did not open"
+find_window
+xdotool key --window "$window" F11 2>/dev/null || xdotool key F11
+wait_for_log "^window: full screen on$" 5 || fail "--screenshot: F11 did not switch full screen on"
+status=0
+wait "$game_pid" || status=$?
+game_pid=""
+[[ $status == 0 ]] || fail "--screenshot in full screen: exit $status"
+read -r pw ph colours < <(look "$work/full.png")
+echo "--screenshot in full screen: a ${pw}x${ph} picture of $colours colours"
+((ph == 768 && (pw == 432 || pw == 431) && colours > 100)) || fail "--screenshot in full screen is empty"
+
 echo "PASS: pictures of the window"
