@@ -261,6 +261,9 @@ private:
     // finding it (or finding there is none) can take longer than all the
     // rest of the start.
     DeferredAudio audio_;
+    // The sound card until its sounds are made, and their making.
+    std::unique_ptr<SampledAudioOutput> device_;
+    std::future<std::vector<GameSound>> sounds_;
     std::optional<Engine> engine_;
     std::optional<GameServices> services_;
     std::optional<ScriptInput> scripted_;
@@ -485,11 +488,25 @@ bool WindowSession::openDevices() {
     if (audio_.attached()) {
         return false;
     }
-    window_->openPads();
-    std::unique_ptr<SampledAudioOutput> device = openAudio();
-    registerGameSounds(*device);
-    audio_.attach(std::move(device));
-    return true;
+    if (!device_) {
+        window_->openPads();
+        device_ = openAudio();
+        // The sounds, the menu's music the longest of them, take some tens
+        // of milliseconds to make: on a thread, heard from the frame they
+        // are ready in, so that no frame waits for them.
+        sounds_ = std::async(std::launch::async,
+                             [rate = device_->sampleRate()] { return synthesizeGameSounds(rate); });
+        return true;
+    }
+    if (sounds_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        return false;
+    }
+    const int rate = device_->sampleRate();
+    for (GameSound& sound : sounds_.get()) {
+        device_->addClip(std::move(sound.name), std::move(sound.samples), rate);
+    }
+    audio_.attach(std::move(device_));
+    return false;
 }
 
 void WindowSession::noteFrame() {
