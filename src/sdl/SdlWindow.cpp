@@ -101,6 +101,14 @@ std::string padName(SDL_GameController* pad) {
     return name != nullptr ? name : "a game controller";
 }
 
+// In a browser the page's canvas is the display: SDL's own driver for it,
+// at the size the page gives the canvas.
+#if defined(__EMSCRIPTEN__)
+constexpr bool kDesktop = false;
+#else
+constexpr bool kDesktop = true;
+#endif
+
 constexpr int kMinimumWidth = 180;
 constexpr int kMinimumHeight = 320;
 
@@ -134,7 +142,7 @@ std::string describe(const WindowPlace& p) {
 
 // Where the window opens, and a log line saying why.
 WindowPlace openingPlace(const WindowOptions& options, float aspect) {
-    if (!options.fitDisplay) {
+    if (!options.fitDisplay || !kDesktop) {
         return {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height};
     }
     const int display = options.remembered ? displayHolding(*options.remembered) : 0;
@@ -329,7 +337,7 @@ namespace {
 // DISPLAY and Wayland for WAYLAND_DISPLAY, in SDL's own order.
 void startVideo() {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if (asked != nullptr && *asked != '\0') {
+    if (!kDesktop || (asked != nullptr && *asked != '\0')) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             throw WindowError(std::string("no video: ") + SDL_GetError());
         }
@@ -453,8 +461,10 @@ void SdlWindow::updateGeometry() {
 }
 
 void SdlWindow::notePlace() {
-    if (fullscreen_ || (SDL_GetWindowFlags(window_) &
-                        (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) != 0) {
+    // The page places the canvas: nothing to keep.
+    if (!kDesktop || fullscreen_ ||
+        (SDL_GetWindowFlags(window_) &
+         (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) != 0) {
         return;
     }
     SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);

@@ -136,7 +136,8 @@ public:
     // The letterbox in drawable pixels.
     PixelRect gameArea() const;
     // Where the window is, or was before it went full screen: what to
-    // remember for the next start.
+    // remember for the next start (empty in a browser, where the page
+    // places the canvas).
     WindowPlace place() const { return windowed_; }
 
 private:
