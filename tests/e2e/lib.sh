@@ -11,6 +11,8 @@ for tool in Xvfb xdotool python3; do
 done
 
 work="$(mktemp -d)"
+# The window keeps its place in the state folder: each test its own.
+export XDG_STATE_HOME="$work/state"
 xvfb_pid=""
 game_pid=""
 cleanup() {

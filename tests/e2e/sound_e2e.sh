@@ -3,7 +3,8 @@
 # from the game in a real window on a virtual display: its music plays from
 # the start; the sound button silences it and every click after it; a
 # switch stored off is silent from the first frame; in the store, where the
-# music stops, each button press is a short click.
+# music stops, each button press is a short click; back from the store,
+# the music plays again.
 #   tests/e2e/sound_e2e.sh PATH/TO/pillars
 # Exits 77 (skipped) when Xvfb or xdotool is missing.
 set -euo pipefail
@@ -55,20 +56,34 @@ print(f"{seconds:.2f} s at {rate} Hz; loudest {max(peaks, default=0):.3f}; "
 assert seconds > 2.5, "too short a recording to tell"
 def share(part):
     return sum(part) / max(1, len(part))
+# The card opens after the first picture, and its sounds are made beside
+# the frames: the recording may begin with a moment of silence.
+start = next((i for i, s in enumerate(sounding) if s), len(sounding))
+print(f"the first sound {start / 100:.2f} s in")
+if expect != "silence":
+    assert start < 100, "nothing heard in the first second"
 if expect == "music":
     # From the start to the exit question (about 4 s in): all of it sounds.
-    assert share(sounding[:250]) > 0.95, "silent stretches under the menu"
+    assert share(sounding[start:250]) > 0.95, "silent stretches under the menu"
 elif expect == "music-then-silence":
-    assert share(sounding[10:60]) > 0.9, "no music before the switch"
+    assert share(sounding[start:start + 30]) > 0.9, "no music before the switch"
     # The last 1.5 s come well after the switch (pressed 3 s before the end):
     # nothing, not even the exit's two clicks.
     assert max(peaks[-150:]) < 1e-4, "sound after the switch went off"
+elif expect == "music-back":
+    # Music, the store's quiet, then the music again once back in the menu.
+    assert share(sounding[start:start + 30]) > 0.9, "no music before the store"
+    quiet = next((i for i in range(start + 30, len(peaks)) if max(peaks[i:i + 20], default=1) < 1e-4), None)
+    assert quiet is not None, "the music did not stop in the store"
+    back = next((i for i in range(quiet, len(peaks)) if all(sounding[i:i + 100])), None)
+    print(f"quiet from {quiet / 100:.2f} s, music again from {back / 100 if back else -1:.2f} s")
+    assert back is not None, "the music did not come back after the store"
 elif expect == "silence":
     assert max(peaks) < 1e-4, "sound with the switch stored off"
 elif expect == "clicks":
     # The music plays until the store opens, then stops; the store's
     # presses are each a short burst alone in the quiet.
-    first_quiet = next(i for i in range(len(peaks)) if max(peaks[i:i + 30], default=1) < 1e-4)
+    first_quiet = next(i for i in range(start, len(peaks)) if max(peaks[i:i + 30], default=1) < 1e-4)
     after = sounding[first_quiet:]
     bursts, run = [], 0
     for s in after + [False]:
@@ -78,7 +93,7 @@ elif expect == "clicks":
             bursts.append(run)
             run = 0
     print(f"music until {first_quiet / 100:.2f} s; then bursts of {bursts} blocks")
-    assert share(sounding[:first_quiet]) > 0.9, "no music before the store"
+    assert share(sounding[start:first_quiet]) > 0.9, "no music before the store"
     assert len(bursts) >= 3, "fewer clicks than presses in the store"
     assert max(bursts) <= 8, "a click longer than 80 ms"
 else:
@@ -91,6 +106,10 @@ run_case "music" - music "$leave"
 run_case "switched off in the menu" - music-then-silence "1.0 click soundbutton
 $leave"
 run_case "stored off" 0 silence "$leave"
+run_case "back from the store" - music-back "1.0 click Storebtn
+1.6 tap 0.9 0.955
+2.0 click Storeback
+$leave"
 run_case "clicks in the store" - clicks "1.0 click Storebtn
 1.6 tap 0.9 0.955
 2.0 click purchasecoins(10)

@@ -12,7 +12,6 @@ game="${1:?usage: window_fit_e2e.sh PATH/TO/pillars}"
 # shellcheck source=lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-export XDG_STATE_HOME="$work/state"
 
 # Starts the game and waits for its window; sets WIDTH, HEIGHT, X and Y.
 open_game() {

@@ -14,7 +14,6 @@ game="$(realpath "$game")"
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 start_display 341 390
-export XDG_STATE_HOME="$work/state"
 
 # --screenshot OUT --frames N with the script $3; the exit status must be $4.
 shoot() {
