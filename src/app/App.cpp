@@ -149,7 +149,6 @@ int App::run(const std::vector<std::string>& args) {
 
     WindowGameOptions window;
     window.prefsPath = path;
-    window.fitDisplay = true;
     if (framesOption->count() > 0) {
         window.frames = parseWhole<std::uint64_t>(framesText);
         if (!window.frames || *window.frames == 0) {
@@ -198,9 +197,12 @@ int App::run(const std::vector<std::string>& args) {
         err_ << "pillars: " << *clash << "\n";
         return kBadArguments;
     }
-    // A window played by hand keeps its place for the next start; a scripted
-    // one neither reads nor changes it.
+    // A window played by hand fits the screen and keeps its place for the
+    // next start. One that plays a number of frames (for a picture) opens
+    // at the game's own size, whatever the screen, so that its pictures
+    // are the same everywhere, and neither reads nor changes the place.
     if (!window.frames) {
+        window.fitDisplay = true;
         if (std::optional<std::filesystem::path> state = gameFolder(GameFolder::State, processEnvironment)) {
             window.placeFile = *state / "window.txt";
         }
