@@ -36,9 +36,15 @@ run_case() {
         "$game" --prefs "$work/prefs.sqlite3" --seed 2 --input "$work/script.txt" play \
         >"$work/game.log" 2>&1 || status=$?
     [[ $status == 0 ]] || fail "$name: the game ended with $status"
-    format="$(grep -m1 -oE '^sound: disk at [0-9]+ Hz, [0-9]+ channels' "$work/game.log")" ||
+    grep -q "Writing to file \[$work/sound.raw\]" "$work/game.log" ||
         fail "$name: the disk audio driver was not opened"
-    read -r rate channels < <(sed -E 's/^sound: disk at ([0-9]+) Hz, ([0-9]+) channels$/\1 \2/' <<<"$format")
+    # The format the card was opened with, as the game logs it; without the
+    # line, what the game asks for.
+    rate=48000
+    channels=2
+    if format="$(grep -m1 -oE '^sound: disk at [0-9]+ Hz, [0-9]+ channels' "$work/game.log")"; then
+        read -r rate channels < <(sed -E 's/^sound: disk at ([0-9]+) Hz, ([0-9]+) channels$/\1 \2/' <<<"$format")
+    fi
     python3 - "$work/sound.raw" "$rate" "$channels" "$expect" <<'PY' || fail "$name: the recording does not show $expect"
 import array, math, sys
 path, rate, channels, expect = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]

@@ -127,15 +127,25 @@ game_pid=$!
 wait_for_log "^ui: buttons .*playbuttonclick" 60 || fail "F11: the main menu did not open"
 find_window
 windowed="$X $Y $WIDTH $HEIGHT"
+# Waits up to five seconds for the window to lie at $1 ("X Y WIDTH HEIGHT").
+wait_geometry() {
+    for _ in $(seq 50); do
+        eval "$(xdotool getwindowgeometry --shell "$window")"
+        [[ "$X $Y $WIDTH $HEIGHT" == "$1" ]] && return 0
+        sleep 0.1
+    done
+    return 1
+}
 for state in on off; do
-    mark=$(log_lines)
     xdotool key --window "$window" F11 2>/dev/null || xdotool key F11
-    wait_for_log "^window: full screen $state$" 5 "$mark" || fail "F11 did not switch full screen $state"
-    sleep 0.5
-    eval "$(xdotool getwindowgeometry --shell "$window")"
+    if [[ $state == on ]]; then
+        wait_geometry "0 0 1366 768" || fail "full screen does not cover the screen: ${WIDTH}x${HEIGHT} at $X,$Y"
+    else
+        wait_geometry "$windowed" || true
+    fi
+    wait_for_log "^window: full screen $state$" 5 || fail "the log does not say full screen $state"
     echo "full screen $state: the window ${WIDTH}x${HEIGHT} at $X,$Y"
     if [[ $state == on ]]; then
-        [[ "$X $Y $WIDTH $HEIGHT" == "0 0 1366 768" ]] || fail "full screen does not cover the screen"
         mark=$(log_lines)
         xdotool key --window "$window" F12 2>/dev/null || xdotool key F12
         wait_for_log "^screenshot: " 5 "$mark" || fail "F12 wrote no screenshot in full screen"
@@ -160,7 +170,7 @@ game_pid=$!
 wait_for_log "^ui: buttons .*playbuttonclick" 60 || fail "--screenshot: the main menu did not open"
 find_window
 xdotool key --window "$window" F11 2>/dev/null || xdotool key F11
-wait_for_log "^window: full screen on$" 5 || fail "--screenshot: F11 did not switch full screen on"
+wait_geometry "0 0 1366 768" || fail "--screenshot: F11 did not cover the screen"
 status=0
 wait "$game_pid" || status=$?
 game_pid=""
