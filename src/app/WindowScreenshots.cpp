@@ -116,8 +116,11 @@ SavedShot saveScreenshot(const PixelImage& image, const std::vector<fs::path>& f
     for (const fs::path& folder : folders) {
         std::error_code ec;
         fs::create_directories(folder, ec);
+        auto note = [&saved, &folder](const std::string& why) {
+            saved.problem += (saved.problem.empty() ? "" : "; ") + folder.string() + ": " + why;
+        };
         if (ec) {
-            saved.problem = saved.problem.empty() ? folder.string() + ": " + ec.message() : saved.problem;
+            note(ec.message());
             continue;
         }
         // Claim a free name first: O_EXCL makes the claim and the check one.
@@ -142,9 +145,7 @@ SavedShot saveScreenshot(const PixelImage& image, const std::vector<fs::path>& f
             fs::remove(path, ec);
             break;
         }
-        if (saved.problem.empty()) {
-            saved.problem = folder.string() + ": " + std::strerror(claimError != 0 ? claimError : EEXIST);
-        }
+        note(std::strerror(claimError != 0 ? claimError : EEXIST));
     }
     if (saved.problem.empty()) {
         saved.problem = "no folder to write it to (no home folder)";

@@ -115,9 +115,14 @@ TEST_F(WindowScreenshotsFolderTest, EachPictureGetsADatedNameOfItsOwnInTheFirstF
     EXPECT_EQ(name.rfind("pillars-", 0), 0u);
     EXPECT_EQ(second.path->filename().string(), name.substr(0, name.size() - 4) + "-2.png");
 
-    SavedShot nowhere = saveScreenshot(image, {dir_ / "blocked" / "shots"}, when);
+    // Each folder tried is named with its reason.
+    SavedShot nowhere = saveScreenshot(image, {dir_ / "blocked" / "shots", dir_ / "blocked" / "more"}, when);
     EXPECT_FALSE(nowhere.path);
-    EXPECT_EQ(nowhere.problem, (dir_ / "blocked" / "shots").string() + ": Not a directory");
+    EXPECT_EQ(nowhere.problem, (dir_ / "blocked" / "shots").string() + ": Not a directory; " +
+                                   (dir_ / "blocked" / "more").string() + ": Not a directory");
+    SavedShot blocked = saveScreenshot(image, {dir_ / "blocked" / "shots"}, when);
+    EXPECT_FALSE(blocked.path);
+    EXPECT_EQ(blocked.problem, (dir_ / "blocked" / "shots").string() + ": Not a directory");
 }
 
 }  // namespace
