@@ -69,8 +69,11 @@ print(f"the first sound {start / 100:.2f} s in")
 if expect != "silence":
     assert start < 100, "nothing heard in the first second"
 if expect == "music":
-    # From the start to the exit question (about 4 s in): all of it sounds.
-    assert share(sounding[start:250]) > 0.95, "silent stretches under the menu"
+    # From the start to the exit question (about 4 s in): it sounds almost
+    # throughout. Not all of it: on a loaded machine, or in a sanitizer build,
+    # the card may run dry for a few blocks; a menu without music sounds in
+    # none but its clicks.
+    assert share(sounding[start:250]) > 0.8, "silent stretches under the menu"
 elif expect == "music-then-silence":
     assert share(sounding[start:start + 30]) > 0.9, "no music before the switch"
     # The last 1.5 s come well after the switch (pressed 3 s before the end):
