@@ -15,9 +15,11 @@
 #include "app/NumberText.h"
 #include "app/PrefsCommand.h"
 #include "app/SimCommand.h"
+#include "app/Version.h"
 #include "app/WindowGame.h"
 #include "engine/SceneRegistry.h"
 #include "scenes/BuildList.h"
+#include "storage/PreferencePath.h"
 
 namespace pillars {
 namespace {
@@ -31,11 +33,17 @@ constexpr const char* kDescription =
     "~/.local/share/pillars/prefs.sqlite3; --prefs PATH overrides all three and may be given "
     "before or after the subcommand. One game at a time owns a store: a window or `sim` on a store "
     "that another one has open stops with exit code 1.\n\n"
-    "With no subcommand, or with `play`, the game is played in a window (F11 full screen, F3 frame "
-    "statistics, F12 a screenshot); where no display is named (DISPLAY, WAYLAND_DISPLAY), the "
-    "headless demo `sim --autoplay --seconds 60` runs instead. --screenshot FILE.png --frames N plays "
+    "With no subcommand, or with `play`, the game is played in a window, the largest of its shape "
+    "that fits the screen at the first start and where it was left after that (kept in "
+    "$XDG_STATE_HOME/pillars/window.txt) (F11 full screen, F3 frame statistics, F12 a screenshot "
+    "into $XDG_PICTURES_DIR, else ~/Pictures, else the data folder); where no display is named (DISPLAY, "
+    "WAYLAND_DISPLAY), the "
+    "headless demo `sim --autoplay --seconds 60` runs instead, and a named display that does not answer ends "
+    "the start with exit code 1 (SDL_VIDEODRIVER=offscreen or dummy runs without one). --screenshot FILE.png "
+    "--frames N plays "
     "N frames of 1/60 s in the window (with --input SCRIPT and --seed N if given) and writes the "
-    "last picture. `sim` runs the game headless with scripted or automatic input.\n\n"
+    "last picture, at 540x960 whatever the screen (also when the game is left sooner). `sim` runs the game "
+    "headless with scripted or automatic input.\n\n"
     "Exit codes: 0 done, 1 the work could not be done, 2 wrong command line, 128+N ended by signal N "
     "(TERM, INT, HUP) after saving.";
 
@@ -71,6 +79,9 @@ std::optional<std::string> clashingFiles(const WindowGameOptions& window,
 
 int App::run(const std::vector<std::string>& args) {
     CLI::App cli(kDescription, "pillars");
+    cli.set_version_flag("--version", versionText(),
+                         "Print the name and version (and the git describe of a build "
+                         "from a checkout), then exit");
     std::string prefsPath;
     CLI::Option* prefsOption =
         cli.add_option("--prefs", prefsPath, "The preference store to use")->type_name("PATH");
@@ -192,6 +203,16 @@ int App::run(const std::vector<std::string>& args) {
     if (std::optional<std::string> clash = clashingFiles(window, path)) {
         err_ << "pillars: " << *clash << "\n";
         return kBadArguments;
+    }
+    // A window played by hand fits the screen and keeps its place for the
+    // next start. One that plays a number of frames (for a picture) opens
+    // at the game's own size, whatever the screen, so that its pictures
+    // are the same everywhere, and neither reads nor changes the place.
+    if (!window.frames) {
+        window.fitDisplay = true;
+        if (std::optional<std::filesystem::path> state = gameFolder(GameFolder::State, processEnvironment)) {
+            window.placeFile = *state / "window.txt";
+        }
     }
     if (!hasDisplay()) {
         if (window.screenshot || window.frames || window.input) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fstream>
 #include <future>
 #include <iterator>
 #include <ostream>
@@ -20,6 +21,7 @@
 #include "app/FileChecks.h"
 #include "app/PrefsCommand.h"
 #include "app/WindowLoop.h"
+#include "app/WindowScreenshots.h"
 #include "audio/DeferredAudio.h"
 #include "content/Art.h"
 #include "content/ArtPainting.h"
@@ -40,6 +42,7 @@
 #include "sdl/SdlRenderer.h"
 #include "sdl/SdlText.h"
 #include "sdl/SdlWindow.h"
+#include "sdl/WindowPlacement.h"
 #include "storage/PreferencePath.h"
 #include "storage/PreferenceStore.h"
 #include "storage/SavedFiles.h"
@@ -56,6 +59,8 @@ constexpr int kMostStepsPerPicture = 5;
 // The art is painted again when the game area's height changes this much.
 constexpr float kRepaintChange = 0.25f;
 constexpr float kAspect = 9.0f / 16.0f;
+// How long the note after a screenshot stays: three seconds.
+constexpr std::uint64_t kToastFrames = 180;
 
 bool envSet(const char* name) {
     const char* v = std::getenv(name);
@@ -160,10 +165,41 @@ void pauseRun(Engine& engine) {
     }
 }
 
-fs::path screenshotPath(std::uint64_t frame) {
-    const char* dir = std::getenv("PILLARS_SCREENSHOT_DIR");
-    fs::path base = dir != nullptr && *dir != '\0' ? fs::path(dir) : fs::current_path();
-    return base / ("pillars-" + std::to_string(frame) + ".png");
+std::optional<WindowPlace> readPlace(const fs::path& file) {
+    std::ifstream in(file);
+    std::string line;
+    if (!in || !std::getline(in, line)) {
+        return std::nullopt;
+    }
+    std::optional<WindowPlace> place = parsePlace(line);
+    if (!place) {
+        log::line("window: the place kept in " + file.string() + " is not one; the window fits the display");
+    }
+    return place;
+}
+
+// Written whole to a file beside it and moved over it, so that a kill in
+// the middle leaves the last place or this one, never half of one.
+void writePlace(const fs::path& file, const WindowPlace& place) {
+    if (place.width <= 0 || place.height <= 0) {
+        return;
+    }
+    std::error_code ec = makePrivateFolders(file.parent_path());
+    const fs::path part = file.string() + ".part";
+    if (!ec) {
+        std::ofstream out(part, std::ios::trunc);
+        out << placeText(place);
+        out.close();
+        if (!out) {
+            ec = std::make_error_code(std::errc::io_error);
+        } else {
+            fs::rename(part, file, ec);
+        }
+    }
+    if (ec) {
+        fs::remove(part, ec);
+        log::line("window: its place could not be kept in " + file.string());
+    }
 }
 
 // One game in a window, from its start to its save, played one turn of the
@@ -186,9 +222,9 @@ public:
 private:
     FrameOutcome fixedFrame();
     FrameOutcome realTimeFrame();
-    // The game area's height before the window tells it.
+    // The game area's height before the renderer tells it.
     float guessedHeight() const {
-        return static_cast<float>(letterbox(options_.width, options_.height, kAspect).h);
+        return static_cast<float>(letterbox(openedWidth_, openedHeight_, kAspect).h);
     }
     bool playing() const {
         return !window_->closeRequested() && !engine_->quitRequested() && quit_->received() == 0;
@@ -212,6 +248,8 @@ private:
     bool fixedFrames_ = false;
     std::optional<SdlWindow> window_;
     std::optional<SdlRenderer> renderer_;
+    int openedWidth_ = 0;
+    int openedHeight_ = 0;
     float paintedFor_ = 0.0f;
     float areaHeight_ = 0.0f;
     int code_ = 0;
@@ -221,10 +259,15 @@ private:
     // finding it (or finding there is none) can take longer than all the
     // rest of the start.
     DeferredAudio audio_;
+    // The sound card until its sounds are made, and their making.
+    std::unique_ptr<SampledAudioOutput> device_;
+    std::future<std::vector<GameSound>> sounds_;
     std::optional<Engine> engine_;
     std::optional<GameServices> services_;
     std::optional<ScriptInput> scripted_;
     bool wantShot_ = false;
+    // The frame the screenshot's note goes at; 0: none shown.
+    std::uint64_t toastUntil_ = 0;
     bool trace_ = false;
     UiTrace tracer_;
     // Frame statistics, over half a second at a time.
@@ -282,6 +325,10 @@ int WindowSession::start(std::ostream& err) {
         WindowOptions w;
         w.width = options_.width;
         w.height = options_.height;
+        w.fitDisplay = options_.fitDisplay;
+        if (options_.placeFile) {
+            w.remembered = readPlace(*options_.placeFile);
+        }
         w.hidden = storeBesideWindow;
         // Pictures for a file come at the game's pace, not the display's.
         w.vsync = !fixedFrames_;
@@ -289,7 +336,9 @@ int WindowSession::start(std::ostream& err) {
         // renderer starts; the first frame waits only for the pictures it
         // draws. Not before the window: painters at work while SDL started
         // its video and opened the window made that 7 to 10 ms longer.
-        w.opened = [this, &storeOpened] {
+        w.opened = [this, &storeOpened](int pixelWidth, int pixelHeight) {
+            openedWidth_ = pixelWidth;
+            openedHeight_ = pixelHeight;
             if (!storeOpened()) {
                 return;
             }
@@ -341,7 +390,7 @@ int WindowSession::start(std::ostream& err) {
         options_.seed != 0
             ? options_.seed
             : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    engine_.emplace(EngineDef{seed});
+    engine_.emplace(EngineDef{seed, kButtonSound});
     Engine& engine = *engine_;
     addGameScenes(engine.scenes());
     engine.setPreferences(&*store_);
@@ -437,11 +486,25 @@ bool WindowSession::openDevices() {
     if (audio_.attached()) {
         return false;
     }
-    window_->openPads();
-    std::unique_ptr<SampledAudioOutput> device = openAudio();
-    registerGameSounds(*device);
-    audio_.attach(std::move(device));
-    return true;
+    if (!device_) {
+        window_->openPads();
+        device_ = openAudio();
+        // The sounds, the menu's music the longest of them, take some tens
+        // of milliseconds to make: on a thread, heard from the frame they
+        // are ready in, so that no frame waits for them.
+        sounds_ = std::async(std::launch::async,
+                             [rate = device_->sampleRate()] { return synthesizeGameSounds(rate); });
+        return true;
+    }
+    if (sounds_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        return false;
+    }
+    const int rate = device_->sampleRate();
+    for (GameSound& sound : sounds_.get()) {
+        device_->addClip(std::move(sound.name), std::move(sound.samples), rate);
+    }
+    audio_.attach(std::move(device_));
+    return false;
 }
 
 void WindowSession::noteFrame() {
@@ -472,17 +535,25 @@ void WindowSession::noteFrame() {
 }
 
 void WindowSession::writeShot() {
+    if (toastUntil_ != 0 && engine_->frameCount() >= toastUntil_) {
+        renderer_->setToast("");
+        toastUntil_ = 0;
+    }
     if (!wantShot_) {
         return;
     }
     wantShot_ = false;
     if (std::optional<PixelImage> shot = renderer_->takeCapture()) {
-        fs::path path = screenshotPath(engine_->frameCount());
-        if (writePng(path, *shot)) {
-            log::line("screenshot: " + path.string());
+        SavedShot saved =
+            saveScreenshot(*shot, screenshotFolders(processEnvironment), std::chrono::system_clock::now());
+        if (saved.path) {
+            log::line("screenshot: " + saved.path->string());
+            renderer_->setToast("Screenshot saved to " + saved.path->string());
         } else {
-            log::error("the screenshot could not be written to " + path.string());
+            log::error("the screenshot could not be written: " + saved.problem);
+            renderer_->setToast("Screenshot not saved: " + saved.problem);
         }
+        toastUntil_ = engine_->frameCount() + kToastFrames;
     }
 }
 
@@ -500,6 +571,11 @@ FrameOutcome WindowSession::fixedFrame() {
         renderer_->captureNextFrame();
     }
     engine_->step(kStep);
+    // Ended by the game in this frame (Exit, then Yes) or by the window's
+    // close: the picture asked for is this frame's, the last one.
+    if (options_.screenshot && quit_->received() == 0 && !playing() && framesPlayed_ + 1 < *options_.frames) {
+        renderer_->captureLastFrame();
+    }
     if (trace_) {
         tracer_.check(*engine_);
     }
@@ -573,6 +649,9 @@ int WindowSession::finish(std::ostream& err) {
         store_.reset();
         return saved;
     });
+    if (options_.placeFile) {
+        writePlace(*options_.placeFile, window_->place());
+    }
     renderer_.reset();
     window_.reset();
     if (!closed.get()) {

@@ -22,8 +22,14 @@ struct WindowGameOptions {
     std::optional<std::filesystem::path> screenshot;
     // An input script (see InputScript.h), its times in game frames of 1/60 s.
     std::optional<std::filesystem::path> input;
+    // The window's size; with `fitDisplay` it is chosen from the display
+    // instead, or taken from `placeFile` (see SdlWindow's WindowOptions).
     int width = 540;
     int height = 960;
+    bool fitDisplay = false;
+    // Where the window's place is kept from one start to the next: read
+    // when it opens, written when it closes. None: not remembered.
+    std::optional<std::filesystem::path> placeFile;
     // When the pictures reach the window; they are the same either way.
     enum class ArtLoading {
         // Painted on threads from the start; each one uploaded by the first
@@ -49,7 +55,7 @@ struct WindowGameOptions {
 // picture), one picture per loop at the display's rate.
 //
 // The window's own keys: F11 full screen, F3 frame statistics, F12 a
-// screenshot (to $PILLARS_SCREENSHOT_DIR or the working folder). Losing
+// screenshot (into the pictures folder, WindowScreenshots.h). Losing
 // focus pauses a run; closing saves the store and ends.
 // With PILLARS_TRACE_UI=1 in the environment it logs "ui: buttons ..." each
 // time the set of buttons that can be pressed changes, and "ui: score N"

@@ -1,8 +1,10 @@
 #include "content/SoundBank.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <numbers>
 #include <utility>
 
@@ -281,6 +283,124 @@ std::vector<float> click(int rate) {
     return finished(std::move(clip), rate, 0.0003f, 0.004f);
 }
 
+// --- the menu's music ---------------------------------------------------
+//
+// Four bars at 120 beats a minute over C, A minor, F and G: a soft bass on
+// the first and third beats, a slow pad holding each chord, and a plucked
+// arpeggio in eighths above it. Notes are laid into the loop in a circle:
+// one still sounding at its end goes on at its start, so the loop has no
+// seam however it is cut, and every note rises from silence and dies back
+// to it.
+
+// Under the effects: about 12 dB below their peak.
+constexpr float kMusicPeak = 0.126f;
+constexpr float kBeat = 0.5f;
+constexpr int kBeatsPerBar = 4;
+constexpr int kBars = 4;
+
+struct Partial {
+    float ratio, level;
+};
+
+struct Note {
+    float start, length;  // seconds
+    float pitch, level;
+    float attack, decay, release;  // seconds; decay is the fall's time constant
+};
+
+float pitchOf(int midi) { return 440.0f * std::pow(2.0f, static_cast<float>(midi - 69) / 12.0f); }
+
+void addNote(std::vector<float>& loop, int rate, const Note& note, std::initializer_list<Partial> partials) {
+    const auto r = static_cast<double>(rate);
+    const auto first = static_cast<std::size_t>(std::lround(note.start * rate));
+    const auto frames = static_cast<std::size_t>(std::lround(note.length * rate));
+    const auto attackFrames = std::max<std::size_t>(1, static_cast<std::size_t>(note.attack * rate));
+    const auto releaseFrames =
+        std::min(frames, std::max<std::size_t>(2, static_cast<std::size_t>(note.release * rate)));
+    const double fall = std::exp(-1.0 / (note.decay * r));
+    // Each partial by the recurrence of a sine, y[n+1] = 2 cos(w) y[n] - y[n-1]:
+    // no call of sin per sample, for a start that makes eight seconds of this.
+    struct Oscillator {
+        double k, previous, current, level;
+    };
+    std::vector<Oscillator> oscillators;
+    for (const Partial& p : partials) {
+        double w = 2.0 * std::numbers::pi * note.pitch * p.ratio / r;
+        if (w < std::numbers::pi) {
+            oscillators.push_back({2.0 * std::cos(w), -std::sin(w), 0.0, p.level});
+        }
+    }
+    double decay = 1.0;
+    for (std::size_t i = 0; i < frames; ++i) {
+        double wave = 0.0;
+        for (Oscillator& o : oscillators) {
+            wave += o.level * o.current;
+            double next = o.k * o.current - o.previous;
+            o.previous = o.current;
+            o.current = next;
+        }
+        double envelope = decay;
+        decay *= fall;
+        if (i < attackFrames) {
+            envelope *= 0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(i) /
+                                             static_cast<double>(attackFrames));
+        }
+        if (i + releaseFrames >= frames) {
+            double left = static_cast<double>(frames - 1 - i) / static_cast<double>(releaseFrames - 1);
+            envelope *= 0.5 - 0.5 * std::cos(std::numbers::pi * left);
+        }
+        loop[(first + i) % loop.size()] += static_cast<float>(note.level * envelope * wave);
+    }
+}
+
+std::vector<float> menuMusic(int rate) {
+    const float bar = kBeat * kBeatsPerBar;
+    std::vector<float> loop = blank(rate, bar * kBars);
+    struct Chord {
+        int bass;
+        std::array<int, 3> pad;  // voiced close, each chord near the last
+    };
+    constexpr Chord kChords[kBars] = {
+        {48, {60, 64, 67}}, {45, {60, 64, 69}}, {41, {60, 65, 69}}, {43, {59, 62, 67}}};
+    // Which of the chord's tones (3: the lowest an octave up) each eighth plays.
+    constexpr std::array<int, 8> kArpeggio{0, 1, 2, 3, 2, 1, 2, 1};
+    constexpr std::array<int, 8> kLastArpeggio{0, 1, 2, 3, 2, 3, 1, 2};
+    for (int b = 0; b < kBars; ++b) {
+        const Chord& chord = kChords[b];
+        const float at = bar * static_cast<float>(b);
+        for (int half = 0; half < 2; ++half) {
+            addNote(loop, rate,
+                    {at + 2.0f * kBeat * static_cast<float>(half), 1.9f * kBeat, pitchOf(chord.bass),
+                     half == 0 ? 0.9f : 0.7f, 0.012f, 0.45f, 0.08f},
+                    {{1.0f, 1.0f}, {2.0f, 0.35f}, {3.0f, 0.08f}});
+        }
+        for (int tone : chord.pad) {
+            // Two voices a little apart in pitch, for a slow shimmer.
+            for (float detune : {0.9985f, 1.0015f}) {
+                addNote(loop, rate, {at, bar + 0.3f, pitchOf(tone) * detune, 0.11f, 0.35f, 4.0f, 0.4f},
+                        {{1.0f, 1.0f}, {2.0f, 0.18f}});
+            }
+        }
+        const auto& pattern = b + 1 == kBars ? kLastArpeggio : kArpeggio;
+        for (std::size_t e = 0; e < pattern.size(); ++e) {
+            int index = pattern[e];
+            int tone = index == 3 ? chord.pad[0] + 12 : chord.pad[static_cast<std::size_t>(index)];
+            addNote(loop, rate,
+                    {at + 0.5f * kBeat * static_cast<float>(e), 0.45f, pitchOf(tone + 12),
+                     e % 2 == 0 ? 0.32f : 0.24f, 0.004f, 0.14f, 0.05f},
+                    {{1.0f, 1.0f}, {2.0f, 0.25f}, {3.0f, 0.06f}});
+        }
+    }
+    float peak = 0.0f;
+    for (float s : loop) {
+        peak = std::max(peak, std::fabs(s));
+    }
+    for (float& s : loop) {
+        s *= kMusicPeak / peak;
+    }
+    return loop;
+}
+
 }  // namespace
 
 std::vector<GameSound> synthesizeGameSounds(int sampleRate) {
@@ -291,7 +411,8 @@ std::vector<GameSound> synthesizeGameSounds(int sampleRate) {
     sounds.push_back({"flip", flip(sampleRate)});
     sounds.push_back({"perfect", perfect(sampleRate)});
     sounds.push_back({"fall", fall(sampleRate)});
-    sounds.push_back({"click", click(sampleRate)});
+    sounds.push_back({kButtonSound, click(sampleRate)});
+    sounds.push_back({"menu-music", menuMusic(sampleRate), true});
     return sounds;
 }
 

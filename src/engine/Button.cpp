@@ -15,9 +15,14 @@ void Button::onDestroy() {
 }
 
 void Button::click() {
-    if (canClick()) {
-        onClick_();
+    if (!canClick()) {
+        return;
     }
+    // Before the operation, which may load another scene.
+    if (focusable_ && !engine().buttonSound().empty()) {
+        engine().audio().playOnce(engine().buttonSound(), 1.0f);
+    }
+    onClick_();
 }
 
 }  // namespace pillars

@@ -35,7 +35,8 @@ public:
     bool defaultFocus() const { return defaultFocus_; }
     void setDefaultFocus(bool isDefault) { defaultFocus_ = isDefault; }
 
-    // Calls the operation if the button can be used now.
+    // Calls the operation if the button can be used now, with the engine's
+    // button sound (EngineDef::buttonSound) unless it is a card.
     void click();
     bool canClick() const { return interactable_ && isActiveAndEnabled() && onClick_ != nullptr; }
 

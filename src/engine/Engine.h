@@ -34,6 +34,11 @@ class Sprite;
 
 struct EngineDef {
     std::uint64_t seed = 1;
+    // The clip every button press sounds, through the same output (and so
+    // the same master volume and sound switch) as every other sound. Empty:
+    // buttons are silent. A panel's card or backdrop, which is no control,
+    // never sounds it.
+    std::string buttonSound = {};
 };
 
 // The engine: owns every scene object, runs the frame, and holds the
@@ -135,6 +140,7 @@ public:
     Physics2D& physics() { return *physics_; }
     Scheduler& scheduler() { return scheduler_; }
     AudioOutput& audio() { return *audio_; }
+    const std::string& buttonSound() const { return buttonSound_; }
     // The save data. Until the app hands one over, a store in memory.
     PreferenceStore& preferences();
     void setPreferences(PreferenceStore* store) { preferences_ = store; }
@@ -284,6 +290,7 @@ private:
     PreferenceStore* preferences_ = nullptr;
     std::unique_ptr<PreferenceStore> memoryPreferences_;
     HeadlessAudio headlessAudio_;
+    std::string buttonSound_;
     AudioOutput* audio_ = &headlessAudio_;
     FrameView frameView_;
     struct DrawKey {

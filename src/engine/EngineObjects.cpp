@@ -46,6 +46,7 @@ Engine::Engine(const EngineDef& def)
       scheduler_(time_),
       physics_(std::make_unique<Physics2D>(*this)) {
     engineWorlds.at(worldId_).slots = &slots_;
+    buttonSound_ = def.buttonSound;
     scheduler_.setAfterEach([this] { flushCreation(); });
     input_.setFocusQuery([this] { return focus_.takesConfirm(buttons_); });
 }

@@ -1,5 +1,7 @@
 #include "sdl/SdlAudio.h"
 
+#include <string>
+
 #include <SDL.h>
 
 #include "core/Log.h"
@@ -44,6 +46,10 @@ std::unique_ptr<SdlAudio> SdlAudio::open(const AudioRequest& request, std::strin
     config.maxVoices = request.maxVoices;
     audio->mixer_ = std::make_unique<AudioMixer>(config);
     audio->bufferFrames_ = have.samples;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    log::line("sound: " + std::string(driver != nullptr ? driver : "?") + " at " + std::to_string(have.freq) +
+              " Hz, " + std::to_string(have.channels) + " channels, " + std::to_string(have.samples) +
+              " frames a buffer");
     // Opened devices start paused, so the callback cannot run before the mixer exists.
     SDL_PauseAudioDevice(audio->device_, 0);
     return audio;

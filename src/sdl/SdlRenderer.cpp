@@ -120,6 +120,7 @@ void SdlRenderer::render(const FrameView& view) {
     if (!drawing_) {
         return;
     }
+    lastView_ = &view;
     updateGameArea();
     quads_ = 0;
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -169,6 +170,7 @@ void SdlRenderer::render(const FrameView& view) {
             log::error(std::string("the frame could not be read back: ") + SDL_GetError());
         }
     }
+    drawToast();
     if (presenting_) {
         SDL_RenderPresent(renderer_);
     }
@@ -177,6 +179,21 @@ void SdlRenderer::render(const FrameView& view) {
     if (framesDrawn_ % kTextKeepFrames == 0) {
         dropUnusedTexts();
     }
+}
+
+bool SdlRenderer::captureLastFrame() {
+    if (lastView_ == nullptr) {
+        return false;
+    }
+    const bool presenting = presenting_;
+    const bool drawing = drawing_;
+    presenting_ = false;
+    drawing_ = true;
+    captureWanted_ = true;
+    render(*lastView_);
+    presenting_ = presenting;
+    drawing_ = drawing;
+    return capture_.has_value();
 }
 
 std::optional<PixelImage> SdlRenderer::takeCapture() {
@@ -451,6 +468,25 @@ void SdlRenderer::drawStats() {
     SDL_FRect back{dst.x - 4.0f, dst.y - 2.0f, dst.w + 8.0f, dst.h + 4.0f};
     SDL_RenderFillRectF(renderer_, &back);
     rect(t->texture, dst, 0, 0, 1, 1, Color{0.7f, 1.0f, 0.7f, 1.0f});
+}
+
+void SdlRenderer::drawToast() {
+    if (toast_.empty() || area_.w <= 0.0f) {
+        return;
+    }
+    int pixelSize = std::max(12, static_cast<int>(area_.h * 0.024f));
+    CachedText* t = text(toast_, pixelSize, static_cast<int>(area_.w * 0.86f));
+    if (t == nullptr) {
+        return;
+    }
+    PixelRect dst{area_.x + (area_.w - static_cast<float>(t->width)) / 2.0f, area_.y + area_.h * 0.80f,
+                  static_cast<float>(t->width), static_cast<float>(t->height)};
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 190);
+    const float pad = static_cast<float>(pixelSize) * 0.5f;
+    SDL_FRect back{dst.x - pad, dst.y - pad * 0.6f, dst.w + 2.0f * pad, dst.h + 1.2f * pad};
+    SDL_RenderFillRectF(renderer_, &back);
+    rect(t->texture, dst, 0, 0, 1, 1, Color{1.0f, 1.0f, 1.0f, 1.0f});
 }
 
 }  // namespace pillars

@@ -74,8 +74,17 @@ public:
     bool statsVisible() const { return statsVisible_; }
     void setStatsText(std::string text) { statsText_ = std::move(text); }
 
+    // A short line at the foot of the game area, over everything and never
+    // in a capture ("" takes it away).
+    void setToast(std::string text) { toast_ = std::move(text); }
+    const std::string& toast() const { return toast_; }
+
     // The next frame's pixels are kept (the game area only) for takeCapture.
     void captureNextFrame() { captureWanted_ = true; }
+    // Draws the last frame again, unshown, and keeps its pixels: the picture
+    // of a frame whose step ended the game. Only right after that frame,
+    // while everything it drew still lives. False when nothing was drawn.
+    bool captureLastFrame();
     std::optional<PixelImage> takeCapture();
 
     // Textured quads the last frame submitted.
@@ -120,6 +129,7 @@ private:
     void drawPicture(const Texture& t, PixelRect dst, Color tint);
     void drawText(const UiDraw& d);
     void drawStats();
+    void drawToast();
     void quad(SDL_Texture* texture, const Vec2 corners[4], const Vec2 uv[4], Color tint);
     void rect(SDL_Texture* texture, PixelRect dst, float u0, float v0, float u1, float v1, Color tint);
     CachedText* text(std::string_view text, int pixelSize, int maxWidth);
@@ -142,6 +152,8 @@ private:
     bool statsVisible_ = false;
     std::string statsText_;
     bool captureWanted_ = false;
+    std::string toast_;
+    const FrameView* lastView_ = nullptr;
     std::optional<PixelImage> capture_;
     std::uint64_t framesDrawn_ = 0;
     std::size_t quads_ = 0;

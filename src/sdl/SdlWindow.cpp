@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 #include <SDL.h>
 
@@ -98,6 +99,63 @@ std::uint8_t code(PadButton b) { return static_cast<std::uint8_t>(b); }
 std::string padName(SDL_GameController* pad) {
     const char* name = SDL_GameControllerName(pad);
     return name != nullptr ? name : "a game controller";
+}
+
+// In a browser the page's canvas is the display: SDL's own driver for it,
+// at the size the page gives the canvas.
+#if defined(__EMSCRIPTEN__)
+constexpr bool kDesktop = false;
+#else
+constexpr bool kDesktop = true;
+#endif
+
+constexpr int kMinimumWidth = 180;
+constexpr int kMinimumHeight = 320;
+
+DisplayArea usableArea(int display) {
+    SDL_Rect r{};
+    if (SDL_GetDisplayUsableBounds(display, &r) != 0 || r.w <= 0 || r.h <= 0) {
+        if (SDL_GetDisplayBounds(display, &r) != 0) {
+            return {0, 0, 0, 0};
+        }
+    }
+    return {r.x, r.y, r.w, r.h};
+}
+
+// The display a remembered place mostly lay on: the one holding its
+// centre, else the first.
+int displayHolding(const WindowPlace& place) {
+    SDL_Point centre{place.x + place.width / 2, place.y + place.height / 2};
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&centre, &bounds) == SDL_TRUE) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+std::string describe(const WindowPlace& p) {
+    return std::to_string(p.width) + "x" + std::to_string(p.height) + " at " + std::to_string(p.x) + "," +
+           std::to_string(p.y);
+}
+
+// Where the window opens, and a log line saying why.
+WindowPlace openingPlace(const WindowOptions& options, float aspect) {
+    if (!options.fitDisplay || !kDesktop) {
+        return {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height};
+    }
+    const int display = options.remembered ? displayHolding(*options.remembered) : 0;
+    const DisplayArea area = usableArea(display);
+    if (area.width <= 0) {
+        // No display to measure: SDL's own choice of place, at the old size.
+        return {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height};
+    }
+    const WindowPlace place =
+        options.remembered ? clampWindow(*options.remembered, area) : fitWindow(area, aspect, kMinimumHeight);
+    log::line("window: " + describe(place) + (options.remembered ? " (as left last time)" : "") +
+              ", in a usable area of " + describe(area));
+    return place;
 }
 
 }  // namespace
@@ -270,22 +328,68 @@ void SdlEventMapper::map(const SDL_Event& e, std::vector<Mapped>& out) {
     }
 }
 
-SdlWindow::SdlWindow(const WindowOptions& options, float aspect) : aspect_(aspect) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        throw WindowError(std::string("no video: ") + SDL_GetError());
+namespace {
+
+// Starts SDL's video on the display the environment names. Left to
+// itself, SDL goes on to its offscreen driver when the named display does
+// not answer: an invisible game that never ends. So unless SDL_VIDEODRIVER
+// asks for a driver, only the drivers of a named display are tried, X11 for
+// DISPLAY and Wayland for WAYLAND_DISPLAY, in SDL's own order.
+void startVideo() {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (!kDesktop || (asked != nullptr && *asked != '\0')) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            throw WindowError(std::string("no video: ") + SDL_GetError());
+        }
+        return;
     }
+    struct Candidate {
+        const char* variable;
+        const char* driver;
+    };
+    std::string tried;
+    for (const Candidate c : {Candidate{"DISPLAY", "x11"}, Candidate{"WAYLAND_DISPLAY", "wayland"}}) {
+        const char* named = std::getenv(c.variable);
+        if (named == nullptr || *named == '\0') {
+            continue;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, c.driver);
+        const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (started) {
+            return;
+        }
+        tried += std::string(tried.empty() ? "" : "; nor ") + c.variable + "=" + named + " (" +
+                 SDL_GetError() + ")";
+    }
+    if (tried.empty()) {
+        throw WindowError("no display is named (DISPLAY, WAYLAND_DISPLAY)");
+    }
+    throw WindowError("cannot open the display " + tried +
+                      "; SDL_VIDEODRIVER=offscreen or dummy runs without one");
+}
+
+}  // namespace
+
+SdlWindow::SdlWindow(const WindowOptions& options, float aspect) : aspect_(aspect) {
+    startVideo();
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               options.width, options.height, flags);
+    const WindowPlace opening = openingPlace(options, aspect);
+    window_ =
+        SDL_CreateWindow(options.title.c_str(), opening.x, opening.y, opening.width, opening.height, flags);
     if (window_ == nullptr) {
         std::string why = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         throw WindowError("no window: " + why);
     }
-    SDL_SetWindowMinimumSize(window_, 180, 320);
+    SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
+    notePlace();
     if (options.opened) {
-        options.opened();
+        int pw = 0;
+        int ph = 0;
+        SDL_GetWindowSizeInPixels(window_, &pw, &ph);
+        options.opened(pw, ph);
     }
     Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     if (!options.software) {
@@ -356,12 +460,57 @@ void SdlWindow::updateGeometry() {
     }
 }
 
-void SdlWindow::toggleFullscreen() {
-    fullscreen_ = !fullscreen_;
-    if (SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-        log::error(std::string("full screen could not be switched: ") + SDL_GetError());
-        fullscreen_ = !fullscreen_;
+void SdlWindow::notePlace() {
+    // The page places the canvas: nothing to keep.
+    if (!kDesktop || fullscreen_ ||
+        (SDL_GetWindowFlags(window_) &
+         (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) != 0) {
+        return;
     }
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
+}
+
+void SdlWindow::toggleFullscreen() {
+    const bool on = !fullscreen_;
+    if (on) {
+        // SDL's full screen on X11 asks the window manager for it; with no
+        // window manager nobody answers, SDL takes the window for the
+        // display's size while it keeps its own, and the picture is drawn
+        // off it. A window without a frame there is made to cover the
+        // display by hand instead.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        int top = 0;
+        const bool framed =
+            SDL_GetWindowBordersSize(window_, &top, nullptr, nullptr, nullptr) == 0 && top > 0;
+        byHand_ = driver != nullptr && std::string_view(driver) == "x11" && !framed;
+    }
+    fullscreen_ = on;
+    if (byHand_) {
+        if (on) {
+            SDL_Rect bounds{};
+            if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) != 0) {
+                log::error(std::string("full screen could not be switched: ") + SDL_GetError());
+                fullscreen_ = false;
+                byHand_ = false;
+                return;
+            }
+            SDL_SetWindowBordered(window_, SDL_FALSE);
+            SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+            SDL_SetWindowSize(window_, bounds.w, bounds.h);
+            SDL_RaiseWindow(window_);
+        } else {
+            SDL_SetWindowBordered(window_, SDL_TRUE);
+            SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
+            SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+            byHand_ = false;
+        }
+    } else if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        log::error(std::string("full screen could not be switched: ") + SDL_GetError());
+        fullscreen_ = !on;
+        return;
+    }
+    log::line(std::string("window: full screen ") + (on ? "on" : "off"));
     updateGeometry();
 }
 
@@ -389,6 +538,9 @@ void SdlWindow::poll(Input& input, std::uint64_t /*frame*/) {
                 } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                            e.window.event == SDL_WINDOWEVENT_RESIZED) {
                     updateGeometry();
+                    notePlace();
+                } else if (e.window.event == SDL_WINDOWEVENT_MOVED) {
+                    notePlace();
                 } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
                     closeRequested_ = true;
                 }

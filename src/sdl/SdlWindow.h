@@ -10,6 +10,7 @@
 
 #include "engine/Input.h"
 #include "render/ScreenMapping.h"
+#include "sdl/WindowPlacement.h"
 
 union SDL_Event;
 struct SDL_Window;
@@ -76,17 +77,24 @@ void leaveQuitSignalsToTheGame();
 
 struct WindowOptions {
     std::string title = "pillars";
-    // The default size in window coordinates (portrait 9:16).
+    // The size in window coordinates (portrait 9:16), centred on the display.
     int width = 540;
     int height = 960;
+    // Instead of that size: the place left at the last close, brought back
+    // on to the display it lay on (else the first) if that changed; without
+    // one, the largest window of the game's shape that fits the first
+    // display's usable area with a margin (WindowPlacement.h).
+    bool fitDisplay = false;
+    std::optional<WindowPlace> remembered;
     bool hidden = false;
     bool vsync = true;
     // Only SDL's software renderer, even where a GPU is present.
     bool software = false;
     // Called once the window is open, before its renderer starts (tens of
-    // milliseconds where GL is drawn in software): work begun there runs
-    // beside the renderer's start without slowing SDL's own.
-    std::function<void()> opened;
+    // milliseconds where GL is drawn in software), with its size in pixels:
+    // work begun there runs beside the renderer's start without slowing
+    // SDL's own.
+    std::function<void(int pixelWidth, int pixelHeight)> opened;
 };
 
 // A resizable window with an SDL renderer at the drawable (high-DPI) size:
@@ -127,9 +135,14 @@ public:
     void toggleFullscreen();
     // The letterbox in drawable pixels.
     PixelRect gameArea() const;
+    // Where the window is, or was before it went full screen: what to
+    // remember for the next start (empty in a browser, where the page
+    // places the canvas).
+    WindowPlace place() const { return windowed_; }
 
 private:
     void updateGeometry();
+    void notePlace();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -138,8 +151,11 @@ private:
     float aspect_;
     bool closeRequested_ = false;
     bool fullscreen_ = false;
+    // Full screen made by hand, the window moved and sized over the display.
+    bool byHand_ = false;
     SdlEventMapper mapper_;
     PixelRect area_{};
+    WindowPlace windowed_{};
     std::function<void()> onFocusLost_;
     std::function<void(WindowKey)> onKey_;
     std::function<void(PixelRect)> onResize_;

@@ -11,6 +11,8 @@ for tool in Xvfb xdotool python3; do
 done
 
 work="$(mktemp -d)"
+# The window keeps its place in the state folder: each test its own.
+export XDG_STATE_HOME="$work/state"
 xvfb_pid=""
 game_pid=""
 cleanup() {
@@ -48,9 +50,12 @@ wait_for_log() {
 # The number of lines the game has logged so far.
 log_lines() { wc -l <"$work/game.log"; }
 
-# A virtual display on a free number from $1 to $2.
+# A virtual display on a free number from $1 to $2, of the screen $3
+# (WIDTHxHEIGHT, 720x1280 unless given). A display started before is
+# stopped first.
 start_display() {
-    local n display=""
+    local n display="" screen="${3:-720x1280}"
+    stop_display
     for n in $(seq "$1" "$2"); do
         if [[ ! -e "/tmp/.X$n-lock" && ! -e "/tmp/.X11-unix/X$n" ]]; then
             display=":$n"
@@ -58,7 +63,7 @@ start_display() {
         fi
     done
     [[ -n "$display" ]] || fail "no free display number"
-    Xvfb "$display" -screen 0 720x1280x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    Xvfb "$display" -screen 0 "${screen}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 50); do
         [[ -e "/tmp/.X11-unix/X${display#:}" ]] && break
@@ -66,6 +71,14 @@ start_display() {
     done
     export DISPLAY="$display"
     xdotool getmouselocation >/dev/null 2>&1 || fail "the virtual display did not start"
+}
+
+stop_display() {
+    if [[ -n "$xvfb_pid" ]] && kill -0 "$xvfb_pid" 2>/dev/null; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+    xvfb_pid=""
 }
 
 # The game's window, focused; sets `window`, WIDTH and HEIGHT.

@@ -96,5 +96,55 @@ TEST_F(ButtonTest, TouchBegunOnAButtonStaysClaimedUntilItComesUp) {
         << "a touch off the buttons is the game's, wherever it ends";
 }
 
+// Every press that reaches a usable control sounds the engine's button
+// sound, by touch or by key; a card, a button that cannot be used now, and
+// an engine with no button sound stay silent.
+TEST(ButtonSoundTest, APressThatReachesAControlSoundsTheButtonSound) {
+    struct Case {
+        const char* name;
+        const char* sound;
+        bool focusable;
+        bool interactable;
+        bool byKey;
+        int expected;
+    };
+    const Case cases[] = {
+        {"a touch on a button", "tick", true, true, false, 1},
+        {"a key on the focused button", "tick", true, true, true, 1},
+        {"a touch on a card", "tick", false, true, false, 0},
+        {"a touch on a button that cannot be used", "tick", true, false, false, 0},
+        {"no button sound", "", true, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine engine(EngineDef{1, c.sound});
+        auto& audio = dynamic_cast<HeadlessAudio&>(engine.audio());
+        GameObjectDef def;
+        def.name = "button";
+        int clicks = 0;
+        auto& b = engine.createObject(def).addComponent<Button>(Bounds{{0.2f, 0.2f}, {0.8f, 0.8f}},
+                                                                [&clicks] { ++clicks; });
+        b.setFocusable(c.focusable);
+        b.setDefaultFocus(true);
+        b.setInteractable(c.interactable);
+        engine.step(kStep);
+        if (c.byKey) {
+            engine.input().pushKey(Key::Return, true);
+            engine.input().pushKey(Key::Return, false);
+        } else {
+            engine.input().push(InputEvent::PrimaryDown, {0.5f, 0.5f});
+            engine.input().push(InputEvent::PrimaryUp, {0.5f, 0.5f});
+        }
+        for (int i = 0; i < 4; ++i) {
+            engine.step(kStep);
+        }
+        EXPECT_EQ(clicks, c.interactable ? 1 : 0);
+        EXPECT_EQ(audio.playedCount(), static_cast<std::uint64_t>(c.expected));
+        if (c.expected > 0) {
+            EXPECT_EQ(audio.played().back().clip, c.sound);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pillars::test

@@ -28,7 +28,8 @@ TEST(SdlAudioTest, WithoutADeviceTheGameRunsSilentAndSaysSoOnce) {
 }
 
 // SDL's dummy driver takes sound and throws it away: a real device path on a
-// machine without a sound card.
+// machine without a sound card. The log names the driver and the format,
+// which a test recording through the disk driver reads its file by.
 TEST(SdlAudioTest, TheDummyDriverOpensAsADevice) {
     LogCapture capture;
     AudioRequest request;
@@ -47,8 +48,12 @@ TEST(SdlAudioTest, TheDummyDriverOpensAsADevice) {
     audio->setListening(false);
     EXPECT_EQ(audio->masterVolume(), 0.5f);
     EXPECT_FALSE(audio->listening());
+    // One line says what was opened, as the device has it.
+    const std::string opened = "sound: dummy at " + std::to_string(audio->sampleRate()) + " Hz, " +
+                               std::to_string(audio->channels()) + " channels, " +
+                               std::to_string(audio->bufferFrames()) + " frames a buffer";
     audio.reset();
-    EXPECT_TRUE(capture.lines().empty());
+    EXPECT_EQ(capture.texts(), std::vector<std::string>{opened});
 }
 
 }  // namespace

@@ -168,6 +168,70 @@ TEST_F(SdlRendererTest, TextsAreMadeOnceAndTheFrameCanBeKept) {
     EXPECT_FALSE(renderer_->takeCapture().has_value()) << "taken once";
 }
 
+// The note after a screenshot lies at the foot of the game area on a dark
+// plate, white on it; it is never in a picture taken, and goes when cleared.
+TEST_F(SdlRendererTest, TheToastShowsOverTheGameButNeverInACapture) {
+    // Dark plate and white letters in the band at 80 % of the game area
+    // (22 + 0.8 * 356 = 307 rows down), on the surface or in a capture.
+    struct Count {
+        int plate = 0;
+        int letters = 0;
+    };
+    auto band = [](auto pixel, int top) {
+        Count c;
+        for (int y = top + 280; y < top + 330; ++y) {
+            for (int x = 0; x < 200; ++x) {
+                const std::uint8_t* p = pixel(x, y);
+                c.plate += p[0] < 20 && p[1] < 20 && p[2] < 30 ? 1 : 0;
+                c.letters += p[0] > 200 && p[1] > 200 && p[2] > 200 ? 1 : 0;
+            }
+        }
+        return c;
+    };
+    auto onSurface = [this](int x, int y) {
+        return at(x, y);
+    };
+    frames(1);
+    Count before = band(onSurface, 22);
+    renderer_->setToast("Saved to /tmp/x.png");
+    renderer_->captureNextFrame();
+    frames(1);
+    Count shown = band(onSurface, 22);
+    std::optional<PixelImage> shot = renderer_->takeCapture();
+    ASSERT_TRUE(shot.has_value());
+    Count captured = band([&](int x, int y) { return &shot->rgba[(std::size_t(y) * 200 + x) * 4]; }, 0);
+    renderer_->setToast("");
+    frames(1);
+    Count after = band(onSurface, 22);
+    EXPECT_EQ(before.plate + before.letters, 0);
+    EXPECT_GT(shown.plate, 500);
+    EXPECT_GT(shown.letters, 20);
+    EXPECT_EQ(captured.plate + captured.letters, 0) << "the picture taken is the game's alone";
+    EXPECT_EQ(after.plate + after.letters, 0);
+}
+
+// The frame a step ended the game in can be read back after it was drawn
+// (and shown): drawn again unshown, the same pixels.
+TEST_F(SdlRendererTest, TheLastFrameCanBeCapturedAfterItWasDrawn) {
+    EXPECT_FALSE(renderer_->captureLastFrame()) << "nothing drawn yet";
+    renderer_->addTexture("red", solid(4, 4, 255, 0, 0));
+    sprite("red", {0, 0, 0}, {2, 2}, 0);
+    frames(1);
+    ASSERT_TRUE(is(100, 200, 255, 0, 0));
+    ASSERT_TRUE(renderer_->captureLastFrame());
+    std::optional<PixelImage> shot = renderer_->takeCapture();
+    ASSERT_TRUE(shot.has_value());
+    ASSERT_EQ(shot->width, 200);
+    ASSERT_EQ(shot->height, 356);
+    for (int y = 0; y < 356; y += 7) {
+        for (int x = 0; x < 200; x += 7) {
+            const std::uint8_t* want = at(x, y + 22);
+            const std::uint8_t* got = &shot->rgba[(std::size_t(y) * 200 + x) * 4];
+            ASSERT_TRUE(want[0] == got[0] && want[1] == got[1] && want[2] == got[2]) << x << "," << y;
+        }
+    }
+}
+
 // The note of the texts made is what a benchmark's floor makes again with
 // SDL_ttf alone: each picture the painter was asked for, once, with the
 // size and the width its lines break at; nothing for a text drawn again
