@@ -147,7 +147,7 @@ void Engine::render() {
             case UiDraw::Kind::Button: {
                 const auto& b = placed<Button>(*e.element, d);
                 d.image = b.image();
-                d.interactable = b.interactable();
+                d.interactable = b.interactable() && b.looksAvailable();
                 d.focused = &b == focus_.shown();
                 break;
             }

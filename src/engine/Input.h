@@ -112,6 +112,9 @@ public:
     // No key or pad button at all went down or came up this frame, blocked
     // or not: then there is no confirm either.
     bool rawKeysQuiet() const { return (pressed_ | released_) == 0; }
+    // A key or pad button went down this frame (not while blocked): the
+    // player is on the keyboard or the pad.
+    bool anyKeyPressed() const { return pressed_ != 0 && !blocked_; }
 
     bool keyPressed(Key key) const { return has(pressed_, slot(key)); }
     bool keyHeld(Key key) const { return has(held_, slot(key)); }

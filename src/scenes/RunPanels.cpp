@@ -40,6 +40,9 @@ RunScreenPanel addRunScreenPanel(Engine& e, GameObject& canvas, GameObject& hud)
     Button& pauseButton = world::button(e, hud, "pausebutton", {{0.85f, 0.925f}, {0.97f, 0.9925f}}, "",
                                         [screenRef] { screenRef->pausebutton(); });
     pauseButton.setImage("icon-pause");
+    // The back key pauses (below); while the run is played, the confirming
+    // keys are its touch and nothing else.
+    pauseButton.setInFocusRing(false);
 
     GameObject& exitpanel = world::object(e, "exitpanel", &canvas, {}, false);
     panelBackdrop(exitpanel, {{0.08f, 0.37f}, {0.92f, 0.75f}});

@@ -58,9 +58,13 @@ void buildTutorialScene(Engine& e) {
     // Once shown, a confirming key starts the game; before, it is the touch
     // the lesson asks for.
     start.setDefaultFocus(true);
-    kit::button(
+    // Home by the back key or a pointer: the confirming keys are the
+    // lesson's touch, whatever arrow or Tab came before.
+    Button& home = kit::button(
         e, run.canvas, "Home", {{0.85f, 0.925f}, {0.97f, 0.9925f}}, "",
         [tutorialRef] { tutorialRef->Home(); }, "icon-home");
+    home.setInFocusRing(false);
+    home.setBackKeyPresses(true);
 
     tutorial.GM = Ref<Gamemanager1>(&run.manager);
     tutorial.player = Ref<NEWPLAYER>(&run.hero);
