@@ -163,6 +163,7 @@ void Engine::render() {
                 d.text = l.text();
                 d.textSize = l.size();
                 d.color = l.color();
+                d.backing = l.backing();
                 break;
             }
         }

@@ -51,7 +51,7 @@ Button& iconButton(Engine& e, GameObject& parent, const std::string& name, Bound
     label(b.gameObject(), caption,
           {{rect.min.x + iconWidth + 0.01f, rect.min.y + 0.2f * height},
            {rect.max.x - 0.015f, rect.max.y - 0.2f * height}},
-          0.028f);
+          0.028f, kit::kCaption);
     return b;
 }
 
@@ -97,7 +97,8 @@ void buildMainMenuScene(Engine& e) {
     // The main panel. Its lowest row stands clear of the banner at the
     // bottom of the screen (the wallet has the top).
     GameObject& mainpanel = object(e, "mainpanel", &canvas);
-    label(object(e, "title", &mainpanel), "pillars", {{0.1f, 0.78f}, {0.9f, 0.88f}}, 0.09f);
+    label(object(e, "title", &mainpanel), "pillars", {{0.22f, 0.78f}, {0.78f, 0.88f}}, 0.09f)
+        .setBacking(kit::kTextPlate);
     GameObject& heroes = object(e, "heroes", &mainpanel);
     auto& shown = heroes.addComponent<PlayerSelection>();
     for (std::size_t i = 0; i < heroLooks.size(); ++i) {

@@ -20,7 +20,8 @@ Button& iconButton(Engine& e, GameObject& panel, const char* name, Bounds rect, 
     auto& b = o.addComponent<Button>(rect, std::move(onClick));
     b.setImage(icon);
     float iconWidth = (rect.max.y - rect.min.y) * kScreenAspectInverse;
-    label(o, caption, {{rect.min.x + iconWidth * 0.8f, rect.min.y}, {rect.max.x - 0.01f, rect.max.y}}, 0.03f);
+    label(o, caption, {{rect.min.x + iconWidth * 0.8f, rect.min.y}, {rect.max.x - 0.01f, rect.max.y}}, 0.03f,
+          kCaption);
     return b;
 }
 

@@ -104,8 +104,10 @@ TextLabel& addScoreText(Engine& e, GameObject& hud) {
 }
 
 TextLabel& addHelpText(Engine& e, GameObject& hud) {
-    return label(object(e, "helptext", &hud), "Hold to grow the stick, let go to drop it",
-                 {{0.1f, 0.62f}, {0.9f, 0.7f}}, 0.035f);
+    auto& hint = label(object(e, "helptext", &hud), "Hold to grow the stick, let go to drop it",
+                       {{0.05f, 0.6f}, {0.95f, 0.71f}}, 0.032f);
+    hint.setBacking(kTextPlate);
+    return hint;
 }
 
 RunManager addRunManager(Engine& e) {

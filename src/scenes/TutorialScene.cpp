@@ -51,7 +51,8 @@ void buildTutorialScene(Engine& e) {
     kit::picture(helpObject, "help-hold", {{0.3f, 0.34f}, {0.7f, 0.5f}});
     GameObject& helpTextObject = kit::object(e, "help", &run.canvas);
     auto& help = kit::label(helpTextObject, "Hold anywhere until the stick stops growing, then let go",
-                            {{0.08f, 0.62f}, {0.92f, 0.72f}}, 0.035f);
+                            {{0.04f, 0.585f}, {0.96f, 0.735f}}, 0.03f);
+    help.setBacking(kit::kTextPlate);
     Button& start = kit::button(e, run.canvas, "LetsStart", {{0.25f, 0.52f}, {0.75f, 0.6f}}, "Start the game",
                                 [tutorialRef] { tutorialRef->LetsStart(); });
     start.gameObject().setActive(false);
