@@ -9,6 +9,7 @@
 #include "run/TutorialManager.h"
 #include "scenes/PlayScene.h"
 #include "scenes/SceneKit.h"
+#include "screens/InputHint.h"
 #include "screens/playpanel.h"
 
 namespace pillars {
@@ -53,6 +54,11 @@ void buildTutorialScene(Engine& e) {
     auto& help = kit::label(helpTextObject, "Hold anywhere until the stick stops growing, then let go",
                             {{0.04f, 0.585f}, {0.96f, 0.735f}}, 0.03f);
     help.setBacking(kit::kTextPlate);
+    auto& worded = helpTextObject.addComponent<InputHint>();
+    worded.label = Ref<TextLabel>(&help);
+    worded.byPointer = help.text();
+    worded.byKeyboard = "Hold Space until the stick stops growing, then let go";
+    worded.byPad = "Hold A until the stick stops growing, then let go";
     Button& start = kit::button(e, run.canvas, "LetsStart", {{0.25f, 0.52f}, {0.75f, 0.6f}}, "Start the game",
                                 [tutorialRef] { tutorialRef->LetsStart(); });
     start.gameObject().setActive(false);

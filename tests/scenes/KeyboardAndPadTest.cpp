@@ -7,6 +7,7 @@
 
 #include "core/Random.h"
 #include "engine/Button.h"
+#include "engine/TextLabel.h"
 #include "engine/Transform.h"
 #include "support/ScriptRun.h"
 
@@ -174,6 +175,35 @@ TEST(KeyboardAndPadTest, APanelOpenedByKeyShowsItsFocusAndClosedReturnsItToTheOp
         ScriptRun run(ScriptRunSetup{.scene = c.scene});
         run.play(c.script, c.until);
         EXPECT_EQ(focusedName(run), c.focusAfter) << c.name;
+    }
+}
+
+// The first screens' hints name what the player holds: a finger, Space,
+// or the pad's A, as the player last pressed the menu's play with it, and
+// anew when the player changes hands.
+TEST(KeyboardAndPadTest, HintsNameTheKeyOrButtonInUse) {
+    struct Case {
+        bool returning;  // past the lesson: play leads to the run
+        const char* script;
+        const char* object;
+        const char* hint;
+    };
+    const Case cases[] = {
+        {false, "0.5 tap 0.5 0.475\n", "help", "Hold anywhere until the stick stops growing, then let go"},
+        {false, "0.5 key Return\n", "help", "Hold Space until the stick stops growing, then let go"},
+        {false, "0.5 pad a\n", "help", "Hold A until the stick stops growing, then let go"},
+        {false, "0.5 key Return\n1.5 pad dpup\n", "help",
+         "Hold A until the stick stops growing, then let go"},
+        {true, "0.5 tap 0.5 0.475\n", "helptext", "Hold to grow the stick, let go to drop it"},
+        {true, "0.5 key Space\n", "helptext", "Hold Space to grow the stick, let go to drop it"},
+        {true, "0.5 pad start\n", "helptext", "Hold A to grow the stick, let go to drop it"},
+    };
+    for (const Case& c : cases) {
+        ScriptRun run(ScriptRunSetup{.scene = "mainmenu", .freshStore = !c.returning});
+        run.play(c.script, 2.0);
+        GameObject* hint = run.engine().findObject(c.object);
+        ASSERT_NE(hint, nullptr) << c.script;
+        EXPECT_EQ(hint->getComponent<TextLabel>()->text(), c.hint) << c.script;
     }
 }
 
