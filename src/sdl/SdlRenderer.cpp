@@ -346,7 +346,7 @@ void SdlRenderer::drawUi(const UiDraw& d) {
     Color tint = d.kind == UiDraw::Kind::Button ? Color{} : d.color;
     if (d.kind == UiDraw::Kind::Button && !d.interactable) {
         // Muted, yet light enough that its dark caption still reads.
-        tint = {0.75f, 0.75f, 0.82f, 1.0f};
+        tint = {0.78f, 0.78f, 0.85f, 1.0f};
     }
     if (const Texture* t = texture(d.image)) {
         drawPicture(*t, dst, tint);

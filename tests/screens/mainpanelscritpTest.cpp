@@ -356,10 +356,11 @@ TEST_F(MenuVideoTest, EachWatchedVideoAddsExactlyFiveBones) {
     ASSERT_FALSE(prefs().has(keys::cherry));
     watch();
     EXPECT_EQ(prefs().readInt(keys::cherry), 5);
-    EXPECT_EQ(menu().Message->text(), "5 bones has been added to your account");
+    EXPECT_EQ(menu().Message->text(), "5 bones has been added to your account: 5 in all");
     EXPECT_EQ(AdsManager::Instance(engine)->Option, 0);
     watch();
     EXPECT_EQ(prefs().readInt(keys::cherry), 10);
+    EXPECT_EQ(menu().Message->text(), "5 bones has been added to your account: 10 in all");
     AdsManager::Instance(engine)->GiveReward();
     EXPECT_EQ(prefs().readInt(keys::cherry), 10) << "a second report of the same video grants nothing";
 }

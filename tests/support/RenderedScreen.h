@@ -107,6 +107,37 @@ public:
     // Every text of the frame, in drawing order (some may draw nothing).
     const std::vector<Text>& texts() const { return texts_; }
 
+    // Where the n-th text's letters show in the last frame: how many of its
+    // pixels, and the box they lie in (pixels, rows from the top).
+    struct Letters {
+        std::size_t count = 0;
+        int x0 = kWidth, y0 = kHeight, x1 = -1, y1 = -1;
+    };
+    Letters letters(int n) const {
+        Letters l;
+        for (int y = 0; y < marked_.height; ++y) {
+            for (int x = 0; x < marked_.width; ++x) {
+                if (isMarker(marked_.pixel(x, y), n)) {
+                    ++l.count;
+                    l.x0 = std::min(l.x0, x);
+                    l.y0 = std::min(l.y0, y);
+                    l.x1 = std::max(l.x1, x);
+                    l.y1 = std::max(l.y1, y);
+                }
+            }
+        }
+        return l;
+    }
+    // The index of the first text drawn with these words, or -1.
+    int textIndex(const std::string& words) const {
+        for (std::size_t i = 0; i < texts_.size(); ++i) {
+            if (texts_[i].text.find(words) != std::string::npos) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+
     // A screen rect ((0, 0) bottom left) in the picture's pixels, clipped.
     struct Pixels {
         int x0, y0, x1, y1;
