@@ -352,6 +352,17 @@ protected:
     }
 };
 
+// The video for bones looks like a choice to take only while a video is
+// ready to be shown.
+TEST_F(MenuVideoTest, TheVideoButtonLooksUnavailableWhileNoVideoIsReady) {
+    for (bool ready : {true, false, true}) {
+        sim.settings().videoReady = ready;
+        seconds(1.0f);
+        EXPECT_EQ(engine.findButton("WatchVideo")->looksAvailable(), ready)
+            << (ready ? "ready" : "none ready");
+    }
+}
+
 TEST_F(MenuVideoTest, EachWatchedVideoAddsExactlyFiveBones) {
     ASSERT_FALSE(prefs().has(keys::cherry));
     watch();
