@@ -99,7 +99,7 @@ void buildMainMenuScene(Engine& e) {
     // The main panel. Its lowest row stands clear of the banner at the
     // bottom of the screen (the wallet has the top).
     GameObject& mainpanel = object(e, "mainpanel", &canvas);
-    label(object(e, "title", &mainpanel), "pillars", {{0.22f, 0.78f}, {0.78f, 0.88f}}, 0.09f)
+    label(object(e, "title", &mainpanel), "pillars", {{0.17f, 0.77f}, {0.81f, 0.895f}}, 0.09f)
         .setBacking(kit::kTextPlate);
     GameObject& heroes = object(e, "heroes", &mainpanel);
     auto& shown = heroes.addComponent<PlayerSelection>();
