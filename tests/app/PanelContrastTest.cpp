@@ -167,10 +167,6 @@ TEST_F(PanelContrastTest, EveryTextOfEveryPanelStandsOutFromWhatLiesBehindIt) {
          [](SceneRig& r) {
              click(r, "StartBtn");
          }},
-        {"the test interstitial", "mainmenu",
-         [](SceneRig& r) {
-             click(r, "Storebtn");
-         }},
         {"the store", "mainmenu",
          [](SceneRig& r) {
              click(r, "Storebtn");
@@ -185,6 +181,8 @@ TEST_F(PanelContrastTest, EveryTextOfEveryPanelStandsOutFromWhatLiesBehindIt) {
          [](SceneRig& r) {
              click(r, "Exitbtn");
          }},
+        // The test ads' cover and corner control ("Skip" here, "Close" over an
+        // interstitial: one label).
         {"the test video", "mainmenu",
          [](SceneRig& r) {
              click(r, "WatchVideo");
