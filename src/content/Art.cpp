@@ -87,6 +87,8 @@ std::vector<ArtJob> gameArt(float areaHeight) {
     buttonStyle.left = buttonStyle.right = px(52 * k);
     add(
         "button", [h] { return button(h); }, buttonStyle);
+    add(
+        "button-done", [h] { return doneButton(h); }, buttonStyle);
 
     struct Icon {
         const char* name;
@@ -101,7 +103,7 @@ std::vector<ArtJob> gameArt(float areaHeight) {
         {"icon-home", Glyph::Home, 0x6fb6ff, 0x2f78e0, 0x1f4f9a},
         {"icon-sound-on", Glyph::SoundOn, 0x5ee6d6, 0x1fb3a6, 0x137a72},
         {"icon-sound-off", Glyph::SoundOff, 0xb0b6c8, 0x7c8398, 0x505667},
-        {"icon-video", Glyph::Video, 0xff8fb1, 0xe0457a, 0x9c2450},
+        {"icon-video", Glyph::Video, 0xffb0c8, 0xf58cab, 0xa8325c},
         {"icon-store", Glyph::Store, 0xffd45e, 0xf59420, 0xb85a0c},
     };
     // The symbol ends at 77 of the tile's 112; the plain face from there on

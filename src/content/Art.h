@@ -28,7 +28,7 @@ struct ArtJob {
 //   world: pillar, perfectpoint, hero, hero-1, hero-2, hero-3, stick, bone,
 //          foreground, ground (the same, flat);
 //   backdrops: background-dusk, background-night, background-dawn;
-//   interface: panel, plain, button, icon-pause, icon-restart, icon-home,
+//   interface: panel, plain, button, button-done, icon-pause, icon-restart, icon-home,
 //          icon-sound-on, icon-sound-off, icon-video, icon-store,
 //          perfect-popup.
 // The painters live by subject in content/WorldArt, HeroArt, BackdropArt and

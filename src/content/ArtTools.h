@@ -16,12 +16,14 @@ constexpr float kSpriteDetail = 2.0f;
 
 inline const Color kInk = hex(0x14122b);
 
-// Shapes given in a picture's own design units, `k` pixels each.
+// Shapes given in a picture's own design units, `k` pixels each, the
+// design's origin at pixel `at`.
 struct Pen {
     float k;
-    Vec2 p(float x, float y) const { return {x * k, y * k}; }
+    Vec2 at{0, 0};
+    Vec2 p(float x, float y) const { return {at.x + x * k, at.y + y * k}; }
     Shape box(float l, float t, float r, float b, float radius) const {
-        return roundedBox(l * k, t * k, r * k, b * k, radius * k);
+        return roundedBox(at.x + l * k, at.y + t * k, at.x + r * k, at.y + b * k, radius * k);
     }
     Shape disc(float x, float y, float r) const { return circle(p(x, y), r * k); }
     Shape oval(float x, float y, float rx, float ry) const { return ellipse(p(x, y), {rx * k, ry * k}); }

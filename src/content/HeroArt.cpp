@@ -8,10 +8,14 @@ namespace {
 using Drawing = void (*)(Canvas&, const Pen&);
 
 // The heroes are drawn in a 60 x 80 box, at the detail of the world's small
-// pictures.
+// pictures, a little smaller than the box and standing on its bottom, so
+// that what sticks out (a plume, a tail, ears, an antenna's glow) is never
+// cut by the picture's edge.
 PixelImage heroImage(float ppu, Drawing draw) {
-    Pen pen{ppu * 0.6f * kSpriteDetail / 60.0f};
-    Canvas c(px(60 * pen.k), px(80 * pen.k));
+    const float box = ppu * 0.6f * kSpriteDetail / 60.0f;
+    const float shrink = 0.9f;
+    Pen pen{box * shrink, {30.0f * box * (1.0f - shrink), 80.0f * box * (1.0f - shrink)}};
+    Canvas c(px(60 * box), px(80 * box));
     draw(c, pen);
     return c.image();
 }
@@ -59,8 +63,8 @@ void knight(Canvas& c, const Pen& pen) {
     c.fill(pen.box(28.5f, 48, 31.5f, 68, 1), Paint::solid(hex(0xffd166)));
     c.fill(pen.box(23, 55, 37, 58, 1), Paint::solid(hex(0xffd166)));
     // The plume.
-    outlined(c, pen, unite(pen.oval(31, 7, 6, 7), pen.line(31, 5, 20, 1.5f, 3)),
-             pen.down(0, hex(0xff5a5f), 14, hex(0xc1121f)));
+    outlined(c, pen, unite(pen.oval(31, 9, 6, 6.5f), pen.line(31, 7, 21, 5, 2.5f)),
+             pen.down(2, hex(0xff5a5f), 15, hex(0xc1121f)));
     Shape helmet = pen.box(12, 9, 48, 45, 15);
     outlined(c, pen, helmet, Paint::linear(pen.p(12, 9), shade(steel, 0.3f), pen.p(48, 45), steelDark));
     c.fill(pen.box(17, 24, 46, 31, 3), Paint::solid(hex(0x1b1e2b)));
@@ -75,9 +79,10 @@ void fox(Canvas& c, const Pen& pen) {
     Color furDark = hex(0xcf5f14);
     Color cream = hex(0xfff3e0);
     // The tail, behind the body.
-    Shape tail = unite(pen.line(17, 66, 7, 50, 7.5f), pen.disc(5, 45, 6));
+    // Inside the box with its outline, so that no picture of it is cut.
+    Shape tail = unite(pen.line(17, 66, 9, 50, 7.0f), pen.disc(8, 45, 5.5f));
     outlined(c, pen, tail, pen.down(40, fur, 72, furDark));
-    c.fill(intersect(pen.disc(5, 45, 6), pen.box(-2, 36, 12, 46.5f, 0)), Paint::solid(cream));
+    c.fill(intersect(pen.disc(8, 45, 5.5f), pen.box(1, 36, 15, 46.5f, 0)), Paint::solid(cream));
     feet(c, pen, 6.5f, hex(0x5a2d12));
     outlined(c, pen, pen.box(17, 42, 43, 76, 12), pen.down(42, fur, 76, furDark));
     c.fill(pen.oval(31, 62, 8, 11), Paint::solid(cream));

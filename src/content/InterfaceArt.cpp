@@ -182,6 +182,17 @@ PixelImage button(float areaHeight) {
     return c.image();
 }
 
+PixelImage doneButton(float areaHeight) {
+    Pen pen{uiScale(areaHeight)};
+    float w = 260;
+    float h = 100;
+    Canvas c(px(w * pen.k), px(h * pen.k));
+    raised(c, pen, w, h, 40, hex(0xc8f5b0), hex(0x8fdc6e), hex(0x3f8a2a));
+    Shape tick = unite(pen.line(26, 46, 38, 60, 5), pen.line(38, 60, 58, 30, 5));
+    c.fill(tick, Paint::solid(hex(0x1f5214)));
+    return c.image();
+}
+
 PixelImage iconButton(float areaHeight, Glyph glyph, Color face, Color faceDark, Color lip) {
     const float size = 112;
     return square(areaHeight, size, [&](Canvas& c, const Pen& pen) {

@@ -22,6 +22,9 @@ PixelImage adTest(float areaHeight);
 PixelImage plain();
 // The wide text button, 260 x 100 units.
 PixelImage button(float areaHeight);
+// The same button in green with a tick at its left end: a thing done (a
+// daily reward claimed).
+PixelImage doneButton(float areaHeight);
 
 // The symbols of the icon buttons.
 enum class Glyph { Pause, Restart, Home, SoundOn, SoundOff, Video, Store };

@@ -59,8 +59,13 @@ PixelImage pillar(float ppu) {
 PixelImage perfectPoint(float ppu) {
     Pen pen{ppu * kSpriteDetail / 100.0f};
     Canvas c(px(20 * pen.k), px(8 * pen.k));
-    c.fill(pen.box(0, 0, 20, 8, 2), pen.down(0, hex(0xff4d5e), 8, hex(0xb5121b)));
-    c.fill(pen.box(2, 1, 18, 3, 1), white(0.45f));
+    // Told apart by more than its red: a near-black frame that stands out on
+    // the pillar's light top, and a bright diamond in its middle, where a
+    // landing is perfect.
+    c.fill(pen.box(0, 0, 20, 8, 2), Paint::solid(hex(0x1a0a10)));
+    c.fill(pen.box(1.2f, 1.2f, 18.8f, 6.8f, 1.5f), pen.down(1, hex(0xe8283c), 7, hex(0x9c0f1a)));
+    c.fill(pen.poly({{10, 0.2f}, {14.2f, 4}, {10, 7.8f}, {5.8f, 4}}), Paint::solid(hex(0x1a0a10)));
+    c.fill(pen.poly({{10, 1.4f}, {12.9f, 4}, {10, 6.6f}, {7.1f, 4}}), Paint::solid(hex(0xfff3c4)));
     return c.image();
 }
 

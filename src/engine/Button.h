@@ -34,6 +34,20 @@ public:
     // has been moved there (the main menu's play, a panel's safe answer).
     bool defaultFocus() const { return defaultFocus_; }
     void setDefaultFocus(bool isDefault) { defaultFocus_ = isDefault; }
+    // A corner button over a game played by one key (pause, home) keeps out
+    // of the focus ring, so that a stray arrow or Tab never turns that key
+    // into its press: a pointer presses it, and so does the back key when
+    // `setBackKeyPresses` says so.
+    bool inFocusRing() const { return inFocusRing_; }
+    void setInFocusRing(bool inRing) { inFocusRing_ = inRing; }
+    // The back key going down presses this button while it could take a
+    // touch at its centre (no panel over it).
+    bool backKeyPresses() const { return backKeyPresses_; }
+    void setBackKeyPresses(bool presses) { backKeyPresses_ = presses; }
+    // Drawn as a choice the player cannot take now (too dear, nothing to
+    // show), yet still pressed, so that a press can say why.
+    bool looksAvailable() const { return looksAvailable_; }
+    void setLooksAvailable(bool available) { looksAvailable_ = available; }
 
     // Calls the operation if the button can be used now, with the engine's
     // button sound (EngineDef::buttonSound) unless it is a card.
@@ -48,6 +62,9 @@ private:
     bool interactable_ = true;
     bool focusable_ = true;
     bool defaultFocus_ = false;
+    bool inFocusRing_ = true;
+    bool backKeyPresses_ = false;
+    bool looksAvailable_ = true;
     std::string image_ = "button";
     std::function<void()> onClick_;
 };

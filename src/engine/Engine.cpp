@@ -274,6 +274,16 @@ void Engine::dispatchButtons() {
         runGuarded("click", b->gameObject().name(), [&] { b->click(); });
         flushCreation();
     }
+    // A button the back key presses, where no panel lies over it.
+    if (input_.backPressed()) {
+        for (Button* b : buttons_) {
+            if (b->backKeyPresses() && b->canClick() && buttonAt(b->rect().center()) == b) {
+                runGuarded("click", b->gameObject().name(), [&] { b->click(); });
+                flushCreation();
+                break;
+            }
+        }
+    }
 }
 
 // --- the frame -------------------------------------------------------------

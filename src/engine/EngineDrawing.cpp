@@ -159,7 +159,7 @@ void Engine::render() {
             case UiDraw::Kind::Button: {
                 const auto& b = placed<Button>(*e.element, d);
                 d.image = b.image();
-                d.interactable = b.interactable();
+                d.interactable = b.interactable() && b.looksAvailable();
                 d.focused = &b == focus_.shown();
                 break;
             }
@@ -175,6 +175,7 @@ void Engine::render() {
                 d.text = l.text();
                 d.textSize = l.size();
                 d.color = l.color();
+                d.backing = l.backing();
                 break;
             }
         }

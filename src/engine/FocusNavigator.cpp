@@ -35,7 +35,8 @@ void focusableOf(std::span<Button* const> buttons, std::vector<Button*>& out) {
     std::size_t first = firstOnTop(buttons);
     for (std::size_t i = first; i < buttons.size(); ++i) {
         Button* b = buttons[i];
-        if (b->focusable() && b->canClick() && onTopAt(buttons, b->rect().center()) == b) {
+        if (b->focusable() && b->inFocusRing() && b->canClick() &&
+            onTopAt(buttons, b->rect().center()) == b) {
             out.push_back(b);
         }
     }
@@ -170,19 +171,49 @@ bool FocusNavigator::takesConfirm(std::span<Button* const> buttons) {
     return true;
 }
 
+void FocusNavigator::rememberLeft(Button& left) {
+    constexpr std::size_t kDeepest = 8;
+    std::erase_if(left_, [&](const Ref<Button>& b) { return b.get() == nullptr || b.get() == &left; });
+    if (left_.size() >= kDeepest) {
+        left_.erase(left_.begin());
+    }
+    left_.emplace_back(&left);
+}
+
+Button* FocusNavigator::returnTo(std::span<Button* const> buttons) {
+    for (std::size_t i = left_.size(); i-- > 0;) {
+        Button* b = left_[i].get();
+        if (b != nullptr && canFocus(buttons, *b, usable_)) {
+            left_.resize(i);
+            return b;
+        }
+    }
+    return nullptr;
+}
+
 Button* FocusNavigator::update(std::span<Button* const> buttons, const Input& input) {
-    // Nearly every frame, and every headless one: no focus shown and no key
-    // moved, so nothing below would show, move or press anything.
-    if (!visible_ && input.rawKeysQuiet()) {
+    // Nearly every frame, and every headless one: no focus shown, no key
+    // moved and a pointer used last, so nothing below would show, move or
+    // press anything.
+    if (!visible_ && !keyed_ && input.rawKeysQuiet()) {
         return nullptr;
     }
     if (input.pointerPressed()) {
         visible_ = false;
+        keyed_ = false;
+    } else if (input.anyKeyPressed()) {
+        keyed_ = true;
     }
-    // The shown focus went with its panel: it goes on to the next screen's
-    // default, or hides, so that a confirm on the run is its touch again.
+    // The shown focus went with its panel: back to the button it left for
+    // that panel, else on to the next screen's default, or hidden, so that a
+    // confirm on the run is its touch again.
     if (visible_ && usableFocus(buttons) == nullptr) {
-        focused_ = Ref<Button>(byDefault(buttons, false));
+        Button* lost = focused_.get();
+        Button* back = returnTo(buttons);
+        if (back == nullptr && lost != nullptr) {
+            rememberLeft(*lost);
+        }
+        focused_ = Ref<Button>(back != nullptr ? back : byDefault(buttons, false));
         visible_ = focused_.get() != nullptr;
     }
     if (Move move = moveAsked(input); move != Move::None) {
@@ -192,6 +223,13 @@ Button* FocusNavigator::update(std::span<Button* const> buttons, const Input& in
             focused_ = Ref<Button>(next);
         }
         visible_ = focused_.get() != nullptr;
+    }
+    // A panel opened by a key shows where a confirm will land.
+    if (!visible_ && keyed_) {
+        if (Button* b = byDefault(buttons, false)) {
+            focused_ = Ref<Button>(b);
+            visible_ = true;
+        }
     }
     if (input.confirmPressed()) {
         pressed_ = focused_;

@@ -26,7 +26,11 @@ class Button;
 // the key's release, as a touch's comes with its lift, and only if the
 // button can still take the focus then. A pointer's touch hides the focus.
 // When the shown focus can no longer be taken (its panel closed or was
-// covered), it moves to the default button there is now, or hides.
+// covered), it goes back to the button it last left that can be taken
+// again (a panel's opener, once the panel has closed), else to the default
+// button there is now, or hides. While the keys or the pad were used last
+// (not a pointer), a screen that comes up with a default button shows the
+// focus on it at once. A button out of the focus ring is never focused.
 class FocusNavigator {
 public:
     // Whether a confirming key going down now presses a button (and shows
@@ -51,7 +55,15 @@ private:
     Button* byDefault(std::span<Button* const> buttons, bool orFirst);
     Button* stepFrom(std::span<Button* const> buttons, const Button& from, Move move);
 
+    // The focus lost to a panel: `focused_` goes back to the last of these
+    // it can take again. Short: a few panels deep at most.
+    void rememberLeft(Button& left);
+    Button* returnTo(std::span<Button* const> buttons);
+
     Ref<Button> focused_;
+    std::vector<Ref<Button>> left_;
+    // The keys or the pad were used last, not a pointer.
+    bool keyed_ = false;
     Ref<Button> pressed_;
     bool visible_ = false;
     // The buttons that can take the focus, worked out again each time they

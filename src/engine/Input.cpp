@@ -105,6 +105,7 @@ void Input::beginFrame() {
         queue_.pop_front();
         switch (c.event) {
             case InputEvent::PrimaryDown:
+                lastDevice_ = InputDevice::Pointer;
                 primaryPosition_ = c.position;
                 if (!pointerHeld_) {
                     pointerHeld_ = pointerPressed_ = primaryChanged = true;
@@ -138,6 +139,9 @@ void Input::beginFrame() {
             case InputEvent::PadDown:
             case InputEvent::PadUp: {
                 bool down = c.event == InputEvent::KeyDown || c.event == InputEvent::PadDown;
+                if (down) {
+                    lastDevice_ = c.event == InputEvent::KeyDown ? InputDevice::Keyboard : InputDevice::Pad;
+                }
                 std::uint32_t before = held_;
                 keyChange(slotOf(c), down, primaryChanged);
                 keysChanged |= before ^ held_;

@@ -23,6 +23,10 @@ constexpr std::uint32_t kConfirmKeys =
 constexpr std::uint32_t kDismissKeys = kBackKeys | kConfirmKeys;
 }  // namespace input_slots
 
+// What the player last pressed with: a pointer (finger or mouse), the
+// keyboard or a game controller.
+enum class InputDevice { Pointer, Keyboard, Pad };
+
 enum class InputEvent { PrimaryDown, PrimaryUp, BackDown, BackUp, KeyDown, KeyUp, PadDown, PadUp };
 
 // One event as it was pushed: where a touch happened, which key or pad
@@ -112,6 +116,9 @@ public:
     // No key or pad button at all went down or came up this frame, blocked
     // or not: then there is no confirm either.
     bool rawKeysQuiet() const { return (pressed_ | released_) == 0; }
+    // A key or pad button went down this frame (not while blocked): the
+    // player is on the keyboard or the pad.
+    bool anyKeyPressed() const { return pressed_ != 0 && !blocked_; }
 
     bool keyPressed(Key key) const { return has(pressed_, slot(key)); }
     bool keyHeld(Key key) const { return has(held_, slot(key)); }
@@ -123,6 +130,10 @@ public:
     // last one holding that press let go this frame.
     bool confirmPressed() const { return confirmPressed_ && !blocked_; }
     bool confirmReleased() const { return confirmReleased_ && !blocked_; }
+
+    // What the last touch, key or pad button down came from (a pointer until
+    // then). Kept across scenes, as the player's hands are.
+    InputDevice lastDevice() const { return lastDevice_; }
 
     // Where the primary touch last went down or up.
     Vec2 primaryPosition() const { return primaryPosition_; }
@@ -162,6 +173,7 @@ private:
     std::uint32_t pressing_ = 0;
     bool confirmPressed_ = false;
     bool confirmReleased_ = false;
+    InputDevice lastDevice_ = InputDevice::Pointer;
 };
 
 // Where input comes from: window events, or a script in headless runs.

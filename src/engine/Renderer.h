@@ -33,7 +33,24 @@ struct UiDraw {
     bool focused = false;
     // Drawn before the world, as its backdrop.
     bool behindWorld = false;
+    // A text's plate (clear: none).
+    Color backing{0, 0, 0, 0};
 };
+
+// A text's plate as the picture drawn under it: the "panel" picture over
+// the text's rect, as opaque as the text is.
+inline std::optional<UiDraw> backingOf(const UiDraw& text) {
+    if (text.kind != UiDraw::Kind::Text || text.backing.a <= 0.0f || text.color.a <= 0.0f) {
+        return std::nullopt;
+    }
+    UiDraw plate;
+    plate.kind = UiDraw::Kind::Image;
+    plate.rect = text.rect;
+    plate.image = "panel";
+    plate.color = text.backing;
+    plate.color.a *= text.color.a;
+    return plate;
+}
 
 // A strip to draw just before sprites[drawBefore] (after the last sprite
 // when that is sprites.size()).

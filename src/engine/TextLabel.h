@@ -32,6 +32,10 @@ public:
     // Height of the letters as a fraction of the screen height.
     float size() const { return size_; }
     void setSize(float size) { size_ = size; }
+    // A plate drawn behind the text over its whole rect, fading with the
+    // text's own opacity, so that it reads over any sky. Clear: none.
+    Color backing() const { return backing_; }
+    void setBacking(Color backing) { backing_ = backing; }
 
     void awake() override;
     void onDestroy() override;
@@ -45,6 +49,7 @@ private:
     Color color_{};
     Bounds rect_{{0, 0}, {1, 1}};
     float size_ = 0.05f;
+    Color backing_{0, 0, 0, 0};
 };
 
 }  // namespace pillars

@@ -72,7 +72,9 @@ GameObject& pillarTemplate(Engine& e) {
 }
 
 // A walker at the foot of the first gap: it goes to a waypoint, then to the
-// gate, which turns aside when it arrives.
+// gate, which turns aside when it arrives. Both keep out of sight (their
+// sprites switched off): on screen the player's hero is the only one, and
+// the pillars the only blocks.
 void addGateWalker(Engine& e) {
     GameObjectDef gateDef;
     gateDef.name = "gate";
@@ -81,6 +83,7 @@ void addGateWalker(Engine& e) {
     gateSprite.setImage("pillar");
     gateSprite.setOrder(kOverGround);
     gateSprite.setColor({0.8f, 0.7f, 0.55f, 1.0f});
+    gateSprite.setEnabled(false);
     object(e, "gatestep", &gate, {-0.35f, 0.0f, 0.0f});
 
     GameObject& walkerObject = object(e, "walker", nullptr, {0.8f, 0.0f, 0.0f});
@@ -88,6 +91,7 @@ void addGateWalker(Engine& e) {
     walkerSprite.setImage("hero");
     walkerSprite.setOrder(kOverGround);
     walkerSprite.setColor({0.6f, 0.6f, 0.7f, 1.0f});
+    walkerSprite.setEnabled(false);
     GameObject& waypoint = object(e, "movetarget", nullptr, {1.2f, 0.0f, 0.0f});
 
     GameObject& managerObject = object(e, "classicmanager");

@@ -51,7 +51,7 @@ Button& iconButton(Engine& e, GameObject& parent, const std::string& name, Bound
     label(b.gameObject(), caption,
           {{rect.min.x + iconWidth + 0.01f, rect.min.y + 0.2f * height},
            {rect.max.x - 0.015f, rect.max.y - 0.2f * height}},
-          0.028f);
+          0.028f, kit::kCaption);
     return b;
 }
 
@@ -85,7 +85,9 @@ void buildMainMenuScene(Engine& e) {
     GameObject& wallet = object(e, "wallet", &canvas);
     picture(object(e, "walletplate", &wallet), "panel", {{0.02f, 0.93f}, {0.98f, 0.99f}}, {1, 1, 1, 0.8f});
     picture(object(e, "coinicon", &wallet), "icon-coin", {{0.05f, 0.94f}, {0.11f, 0.98f}});
-    auto& coins = label(object(e, "coinstxt", &wallet), "0", {{0.12f, 0.935f}, {0.45f, 0.985f}}, 0.035f);
+    // Up to the cart button's edge and no further: a long balance is drawn
+    // smaller, never under it.
+    auto& coins = label(object(e, "coinstxt", &wallet), "0", {{0.12f, 0.935f}, {0.425f, 0.985f}}, 0.035f);
     picture(object(e, "diamondicon", &wallet), "icon-diamond", {{0.55f, 0.94f}, {0.61f, 0.98f}});
     auto& diamonds =
         label(object(e, "diamondstxt", &wallet), "0", {{0.62f, 0.935f}, {0.95f, 0.985f}}, 0.035f);
@@ -97,7 +99,8 @@ void buildMainMenuScene(Engine& e) {
     // The main panel. Its lowest row stands clear of the banner at the
     // bottom of the screen (the wallet has the top).
     GameObject& mainpanel = object(e, "mainpanel", &canvas);
-    label(object(e, "title", &mainpanel), "pillars", {{0.1f, 0.78f}, {0.9f, 0.88f}}, 0.09f);
+    label(object(e, "title", &mainpanel), "pillars", {{0.17f, 0.77f}, {0.81f, 0.895f}}, 0.09f)
+        .setBacking(kit::kTextPlate);
     GameObject& heroes = object(e, "heroes", &mainpanel);
     auto& shown = heroes.addComponent<PlayerSelection>();
     for (std::size_t i = 0; i < heroLooks.size(); ++i) {
@@ -115,7 +118,7 @@ void buildMainMenuScene(Engine& e) {
     iconButton(
         e, mainpanel, "Storebtn", {{0.08f, 0.26f}, {0.48f, 0.33f}}, "Store", [m] { m->Storebtn(); },
         "icon-store");
-    iconButton(
+    Button& videoButton = iconButton(
         e, mainpanel, "WatchVideo", {{0.52f, 0.26f}, {0.92f, 0.33f}}, "5 free bones",
         [m] { m->WatchVideo(); }, "icon-video");
     button(e, mainpanel, "RewardBtn", {{0.08f, 0.17f}, {0.48f, 0.24f}}, "Daily reward",
@@ -232,8 +235,9 @@ void buildMainMenuScene(Engine& e) {
 
     // Messages sit on a plate of their own, readable over any panel.
     GameObject& messageObject = object(e, "Message", &canvas, false);
-    picture(messageObject, "panel", {{0.03f, 0.455f}, {0.97f, 0.545f}}, {0.1f, 0.1f, 0.15f, 0.9f});
-    auto& message = label(messageObject, "", {{0.05f, 0.47f}, {0.95f, 0.53f}}, 0.035f, {1, 0.85f, 0.3f, 1});
+    auto& plate =
+        picture(messageObject, "panel", {{0.03f, 0.455f}, {0.97f, 0.545f}}, {0.1f, 0.1f, 0.15f, 0.92f});
+    auto& message = label(messageObject, "", {{0.05f, 0.47f}, {0.95f, 0.53f}}, 0.03f, {1, 0.85f, 0.3f, 1});
 
     menu.mainpanel = ObjectRef(&mainpanel);
     menu.exitpanel = ObjectRef(&exitpanel);
@@ -242,6 +246,12 @@ void buildMainMenuScene(Engine& e) {
     menu.soundbtn = Ref<Button>(&soundButton);
     menu.soundobj = ObjectRef(&music);
     menu.Message = Ref<TextLabel>(&message);
+    menu.videoButton = Ref<Button>(&videoButton);
+    menu.messagePlate = Ref<Image>(&plate);
+    // Over the store's heroes' title, just above the heroes; on the main
+    // panel between the hero and the title, clear of play.
+    menu.messagePlaces = {{ObjectRef(&storePanel), {{0.06f, 0.325f}, {0.94f, 0.39f}}},
+                          {ObjectRef(&mainpanel), {{0.03f, 0.7f}, {0.97f, 0.785f}}}};
     menu.panels = {ObjectRef(&mainpanel), ObjectRef(&modePanel), ObjectRef(&storePanel), ObjectRef(&window)};
     if (const auto* options = e.service<LaunchOptions>()) {
         menu.MoreGamesLink = options->moreGamesUrl;

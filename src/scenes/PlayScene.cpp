@@ -21,6 +21,7 @@
 #include "scenes/RunPanels.h"
 #include "scenes/RunWorld.h"
 #include "scenes/SceneKit.h"
+#include "screens/ReviveOffer.h"
 #include "screens/playpanel.h"
 
 namespace pillars {
@@ -115,9 +116,6 @@ RunScene buildRunScene(Engine& e, const PlaySettings& settings) {
     auto& hint = kit::addHelpText(e, hud);
     GameObject& hintObject = hint.gameObject();
     hintObject.addComponent<fadeoutscript>().setEnabled(false);
-    GameObject& messageObject = object(e, "Message", &canvas, {}, false);
-    auto& message = label(messageObject, "", {{0.1f, 0.5f}, {0.9f, 0.56f}}, 0.035f, {1, 0.85f, 0.3f, 1});
-
     GameObject& popup = object(e, "perfecttext", &canvas, {}, false);
     picture(popup, "perfect-popup", {{0.2f, 0.715f}, {0.8f, 0.805f}});
     label(popup, "PERFECT +3", {{0.25f, 0.72f}, {0.75f, 0.8f}}, 0.06f, {1, 0.9f, 0.2f, 1});
@@ -159,16 +157,31 @@ RunScene buildRunScene(Engine& e, const PlaySettings& settings) {
 
     // Revive and fail panels.
     GameObject& revivePanel = object(e, "RevivePanel", &canvas, {}, false);
-    kit::panelBackdrop(revivePanel, {{0.08f, 0.22f}, {0.92f, 0.73f}});
-    label(revivePanel, "Revive?", {{0.2f, 0.6f}, {0.8f, 0.68f}}, 0.06f);
+    kit::panelBackdrop(revivePanel, {{0.08f, 0.2f}, {0.92f, 0.76f}});
+    label(revivePanel, "Revive?", {{0.2f, 0.665f}, {0.8f, 0.735f}}, 0.06f);
+    // The bones the player has, since the run's counter is hidden under the
+    // panel.
+    picture(object(e, "revivebonesicon", &revivePanel), "bone", {{0.3f, 0.612f}, {0.38f, 0.644f}});
+    auto& bonesHad =
+        label(object(e, "revivebones", &revivePanel), "", {{0.39f, 0.605f}, {0.72f, 0.65f}}, 0.032f);
     Ref<NEWPLAYER> heroRef(&hero);
-    button(e, revivePanel, "ReviveWithBones", {{0.15f, 0.46f}, {0.85f, 0.54f}}, "Revive for 3 bones",
-           [heroRef] { heroRef->ReviveWithBones(); })
-        .setDefaultFocus(true);
-    Button& videoButton = button(e, revivePanel, "ReviveWithad", {{0.15f, 0.36f}, {0.85f, 0.44f}},
+    Button& bonesButton = button(e, revivePanel, "ReviveWithBones", {{0.15f, 0.515f}, {0.85f, 0.595f}},
+                                 "Revive for 3 bones", [heroRef] { heroRef->ReviveWithBones(); });
+    Button& videoButton = button(e, revivePanel, "ReviveWithad", {{0.15f, 0.425f}, {0.85f, 0.505f}},
                                  "Revive for a video", [heroRef] { heroRef->ReviveWithad(); });
-    button(e, revivePanel, "failfunction", {{0.3f, 0.26f}, {0.7f, 0.33f}}, "No thanks",
-           [heroRef] { heroRef->failfunction(); });
+    Button& declineButton = button(e, revivePanel, "failfunction", {{0.3f, 0.34f}, {0.7f, 0.41f}},
+                                   "No thanks", [heroRef] { heroRef->failfunction(); });
+    auto& offer = revivePanel.addComponent<ReviveOffer>();
+    offer.hero = heroRef;
+    offer.withBones = Ref<Button>(&bonesButton);
+    offer.withVideo = Ref<Button>(&videoButton);
+    offer.decline = Ref<Button>(&declineButton);
+    offer.bones = Ref<TextLabel>(&bonesHad);
+    // Messages on a plate of their own inside the card, clear of its
+    // buttons, over the panel that is open.
+    GameObject& messageObject = object(e, "Message", &canvas, {}, false);
+    picture(messageObject, "panel", {{0.12f, 0.225f}, {0.88f, 0.315f}}, {0.1f, 0.1f, 0.15f, 0.92f});
+    auto& message = label(messageObject, "", {{0.14f, 0.24f}, {0.86f, 0.3f}}, 0.03f, {1, 0.85f, 0.3f, 1});
 
     // The run screen panel: pause, the leave question, restart and home.
     kit::RunScreenPanel panels = kit::addRunScreenPanel(e, canvas, hud);

@@ -20,7 +20,8 @@ Button& iconButton(Engine& e, GameObject& panel, const char* name, Bounds rect, 
     auto& b = o.addComponent<Button>(rect, std::move(onClick));
     b.setImage(icon);
     float iconWidth = (rect.max.y - rect.min.y) * kScreenAspectInverse;
-    label(o, caption, {{rect.min.x + iconWidth * 0.8f, rect.min.y}, {rect.max.x - 0.01f, rect.max.y}}, 0.03f);
+    label(o, caption, {{rect.min.x + iconWidth * 0.8f, rect.min.y}, {rect.max.x - 0.01f, rect.max.y}}, 0.03f,
+          kCaption);
     return b;
 }
 
@@ -40,6 +41,9 @@ RunScreenPanel addRunScreenPanel(Engine& e, GameObject& canvas, GameObject& hud)
     Button& pauseButton = world::button(e, hud, "pausebutton", {{0.85f, 0.925f}, {0.97f, 0.9925f}}, "",
                                         [screenRef] { screenRef->pausebutton(); });
     pauseButton.setImage("icon-pause");
+    // The back key pauses (below); while the run is played, the confirming
+    // keys are its touch and nothing else.
+    pauseButton.setInFocusRing(false);
 
     GameObject& exitpanel = world::object(e, "exitpanel", &canvas, {}, false);
     panelBackdrop(exitpanel, {{0.08f, 0.37f}, {0.92f, 0.75f}});

@@ -15,6 +15,7 @@
 #include "run/offsetscript.h"
 #include "run/pilarscript.h"
 #include "scenes/SceneKit.h"
+#include "screens/InputHint.h"
 #include "screens/Looks.h"
 #include "screens/playpanel.h"
 
@@ -104,8 +105,15 @@ TextLabel& addScoreText(Engine& e, GameObject& hud) {
 }
 
 TextLabel& addHelpText(Engine& e, GameObject& hud) {
-    return label(object(e, "helptext", &hud), "Hold to grow the stick, let go to drop it",
-                 {{0.1f, 0.62f}, {0.9f, 0.7f}}, 0.035f);
+    auto& hint = label(object(e, "helptext", &hud), "Hold to grow the stick, let go to drop it",
+                       {{0.05f, 0.6f}, {0.95f, 0.71f}}, 0.032f);
+    hint.setBacking(kTextPlate);
+    auto& worded = hint.gameObject().addComponent<InputHint>();
+    worded.label = Ref<TextLabel>(&hint);
+    worded.byPointer = hint.text();
+    worded.byKeyboard = "Hold Space to grow the stick, let go to drop it";
+    worded.byPad = "Hold A to grow the stick, let go to drop it";
+    return hint;
 }
 
 RunManager addRunManager(Engine& e) {

@@ -12,6 +12,12 @@
 // builders: every interface rect is in screen space, (0, 0) bottom left.
 namespace pillars::kit {
 
+// A button's caption: dark on the light faces of the buttons, so that it
+// reads without leaning on its outline.
+inline constexpr Color kCaption{0.16f, 0.07f, 0.0f, 1.0f};
+// The plate under a text that lies over the world or a picture.
+inline constexpr Color kTextPlate{0.06f, 0.06f, 0.12f, 0.8f};
+
 inline GameObject& object(Engine& e, const std::string& name, GameObject* parent = nullptr,
                           bool active = true, Vec3 at = {}) {
     GameObjectDef def;
@@ -47,7 +53,7 @@ inline Button& button(Engine& e, GameObject& parent, const std::string& name, Bo
     auto& b = o.addComponent<Button>(rect, std::move(onClick));
     b.setImage(image);
     if (!caption.empty()) {
-        label(o, caption, rect, 0.028f);
+        label(o, caption, rect, 0.028f, kCaption);
     }
     return b;
 }
@@ -80,7 +86,7 @@ inline Button& button(Engine& e, GameObject& panel, const char* name, Bounds rec
                       std::function<void()> onClick) {
     GameObject& o = object(e, name, &panel);
     auto& b = o.addComponent<Button>(rect, std::move(onClick));
-    label(o, caption, rect, 0.035f);
+    label(o, caption, rect, 0.035f, kCaption);
     return b;
 }
 

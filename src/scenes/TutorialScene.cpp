@@ -9,6 +9,7 @@
 #include "run/TutorialManager.h"
 #include "scenes/PlayScene.h"
 #include "scenes/SceneKit.h"
+#include "screens/InputHint.h"
 #include "screens/playpanel.h"
 
 namespace pillars {
@@ -51,16 +52,26 @@ void buildTutorialScene(Engine& e) {
     kit::picture(helpObject, "help-hold", {{0.3f, 0.34f}, {0.7f, 0.5f}});
     GameObject& helpTextObject = kit::object(e, "help", &run.canvas);
     auto& help = kit::label(helpTextObject, "Hold anywhere until the stick stops growing, then let go",
-                            {{0.08f, 0.62f}, {0.92f, 0.72f}}, 0.035f);
+                            {{0.04f, 0.585f}, {0.96f, 0.735f}}, 0.03f);
+    help.setBacking(kit::kTextPlate);
+    auto& worded = helpTextObject.addComponent<InputHint>();
+    worded.label = Ref<TextLabel>(&help);
+    worded.byPointer = help.text();
+    worded.byKeyboard = "Hold Space until the stick stops growing, then let go";
+    worded.byPad = "Hold A until the stick stops growing, then let go";
     Button& start = kit::button(e, run.canvas, "LetsStart", {{0.25f, 0.52f}, {0.75f, 0.6f}}, "Start the game",
                                 [tutorialRef] { tutorialRef->LetsStart(); });
     start.gameObject().setActive(false);
     // Once shown, a confirming key starts the game; before, it is the touch
     // the lesson asks for.
     start.setDefaultFocus(true);
-    kit::button(
+    // Home by the back key or a pointer: the confirming keys are the
+    // lesson's touch, whatever arrow or Tab came before.
+    Button& home = kit::button(
         e, run.canvas, "Home", {{0.85f, 0.925f}, {0.97f, 0.9925f}}, "",
         [tutorialRef] { tutorialRef->Home(); }, "icon-home");
+    home.setInFocusRing(false);
+    home.setBackKeyPresses(true);
 
     tutorial.GM = Ref<Gamemanager1>(&run.manager);
     tutorial.player = Ref<NEWPLAYER>(&run.hero);

@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "engine/Button.h"
 #include "engine/Engine.h"
+#include "engine/Image.h"
 #include "engine/SoundListener.h"
 #include "engine/SoundSource.h"
 #include "engine/TextLabel.h"
@@ -12,6 +13,7 @@
 #include "prefs/SoundSetting.h"
 #include "services/DailyRewards.h"
 #include "services/LinkOpener.h"
+#include "services/VideoNetwork.h"
 
 namespace pillars {
 namespace {
@@ -56,6 +58,10 @@ void mainpanelscritp::update() {
     }
     if (RewardReady) {
         ActiveNotification();
+    }
+    if (Button* b = videoButton.get()) {
+        auto* video = engine().service<VideoNetwork>();
+        b->setLooksAvailable(video != nullptr && video->isReady());
     }
 }
 
@@ -164,6 +170,17 @@ void mainpanelscritp::PlayerSelecion(std::int32_t i) {
 }
 
 void mainpanelscritp::Showmessage(const std::string& msg) {
+    for (const MessagePlace& place : messagePlaces) {
+        if (place.panel.alive() && place.panel->activeInHierarchy()) {
+            if (Image* plate = messagePlate.get()) {
+                plate->setRect(place.plate);
+            }
+            const float inset = 0.01f;
+            Message->setRect({{place.plate.min.x + inset, place.plate.min.y + inset},
+                              {place.plate.max.x - inset, place.plate.max.y - inset}});
+            break;
+        }
+    }
     Message->setText(msg);
     Message->gameObject().setActive(true);
     startSequence(DeactiveMessage());
@@ -185,10 +202,11 @@ void mainpanelscritp::WatchVideo() {
 
 void mainpanelscritp::GiveReward() {
     Prefs prefs(engine().preferences());
-    prefs.writeInt(keys::cherry, prefs.readInt(keys::cherry) + 5);
+    std::int32_t bones = prefs.readInt(keys::cherry) + 5;
+    prefs.writeInt(keys::cherry, bones);
     // A reward the player watched a video for must survive a crash.
     prefs.save();
-    Showmessage("5 bones has been added to your account");
+    Showmessage("5 bones has been added to your account: " + std::to_string(bones) + " in all");
 }
 
 GameObject* mainpanelscritp::rewardWindow() const {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Bounds.h"
 #include "core/Task.h"
 #include "engine/Component.h"
 #include "engine/ObjectRef.h"
@@ -12,6 +13,7 @@
 namespace pillars {
 
 class Button;
+class Image;
 class DailyRewardsPanel;
 class TextLabel;
 
@@ -36,6 +38,17 @@ public:
     Ref<Button> soundbtn;
     ObjectRef soundobj;  // carries the menu's own sound source
     Ref<TextLabel> Message;
+    // The video-for-bones button: drawn as unavailable while no video is
+    // ready to be shown.
+    Ref<Button> videoButton;
+    // Where a message shows: on the first of these panels that is open, on
+    // a plate of its own clear of that panel's buttons; else where it was.
+    struct MessagePlace {
+        ObjectRef panel;
+        Bounds plate;
+    };
+    std::vector<MessagePlace> messagePlaces;
+    Ref<Image> messagePlate;
     bool RewardReady = false;
     // Every panel that takes the screen, the main panel first. One is open
     // at a time; the exit question hides whichever is and its no button

@@ -362,7 +362,8 @@ void SdlRenderer::drawUi(const UiDraw& d) {
     PixelRect dst = screenRectToPixels(d.rect, area_);
     Color tint = d.kind == UiDraw::Kind::Button ? Color{} : d.color;
     if (d.kind == UiDraw::Kind::Button && !d.interactable) {
-        tint = {0.6f, 0.6f, 0.65f, 0.7f};
+        // Muted, yet light enough that its dark caption still reads.
+        tint = {0.78f, 0.78f, 0.85f, 1.0f};
     }
     if (const Texture* t = texture(d.image)) {
         drawPicture(*t, dst, tint);
@@ -425,6 +426,9 @@ void SdlRenderer::dropUnusedTexts() {
 void SdlRenderer::drawText(const UiDraw& d) {
     if (d.text.empty() || d.color.a <= 0.0f) {
         return;
+    }
+    if (std::optional<UiDraw> plate = backingOf(d)) {
+        drawUi(*plate);
     }
     PixelRect box = screenRectToPixels(d.rect, area_);
     int pixelSize = std::max(4, static_cast<int>(std::lround(d.textSize * area_.h)));

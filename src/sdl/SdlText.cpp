@@ -150,7 +150,10 @@ PixelImage TextPainter::paint(std::string_view text, int pixelSize, int maxWidth
         const SDL_Color white{255, 255, 255, 255};
         auto wrap = static_cast<Uint32>(std::max(0, maxWidth));
         PixelImage fill = fromSurface(TTF_RenderUTF8_Blended_Wrapped(f->fill, s.c_str(), white, wrap));
-        PixelImage edge = fromSurface(TTF_RenderUTF8_Blended_Wrapped(f->edge, s.c_str(), white, wrap));
+        // The outline is wider by its width on each side: wrapped at the
+        // same width it could break its lines elsewhere than the letters.
+        auto edgeWrap = wrap == 0 ? wrap : wrap + static_cast<Uint32>(2 * f->outline);
+        PixelImage edge = fromSurface(TTF_RenderUTF8_Blended_Wrapped(f->edge, s.c_str(), white, edgeWrap));
         if (fill.width > 0 && edge.width > 0) {
             PixelImage out(std::max(edge.width, fill.width + 2 * f->outline),
                            std::max(edge.height, fill.height + 2 * f->outline));

@@ -12,6 +12,8 @@ namespace pillars {
 namespace {
 
 constexpr int kViews = 3;
+// Dark letters on the test ads' light yellow.
+constexpr Color kInk{0.12f, 0.08f, 0.0f, 1.0f};
 
 }  // namespace
 
@@ -43,6 +45,7 @@ void AdOverlay::awake() {
         v.addComponent<Image>("ad-test");
         auto& label = v.addComponent<TextLabel>("Test ad");
         label.setSize(0.025f);
+        label.setColor(kInk);
         views_.emplace_back(&v);
     }
     GameObject& cover = element("test ad cover");
@@ -52,11 +55,13 @@ void AdOverlay::awake() {
     auto& t = text.addComponent<TextLabel>("");
     t.setRect(Bounds{{0.05f, 0.45f}, {0.95f, 0.55f}});
     t.setSize(0.04f);
+    t.setColor(kInk);
     coverText_ = ObjectRef(&text);
     GameObject& close = element("test ad close");
     auto& c = close.addComponent<TextLabel>("");
     c.setRect(closeRect());
     c.setSize(0.035f);
+    c.setColor(kInk);
     close_ = ObjectRef(&close);
     // Interface elements are drawn in the order they came: those of a scene
     // loaded under the cover, or shown since it came, would lie over it.

@@ -60,6 +60,18 @@ bool DailyRewards::canClaim() const {
     return !store.has(older) || localToday() > store.readInt(older);
 }
 
+std::int64_t DailyRewards::daysUntilClaim() const {
+    if (prizes.empty() || canClaim()) {
+        return 0;
+    }
+    PreferenceStore& store = engine().preferences();
+    std::string last = entry("lastUtcDay");
+    if (store.has(last)) {
+        return store.readInt(last) - utcDayOf(currentTime()) + 1;
+    }
+    return store.readInt(entry("lastDay")) - localToday() + 1;
+}
+
 int DailyRewards::nextPrize() const {
     if (prizes.empty()) {
         return 0;
@@ -97,8 +109,20 @@ void DailyRewardsPanel::update() {
     bool ready = rewards->canClaim();
     int next = rewards->nextPrize();
     for (std::size_t i = 0; i < claimButtons.size(); ++i) {
-        if (Button* b = claimButtons[i].get()) {
-            b->setInteractable(ready && static_cast<int>(i) == next);
+        Button* b = claimButtons[i].get();
+        if (b == nullptr) {
+            continue;
+        }
+        // The days before the next one in this round have been claimed.
+        const bool claimed = static_cast<int>(i) < next;
+        const bool today = ready && static_cast<int>(i) == next;
+        b->setInteractable(today);
+        b->setImage(claimed ? claimedImage : claimImage);
+        if (auto* caption = b->gameObject().getComponent<TextLabel>()) {
+            const char* word = claimed ? "Claimed" : today ? "Claim" : "Locked";
+            if (caption->text() != word) {
+                caption->setText(word);
+            }
         }
     }
     for (std::size_t i = 0; i < prizeLabels.size(); ++i) {
@@ -110,7 +134,10 @@ void DailyRewardsPanel::update() {
         }
     }
     if (TextLabel* s = status.get()) {
-        s->setText(ready ? "Your reward for today is ready" : "Come back tomorrow for the next one");
+        std::int64_t days = rewards->daysUntilClaim();
+        s->setText(ready       ? std::string("Your reward for today is ready")
+                   : days <= 1 ? std::string("Come back tomorrow for the next one")
+                               : "Come back in " + std::to_string(days) + " days for the next one");
     }
 }
 

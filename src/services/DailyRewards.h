@@ -89,6 +89,9 @@ public:
     void update() override;
 
     bool canClaim() const;
+    // Days until the next claim can be made: 0 when one can now, 1 when the
+    // next is tomorrow, more after a clock put back.
+    std::int64_t daysUntilClaim() const;
     // The prize the next claim gives.
     int nextPrize() const;
     std::optional<DailyPrize> GetReward(int index) const;
@@ -106,9 +109,13 @@ private:
 // window's claim buttons (one per prize, in order) and labels are set on it.
 class DailyRewardsPanel : public ComponentBase<DailyRewardsPanel> {
 public:
+    // Each day's button shows where it stands: claimed (a done button, not
+    // pressed again), today's (the one claim to make now) or locked.
     std::vector<Ref<Button>> claimButtons;
     std::vector<Ref<TextLabel>> prizeLabels;
     Ref<TextLabel> status;
+    std::string claimImage = "button";
+    std::string claimedImage = "button-done";
 
     void update() override;
 

@@ -53,6 +53,7 @@ TEST_F(ArtTest, EveryPictureTheGameNamesIsPaintedOnceAndShowsSomething) {
                                             "panel",
                                             "plain",
                                             "button",
+                                            "button-done",
                                             "icon-pause",
                                             "icon-restart",
                                             "icon-home",
@@ -163,6 +164,56 @@ TEST_F(ArtTest, PaintingOnManyThreadsGivesTheSamePictures) {
         EXPECT_EQ(alone[i].name, (*art_)[i].name);
         EXPECT_EQ(alone[i].image.rgba, (*art_)[i].image.rgba) << alone[i].name;
     }
+}
+
+// Relative luminance of a pixel, 0 (black) to 1 (white).
+double lightness(const std::uint8_t* p) {
+    auto lin = [](std::uint8_t v) {
+        double c = v / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(p[0]) + 0.7152 * lin(p[1]) + 0.0722 * lin(p[2]);
+}
+
+// No hero is cut by the edge of its picture (the store shows the pictures
+// whole): nothing opaque on the top, left or right edge; the feet may
+// stand on the bottom one.
+TEST_F(ArtTest, EveryHeroIsWholeInsideItsPicture) {
+    for (const char* name : {"hero", "hero-1", "hero-2", "hero-3"}) {
+        const PixelImage& img = find(name).image;
+        int top = 0;
+        int left = 0;
+        int right = 0;
+        for (int x = 0; x < img.width; ++x) {
+            top += img.pixel(x, 0)[3] > 40 ? 1 : 0;
+        }
+        for (int y = 0; y < img.height; ++y) {
+            left += img.pixel(0, y)[3] > 40 ? 1 : 0;
+            right += img.pixel(img.width - 1, y)[3] > 40 ? 1 : 0;
+        }
+        EXPECT_EQ(top, 0) << name << ": cut at the top";
+        EXPECT_EQ(left, 0) << name << ": cut at the left";
+        EXPECT_EQ(right, 0) << name << ": cut at the right";
+    }
+}
+
+// The perfect-landing mark reads without its red: a bright core in the
+// middle (where a landing is perfect) between dark ends, and a frame that
+// stands out from the pillar's light top it sits on.
+TEST_F(ArtTest, ThePerfectMarkStandsOutByShapeAndBrightness) {
+    const PixelImage& mark = find("perfectpoint").image;
+    const PixelImage& pillar = find("pillar").image;
+    int mid = mark.height / 2;
+    double core = lightness(mark.pixel(mark.width / 2, mid));
+    double quarter =
+        std::max(lightness(mark.pixel(mark.width / 4, mid)), lightness(mark.pixel(mark.width * 3 / 4, mid)));
+    EXPECT_GT(core, 0.6) << "a bright core";
+    EXPECT_GT((core + 0.05) / (quarter + 0.05), 3.0)
+        << "brighter in its middle than along it: a shape, not a bar";
+    double frame = lightness(mark.pixel(mark.width / 2, 0));
+    double top = lightness(pillar.pixel(pillar.width / 2, pillar.height / 100 + 1));
+    EXPECT_GT((std::max(frame, top) + 0.05) / (std::min(frame, top) + 0.05), 3.0)
+        << "its edge against the pillar's top";
 }
 
 }  // namespace

@@ -151,7 +151,7 @@ TEST_F(FocusNavigatorTest, AnOpenPanelKeepsTheFocusToItsOwnButtons) {
     EXPECT_FALSE(FocusNavigator::canFocus(engine.buttons(), *engine.findButton("top")));
     panel->setActive(false);
     frames(1);
-    EXPECT_EQ(focused(), "mid") << "back on the screen's default";
+    EXPECT_EQ(focused(), "left") << "back where it was before the panel opened";
 }
 
 // Let go after its button went under a panel, a confirm clicks nothing; a

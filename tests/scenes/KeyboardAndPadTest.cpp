@@ -7,6 +7,7 @@
 
 #include "core/Random.h"
 #include "engine/Button.h"
+#include "engine/TextLabel.h"
 #include "engine/Transform.h"
 #include "support/ScriptRun.h"
 
@@ -60,26 +61,26 @@ TEST(KeyboardAndPadTest, EveryScreenCanBeWalkedByKeysAndByPad) {
         {"the store and back", "mainmenu",
          "0.5 key Tab\n0.6 key Tab\n0.7 key Tab\n0.8 key Return\n1.0 key Return\n",
          "0.5 pad dpdown\n0.6 pad dpdown\n0.7 pad dpdown\n0.8 pad a\n1.0 pad a\n", "mainpanel", "mainmenu",
-         "playbuttonclick"},
+         "Storebtn"},
         {"daily rewards, then closed", "mainmenu",
          "0.5 key Down\n0.6 key Down\n0.7 key Down\n0.8 key Down\n0.9 key Return\n1.2 key Return\n",
          "0.5 pad dpdown\n0.6 pad dpdown\n0.7 pad dpdown\n0.8 pad dpdown\n0.9 pad a\n1.2 pad a\n",
-         "mainpanel", "mainmenu", "playbuttonclick"},
+         "mainpanel", "mainmenu", "RewardBtn"},
         {"the exit question, answered no", "mainmenu",
          "0.5 key Escape\n0.8 key Left\n0.9 key Right\n1.0 key Return\n",
          "0.5 pad b\n0.8 pad dpleft\n0.9 pad dpright\n1.0 pad a\n", "mainpanel", "mainmenu",
          "playbuttonclick"},
         {"the exit question, with Shift+Tab", "mainmenu",
-         "0.5 key Backspace\n0.8 key Tab\n0.9 key-down Shift\n1.0 key Tab\n1.1 key-up Shift\n",
+         "0.5 key Backspace\n0.9 key-down Shift\n1.0 key Tab\n1.1 key-up Shift\n",
          "0.5 pad back\n0.8 pad dpright\n1.0 pad dpleft\n", "exitpanel", "mainmenu", "yesbuttonclick"},
         {"pause, then resume", "play", "0.5 key Escape\n0.8 key Return\n", "0.5 pad b\n0.8 pad a\n", "",
          "play", "-"},
         {"pause, then home", "play", "0.5 key Escape\n0.8 key Left\n0.9 key Left\n1.0 key Return\n",
          "0.5 pad b\n0.8 pad dpleft\n0.9 pad dpleft\n1.0 pad a\n", "", "mainmenu", "-"},
-        {"the pause button by focus", "play", "0.5 key Up\n0.6 key Return\n", "0.5 pad dpup\n0.6 pad a\n",
-         "exitpanel", "play", "nobuttonclick"},
-        {"the tutorial's home", "tutorial", "0.5 key Tab\n0.6 key Return\n", "0.5 pad dpup\n0.6 pad a\n", "",
-         "mainmenu", "-"},
+        {"the pause panel by the back key", "play", "0.5 key Escape\n", "0.5 pad b\n", "exitpanel", "play",
+         "nobuttonclick"},
+        {"the tutorial's home by the back key", "tutorial", "0.5 key Escape\n", "0.5 pad b\n", "", "mainmenu",
+         "-"},
         {"the tutorial, then its start", "tutorial", "0.5 key-down Return\n3.5 key-up Return\n9 key Return\n",
          "0.5 pad-down a\n3.5 pad-up a\n9 pad a\n", "", "play", "-"},
         {"the revive offer declined, then home from the fail panel", "play",
@@ -106,6 +107,103 @@ TEST(KeyboardAndPadTest, EveryScreenCanBeWalkedByKeysAndByPad) {
                 EXPECT_EQ(focusedName(run), c.focusAfter) << where;
             }
         }
+    }
+}
+
+// While the run or the lesson is played, an arrow, Tab or a d-pad press
+// focuses nothing: the confirm after it is still the touch, and the corner
+// buttons (pause, home) are not pressed by it.
+TEST(KeyboardAndPadTest, AStrayArrowOrTabLeavesTheConfirmToTheTouch) {
+    struct Stray {
+        const char* script;
+        const char* confirmDown;
+        const char* confirmUp;
+    };
+    const Stray strays[] = {
+        {"0.5 key Up\n", "key-down Space", "key-up Space"},
+        {"0.5 key Tab\n", "key-down Return", "key-up Return"},
+        {"0.5 key-down Shift\n0.55 key Tab\n0.6 key-up Shift\n", "key-down Space", "key-up Space"},
+        {"0.5 key Right\n0.55 key Left\n", "key-down Space", "key-up Space"},
+        {"0.5 pad dpup\n", "pad-down a", "pad-up a"},
+        {"0.5 pad dpright\n", "pad-down a", "pad-up a"},
+    };
+    for (const char* scene : {"play", "tutorial", "classic"}) {
+        for (const Stray& s : strays) {
+            ScriptRun run(ScriptRunSetup{.scene = scene});
+            run.play(std::string(s.script) + "0.8 " + s.confirmDown + "\n1.3 " + s.confirmUp + "\n", 1.25);
+            std::string where = std::string(scene) + " after " + s.script;
+            EXPECT_EQ(focusedName(run), "-") << where;
+            EXPECT_EQ(sceneOf(run), scene) << where;
+            EXPECT_FALSE(run.shown("exitpanel")) << where << ": not paused";
+            std::string stick = std::string(scene) == "tutorial" ? "tutorialstick" : "stick";
+            GameObject* grown = run.engine().findObject(stick);
+            ASSERT_NE(grown, nullptr) << where;
+            EXPECT_GT(grown->transform().localScale().y, 0.3f)
+                << where << ": the held confirm grows the stick";
+        }
+    }
+}
+
+// A panel opened by a key or the pad shows its focus within two frames,
+// before any arrow; closed, it gives the focus back to the button that
+// opened it.
+TEST(KeyboardAndPadTest, APanelOpenedByKeyShowsItsFocusAndClosedReturnsItToTheOpener) {
+    struct Case {
+        const char* name;
+        const char* scene;
+        const char* script;
+        double until;
+        const char* focusAfter;
+    };
+    const Case cases[] = {
+        {"the exit question", "mainmenu", "0.5 key Escape\n", 0.54, "nobuttonclick"},
+        {"the exit question by pad", "mainmenu", "0.5 pad b\n", 0.54, "nobuttonclick"},
+        {"the pause panel", "play", "0.5 key Escape\n", 0.54, "nobuttonclick"},
+        {"the pause panel by pad", "play", "0.5 pad b\n", 0.54, "nobuttonclick"},
+        {"the tutorial's start", "tutorial", "0.5 key-down Space\n3.5 key-up Space\n", 6.4, "LetsStart"},
+        {"the modes, opened and closed", "mainmenu",
+         "0.5 key Down\n0.6 key Down\n0.7 key Return\n1.0 key-down Shift\n1.1 key Tab\n1.2 key-up "
+         "Shift\n1.3 key Return\n",
+         1.4, "StartBtn"},
+        {"the store, opened and closed", "mainmenu",
+         "0.5 pad dpdown\n0.6 pad dpdown\n0.7 pad dpdown\n0.8 pad a\n1.0 pad a\n", 1.1, "Storebtn"},
+        {"the exit question over the store", "mainmenu",
+         "0.5 key Tab\n0.6 key Tab\n0.7 key Tab\n0.8 key Return\n1.0 key Escape\n1.2 key Return\n", 1.3,
+         "Storeback"},
+    };
+    for (const Case& c : cases) {
+        ScriptRun run(ScriptRunSetup{.scene = c.scene});
+        run.play(c.script, c.until);
+        EXPECT_EQ(focusedName(run), c.focusAfter) << c.name;
+    }
+}
+
+// The first screens' hints name what the player holds: a finger, Space,
+// or the pad's A, as the player last pressed the menu's play with it, and
+// anew when the player changes hands.
+TEST(KeyboardAndPadTest, HintsNameTheKeyOrButtonInUse) {
+    struct Case {
+        bool returning;  // past the lesson: play leads to the run
+        const char* script;
+        const char* object;
+        const char* hint;
+    };
+    const Case cases[] = {
+        {false, "0.5 tap 0.5 0.475\n", "help", "Hold anywhere until the stick stops growing, then let go"},
+        {false, "0.5 key Return\n", "help", "Hold Space until the stick stops growing, then let go"},
+        {false, "0.5 pad a\n", "help", "Hold A until the stick stops growing, then let go"},
+        {false, "0.5 key Return\n1.5 pad dpup\n", "help",
+         "Hold A until the stick stops growing, then let go"},
+        {true, "0.5 tap 0.5 0.475\n", "helptext", "Hold to grow the stick, let go to drop it"},
+        {true, "0.5 key Space\n", "helptext", "Hold Space to grow the stick, let go to drop it"},
+        {true, "0.5 pad start\n", "helptext", "Hold A to grow the stick, let go to drop it"},
+    };
+    for (const Case& c : cases) {
+        ScriptRun run(ScriptRunSetup{.scene = "mainmenu", .freshStore = !c.returning});
+        run.play(c.script, 2.0);
+        GameObject* hint = run.engine().findObject(c.object);
+        ASSERT_NE(hint, nullptr) << c.script;
+        EXPECT_EQ(hint->getComponent<TextLabel>()->text(), c.hint) << c.script;
     }
 }
 

@@ -352,14 +352,26 @@ protected:
     }
 };
 
+// The video for bones looks like a choice to take only while a video is
+// ready to be shown.
+TEST_F(MenuVideoTest, TheVideoButtonLooksUnavailableWhileNoVideoIsReady) {
+    for (bool ready : {true, false, true}) {
+        sim.settings().videoReady = ready;
+        seconds(1.0f);
+        EXPECT_EQ(engine.findButton("WatchVideo")->looksAvailable(), ready)
+            << (ready ? "ready" : "none ready");
+    }
+}
+
 TEST_F(MenuVideoTest, EachWatchedVideoAddsExactlyFiveBones) {
     ASSERT_FALSE(prefs().has(keys::cherry));
     watch();
     EXPECT_EQ(prefs().readInt(keys::cherry), 5);
-    EXPECT_EQ(menu().Message->text(), "5 bones has been added to your account");
+    EXPECT_EQ(menu().Message->text(), "5 bones has been added to your account: 5 in all");
     EXPECT_EQ(AdsManager::Instance(engine)->Option, 0);
     watch();
     EXPECT_EQ(prefs().readInt(keys::cherry), 10);
+    EXPECT_EQ(menu().Message->text(), "5 bones has been added to your account: 10 in all");
     AdsManager::Instance(engine)->GiveReward();
     EXPECT_EQ(prefs().readInt(keys::cherry), 10) << "a second report of the same video grants nothing";
 }

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -112,6 +113,36 @@ TEST(SdlTextTest, TheBuiltInLettersAreWhiteWithADarkEdge) {
     }
     EXPECT_GT(white, 0);
     EXPECT_GT(edge, 0);
+}
+
+// A text broken into lines keeps its outline round its own letters: the
+// outline's lines break where the letters' do, so that no line of outline
+// stands below or beside the letters with none in it.
+TEST(SdlTextTest, AWrappedTextsOutlineBreaksWhereItsLettersDo) {
+    TextPainter painter(findFontFile());
+    if (!painter.usesFontFile()) {
+        GTEST_SKIP() << "no font file here";
+    }
+    const std::string text = "Hold anywhere until the stick stops growing, then let go";
+    for (int width = 200; width <= 540; width += 3) {
+        PixelImage p = painter.paint(text, 29, width);
+        ASSERT_GT(p.height, 0);
+        // The lowest row with a letter's white in it, and the lowest inked.
+        int lowestWhite = -1;
+        int lowestInk = -1;
+        for (int y = 0; y < p.height; ++y) {
+            for (int x = 0; x < p.width; ++x) {
+                const std::uint8_t* px = p.pixel(x, y);
+                if (px[3] > 128) {
+                    lowestInk = y;
+                    if (px[0] > 240 && px[1] > 240 && px[2] > 240) {
+                        lowestWhite = y;
+                    }
+                }
+            }
+        }
+        EXPECT_LE(lowestInk - lowestWhite, 6) << "wrapped at " << width;
+    }
 }
 
 }  // namespace
