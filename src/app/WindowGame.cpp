@@ -23,6 +23,7 @@
 #include "audio/DeferredAudio.h"
 #include "content/Art.h"
 #include "content/ArtPainting.h"
+#include "content/GameIcon.h"
 #include "content/SoundBank.h"
 #include "core/Clock.h"
 #include "core/Log.h"
@@ -282,6 +283,9 @@ int WindowSession::start(std::ostream& err) {
     std::optional<std::string> windowFailed;
     try {
         WindowOptions w;
+        // The menu entry's name, and the installed icons' picture.
+        w.title = kWindowTitle;
+        w.icon = art::gameIcon(kWindowIconSize);
         w.width = options_.width;
         w.height = options_.height;
         w.hidden = storeBesideWindow;
