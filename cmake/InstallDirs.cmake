@@ -13,8 +13,13 @@
 
 include(GNUInstallDirs)
 
-set(PILLARS_INSTALL_DATADIR "${CMAKE_INSTALL_DATADIR}/pillars" CACHE STRING
-  "Where the game's own files are installed, under the prefix or absolute")
+# Empty (the default) follows CMAKE_INSTALL_DATADIR, also when that is
+# changed later in the same build directory.
+set(PILLARS_INSTALL_DATADIR "" CACHE STRING
+  "Where the game's own files are installed, under the prefix or absolute (default CMAKE_INSTALL_DATADIR/pillars)")
+if(PILLARS_INSTALL_DATADIR STREQUAL "")
+  set(PILLARS_INSTALL_DATADIR "${CMAKE_INSTALL_DATADIR}/pillars")
+endif()
 
 if(IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}" OR IS_ABSOLUTE "${PILLARS_INSTALL_DATADIR}")
   # An absolute folder is where the files are, wherever the program is.
