@@ -3,10 +3,12 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
+#include "app/CommandLine.h"
 #include "app/DisplayCheck.h"
 #include "app/ExitCodes.h"
 #include "app/FileChecks.h"
@@ -34,18 +36,95 @@ constexpr const char* kDescription =
     "before or after the subcommand. One game at a time owns a store: a window or `sim` on a store "
     "that another one has open stops with exit code 1.\n\n"
     "With no subcommand, or with `play`, the game is played in a window, the largest of its shape "
-    "that fits the screen at the first start and where it was left after that (kept in "
-    "$XDG_STATE_HOME/pillars/window.txt) (F11 full screen, F3 frame statistics, F12 a screenshot "
-    "into $XDG_PICTURES_DIR, else ~/Pictures, else the data folder); where no display is named (DISPLAY, "
-    "WAYLAND_DISPLAY), the "
-    "headless demo `sim --autoplay --seconds 60` runs instead, and a named display that does not answer ends "
-    "the start with exit code 1 (SDL_VIDEODRIVER=offscreen or dummy runs without one). --screenshot FILE.png "
-    "--frames N plays "
-    "N frames of 1/60 s in the window (with --input SCRIPT and --seed N if given) and writes the "
-    "last picture, at 540x960 whatever the screen (also when the game is left sooner). `sim` runs the game "
-    "headless with scripted or automatic input.\n\n"
-    "Exit codes: 0 done, 1 the work could not be done, 2 wrong command line, 128+N ended by signal N "
-    "(TERM, INT, HUP) after saving.";
+    "that fits the screen at the first start and where it was left after that; where no display is "
+    "named (DISPLAY, WAYLAND_DISPLAY), the headless demo `sim --autoplay --seconds 60` runs instead, and "
+    "a named display that does not answer ends the start with exit code 1 (SDL_VIDEODRIVER=offscreen or "
+    "dummy runs without one). --screenshot FILE.png --frames N plays N frames of 1/60 s in the window "
+    "(with --input SCRIPT and --seed N if given) and writes the last picture, at 540x960 whatever the "
+    "screen (also when the game is left sooner). `sim` runs the game headless with scripted or "
+    "automatic input.";
+
+// Where the game's own files are once installed, and how the program finds
+// them (cmake/InstallDirs.cmake).
+#ifdef PILLARS_INSTALLED_DATA_DIR
+constexpr const char* kDataFolder = PILLARS_INSTALLED_DATA_DIR;
+constexpr const char* kDataFound = "found at " PILLARS_DATA_FROM_BIN " from the program's folder";
+#else
+constexpr const char* kDataFolder = "/share/pillars";
+constexpr const char* kDataFound = "found beside the program";
+#endif
+
+// The end of `pillars --help`: the manual page's sections after the commands.
+std::string footer() {
+    return helpList(
+               "Controls",
+               {
+                   {"left mouse button, a finger",
+                    "The one touch: hold to grow the stick, let go to drop it; tap while the hero "
+                    "walks to flip it under the line for bones, and back"},
+                   {"Up, Down, Left, Right; pad d-pad, left stick",
+                    "Move the focus ring to the nearest button that way"},
+                   {"Tab, Shift+Tab", "The next, or the previous, button in reading order"},
+                   {"Return, Enter, Space; pad a, start",
+                    "Press the focused button (with no ring shown, the screen's default one); in a "
+                    "run, the one touch, as a held finger"},
+                   {"Escape, Backspace; pad b, back", "Back: pauses a run, asks before leaving the menu"},
+                   {"F11", "Full screen on and off"},
+                   {"F3", "Frame statistics"},
+                   {"F12",
+                    "A screenshot, pillars-YYYYMMDD-HHMMSS.png in $PILLARS_SCREENSHOT_DIR, else the "
+                    "pictures folder ($XDG_PICTURES_DIR), else ~/Pictures, else the data folder"},
+               }) +
+           "\n" +
+           helpList(
+               "Environment",
+               {
+                   {"PILLARS_PREFS", "The preference store, where --prefs is not given"},
+                   {"XDG_DATA_HOME",
+                    "Holds pillars/prefs.sqlite3 where PILLARS_PREFS is not set (else ~/.local/share)"},
+                   {"XDG_STATE_HOME",
+                    "Holds pillars/analytics.jsonl where --analytics is not given (else ~/.local/state)"},
+                   {"PILLARS_REMOTE_CONFIG",
+                    "Where the remote configuration is fetched from, where --remote-config is not given"},
+                   {"PILLARS_ANALYTICS_URL",
+                    "The analytics collector (https://), where --analytics-url is not given"},
+                   {"PILLARS_SCREENSHOT_DIR",
+                    "The folder F12 writes its screenshots to, before the pictures folder"},
+                   {"PILLARS_FONT",
+                    "The font file the text is drawn with, in place of the one fontconfig finds; a file "
+                    "that is no font leaves the game's own letters"},
+                   {"DISPLAY, WAYLAND_DISPLAY",
+                    "The display the window opens on; with neither, the headless demo plays instead"},
+               }) +
+           "\n" +
+           helpList(
+               "Files",
+               {
+                   {"~/.local/share/pillars/prefs.sqlite3",
+                    "The preference store, and beside it SQLite's -wal and -shm files while a game "
+                    "has it open"},
+                   {"~/.local/state/pillars/analytics.jsonl", "The analytics events, one JSON object a line"},
+                   {"~/.local/state/pillars/window.txt", "Where the window was left, for the next start"},
+                   {std::string(kDataFolder) + "/remote-config.json",
+                    std::string("The game's own remote configuration, ") + kDataFound},
+               }) +
+           "\n" +
+           helpList("Exit status",
+                    {
+                        {"0", "Done"},
+                        {"1",
+                         "The work could not be done (e.g. the store cannot be opened, or another game "
+                         "has it open)"},
+                        {"2", "Wrong command line, and then nothing is run or written"},
+                        {"128+N", "Ended by signal N (TERM, INT, HUP), after saving"},
+                    }) +
+           "\n" +
+           helpList("See also", {
+                                    {"xdg-open(1)", "Opens the menu's link to more games"},
+                                    {"fc-match(1)", "Names the font fontconfig finds"},
+                                    {"sqlite3(1)", "Reads a preference store (as `pillars prefs list` does)"},
+                                });
+}
 
 int playDemo(const std::optional<std::filesystem::path>& path, std::ostream& out, std::ostream& err) {
     err << "pillars: no display available; playing the headless demo instead "
@@ -82,6 +161,8 @@ int App::run(const std::vector<std::string>& args) {
     cli.set_version_flag("--version", versionText(),
                          "Print the name and version (and the git describe of a build "
                          "from a checkout), then exit");
+    useHelpLayout(cli);
+    cli.footer(footer());
     std::string prefsPath;
     CLI::Option* prefsOption =
         cli.add_option("--prefs", prefsPath, "The preference store to use")->type_name("PATH");

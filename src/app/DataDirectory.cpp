@@ -2,10 +2,14 @@
 
 #include <system_error>
 
+#ifndef PILLARS_DATA_FROM_BIN
+#error "PILLARS_DATA_FROM_BIN: the path from the program's folder to its files (cmake/InstallDirs.cmake)"
+#endif
+
 namespace pillars {
 
 std::filesystem::path dataDirectoryFor(const std::filesystem::path& program) {
-    return program.parent_path().parent_path() / "share" / "pillars";
+    return dataDirectoryFor(program, PILLARS_DATA_FROM_BIN);
 }
 
 std::filesystem::path dataDirectory() {
@@ -14,7 +18,7 @@ std::filesystem::path dataDirectory() {
     // through whichever symbolic link.
     std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec || program.empty()) {
-        return "share/pillars";
+        return dataDirectoryFor("pillars");
     }
     return dataDirectoryFor(program);
 }

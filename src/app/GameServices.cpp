@@ -14,7 +14,6 @@
 #include "app/NumberText.h"
 #include "app/WindowLinkOpener.h"
 #include "core/Log.h"
-#include "core/Random.h"
 #include "engine/Engine.h"
 #include "prefs/PrefKeys.h"
 #include "prefs/Prefs.h"
@@ -54,24 +53,18 @@ std::string drawInstallId(Draw draw) {
 
 // Analytics tells launches and players apart: each launch is one more
 // session of the installation, and the installation keeps the random id it
-// drew at its first start. Returns this launch's session number.
-std::uint64_t countLaunch(PreferenceStore& store, bool deterministic, std::uint64_t seed) {
+// drew at its first start. The id always comes from the system's entropy,
+// in `sim` too: a store the simulator made first may be a player's own
+// later, and two players must never share one. Returns this launch's
+// session number.
+std::uint64_t countLaunch(PreferenceStore& store) {
     Prefs prefs(store);
     std::int32_t last = prefs.readInt(keys::SessionCount);
     std::int32_t session = last < 1 ? 1 : last == std::numeric_limits<std::int32_t>::max() ? last : last + 1;
     prefs.writeInt(keys::SessionCount, session);
     if (!isInstallId(prefs.readText(keys::InstallID))) {
-        // A session that must repeat exactly draws from its seed, on a stream
-        // of its own so the game's draws stay as they were.
-        std::string id;
-        if (deterministic) {
-            Random ids(seed ^ 0x6a09e667f3bcc908ULL);
-            id = drawInstallId([&ids] { return ids.nextBits(); });
-        } else {
-            std::random_device device;
-            id = drawInstallId([&device] { return device(); });
-        }
-        prefs.writeText(keys::InstallID, id);
+        std::random_device device;
+        prefs.writeText(keys::InstallID, drawInstallId([&device] { return device(); }));
     }
     // Kept at once: a game killed later must not count this launch again.
     prefs.save();
@@ -280,7 +273,7 @@ GameServices::GameServices(Engine& engine, PreferenceStore& store, const Service
         fileSettings.maxBytes = settings_.analyticsMaxBytes;
     }
     analytics_ = std::make_unique<JsonLinesAnalytics>(analyticsFile, fileSettings);
-    std::uint64_t session = countLaunch(store, settings_.deterministic, engine.random().seed());
+    std::uint64_t session = countLaunch(store);
     analytics_->setFirstSession(session);
     installId_ = Prefs(store).readText(keys::InstallID);
     analytics_->setEventIdPrefix(

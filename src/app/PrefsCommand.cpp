@@ -123,15 +123,22 @@ int renameWithoutClobbering(const fs::path& from, const fs::path& to) {
 }
 
 // The end of `prefs --help`.
-constexpr const char* kFooter =
-    "The store holds the best score, the bones, the wallet, the chosen hero, the sound switch, "
-    "the tutorial marker, the ad flags and the ad ids. --prefs PATH may follow any subcommand.\n"
-    "A store that cannot be opened (damaged, cut short, not one of ours) is never changed: "
-    "`move-aside` renames it out of the way, and the game then starts with a new one.\n"
-    "Exit codes: 0 done; 1 the store cannot be opened or saved, `get` finds no such key, or there is "
-    "nothing to move aside or a game has it open; 2 wrong arguments (or `move-aside` of a store that "
-    "opens, without --force), "
-    "and then no file is opened, created or moved.";
+std::string footer() {
+    return "The store holds the best score, the bones, the wallet, the chosen hero, the sound switch, "
+           "the tutorial marker, the ad flags and the ad ids. --prefs PATH may follow any subcommand.\n"
+           "A store that cannot be opened (damaged, cut short, not one of ours) is never changed: "
+           "`move-aside` renames it out of the way, and the game then starts with a new one.\n\n" +
+           helpList("Exit status",
+                    {
+                        {"0", "Done"},
+                        {"1",
+                         "The store cannot be opened or saved, `get` finds no such key, or there is "
+                         "nothing to move aside or a game has it open"},
+                        {"2",
+                         "Wrong arguments (or `move-aside` of a store that opens, without --force), and "
+                         "then no file is opened, created or moved"},
+                    });
+}
 
 }  // namespace
 
@@ -186,7 +193,7 @@ fs::path PrefsCommand::asideName(const fs::path& path, std::string_view stamp) {
 }
 
 PrefsCommand::PrefsCommand(CLI::App& parent) {
-    command_ = addSubcommand(parent, "prefs", "Look at or change the stored preferences", kFooter);
+    command_ = addSubcommand(parent, "prefs", "Look at or change the stored preferences", footer());
     // Checked in run(): CLI11's own check comes before an unknown word is
     // named, and "A subcommand is required" would hide the typo.
     command_->require_subcommand(0, 1);

@@ -38,21 +38,34 @@ std::optional<std::uint64_t> parseFrames(const std::string& text) {
 }
 
 // The end of `sim --help`.
-constexpr const char* kFooter =
-    "Standard output gets every line the game logs; standard error gets one summary line at the end "
-    "(frames, sim_seconds, wall_seconds, fps, scene, build, score, best, bones; - where a figure does "
-    "not apply).\n"
-    "An input file holds one event a line, TIME EVENT, the time in seconds since the start: press [X Y], "
-    "release [X Y], tap [X Y], back, back-down, back-up, click NAME, load NAME; # starts a comment.\n"
-    "Exit codes: 0 done; 1 the store cannot be opened or saved, or the recording cannot be written; "
-    "2 wrong arguments or a bad input file, and then nothing is run or written; 128+N ended by signal N "
-    "(TERM, INT, HUP), after the save and the summary.";
+std::string footer() {
+    return "Standard output gets every line the game logs; standard error gets one summary line at the end "
+           "(frames, sim_seconds, wall_seconds, fps, scene, build, score, best, bones; - where a figure does "
+           "not apply).\n"
+           "An input file holds one event a line, TIME EVENT, the time in seconds since the start: press [X "
+           "Y], "
+           "release [X Y], tap [X Y], back, back-down, back-up, click NAME, load NAME, key NAME, key-down "
+           "NAME, "
+           "key-up NAME, pad BUTTON, pad-down BUTTON, pad-up BUTTON; # starts a comment. Keys go by SDL's "
+           "key "
+           "names (Return, Space, Escape, Backspace, Tab, Up, Down, Left, Right, Shift), pad buttons by "
+           "SDL's "
+           "controller button names (a, b, x, y, back, guide, start, leftstick, rightstick, leftshoulder, "
+           "rightshoulder, dpup, dpdown, dpleft, dpright), in any case.\n\n" +
+           helpList("Exit status",
+                    {
+                        {"0", "Done"},
+                        {"1", "The store cannot be opened or saved, or the recording cannot be written"},
+                        {"2", "Wrong arguments or a bad input file, and then nothing is run or written"},
+                        {"128+N", "Ended by signal N (TERM, INT, HUP), after the save and the summary"},
+                    });
+}
 
 }  // namespace
 
 SimCommand::SimCommand(CLI::App& parent) {
     command_ = addSubcommand(parent, "sim", "Run the game headless at a fixed step and report what happened",
-                             kFooter);
+                             footer());
 
     auto text = [this](const std::string& name, std::string& into, const std::string& help,
                        const std::string& typeName) {

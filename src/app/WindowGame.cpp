@@ -25,6 +25,7 @@
 #include "audio/DeferredAudio.h"
 #include "content/Art.h"
 #include "content/ArtPainting.h"
+#include "content/GameIcon.h"
 #include "content/SoundBank.h"
 #include "core/Clock.h"
 #include "core/Log.h"
@@ -323,6 +324,9 @@ int WindowSession::start(std::ostream& err) {
     std::optional<std::string> windowFailed;
     try {
         WindowOptions w;
+        // The menu entry's name, and the installed icons' picture.
+        w.title = kWindowTitle;
+        w.icon = art::gameIcon(kWindowIconSize);
         w.width = options_.width;
         w.height = options_.height;
         w.fitDisplay = options_.fitDisplay;

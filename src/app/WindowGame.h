@@ -12,6 +12,12 @@ namespace pillars {
 
 struct TextRequest;
 
+// The window's title, the desktop entry's Name (packaging/pillars.desktop),
+// and the size of its icon, one of the installed icons' sizes and painted by
+// the same art code.
+inline constexpr const char* kWindowTitle = "Pillars";
+inline constexpr int kWindowIconSize = 64;
+
 struct WindowGameOptions {
     std::optional<std::filesystem::path> prefsPath;
     std::uint64_t seed = 0;  // 0: from the clock

@@ -385,6 +385,16 @@ SdlWindow::SdlWindow(const WindowOptions& options, float aspect) : aspect_(aspec
     }
     SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
     notePlace();
+    if (options.icon.width > 0 && options.icon.height > 0) {
+        // SDL copies the pixels; the surface only borrows them meanwhile.
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<std::uint8_t*>(options.icon.rgba.data()), options.icon.width, options.icon.height, 32,
+            options.icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+        if (icon != nullptr) {
+            SDL_SetWindowIcon(window_, icon);
+            SDL_FreeSurface(icon);
+        }
+    }
     if (options.opened) {
         int pw = 0;
         int ph = 0;

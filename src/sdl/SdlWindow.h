@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/Input.h"
+#include "render/PixelImage.h"
 #include "render/ScreenMapping.h"
 #include "sdl/WindowPlacement.h"
 
@@ -76,7 +77,9 @@ private:
 void leaveQuitSignalsToTheGame();
 
 struct WindowOptions {
-    std::string title = "pillars";
+    std::string title = "Pillars";
+    // The window's icon (the desktop's task bar and switcher); none when empty.
+    PixelImage icon;
     // The size in window coordinates (portrait 9:16), centred on the display.
     int width = 540;
     int height = 960;

@@ -191,8 +191,19 @@ HttpResult HttpClient::transfer(const std::string& url, const HttpPost* request,
         std::string why = errorText[0] != '\0' ? errorText : lib->easyStrerror(code);
         char* target = nullptr;
         long redirects = 0;
+        char* bundle = nullptr;
         if (code == CURLE_PEER_FAILED_VERIFICATION) {
             why = "the server's certificate could not be verified (" + why + ")";
+        } else if (code == CURLE_SSL_CACERT_BADFILE) {
+            // libcurl's own text names neither what is missing nor where it comes from.
+            if (limits_.trustedCaFile.empty()) {
+                lib->easyGetinfo(curl, CURLINFO_CAINFO, &bundle);
+            }
+            const std::string file = !limits_.trustedCaFile.empty() ? limits_.trustedCaFile
+                                     : bundle != nullptr            ? std::string(bundle)
+                                                                    : std::string("(libcurl names none)");
+            why = "no certificate bundle to check servers with at " + file +
+                  " (the ca-certificates package provides /etc/ssl/certs/ca-certificates.crt)";
         } else if (code == CURLE_UNSUPPORTED_PROTOCOL &&
                    lib->easyGetinfo(curl, CURLINFO_REDIRECT_COUNT, &redirects) == CURLE_OK && redirects > 0 &&
                    lib->easyGetinfo(curl, CURLINFO_EFFECTIVE_URL, &target) == CURLE_OK && target != nullptr) {

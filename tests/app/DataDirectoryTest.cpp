@@ -9,15 +9,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(DataDirectoryTest, TheFilesAreInShareBesideTheProgramsFolder) {
+TEST(DataDirectoryTest, TheFilesAreAtTheInstalledPathFromTheProgramsFolder) {
     struct Case {
         const char* program;
+        const char* fromProgramFolder;
         const char* data;
     };
-    for (Case c : {Case{"/usr/bin/pillars", "/usr/share/pillars"},
-                   Case{"/opt/games/pillars/bin/pillars", "/opt/games/pillars/share/pillars"},
-                   Case{"/home/p/build/src/pillars", "/home/p/build/share/pillars"}}) {
-        EXPECT_EQ(dataDirectoryFor(c.program), fs::path(c.data)) << c.program;
+    for (Case c :
+         {Case{"/usr/bin/pillars", "../share/pillars", "/usr/share/pillars"},
+          Case{"/usr/games/pillars", "../share/games/pillars", "/usr/share/games/pillars"},
+          Case{"/opt/games/pillars/bin/pillars", "../share/pillars", "/opt/games/pillars/share/pillars"},
+          Case{"/home/p/build/src/pillars", "../share/pillars", "/home/p/build/share/pillars"},
+          Case{"/home/p/.local/lib/x/bin/pillars", "../../../data", "/home/p/.local/data"},
+          Case{"/anywhere/pillars", "/srv/pillars-data", "/srv/pillars-data"},
+          Case{"pillars", "../share/pillars", "../share/pillars"}}) {
+        EXPECT_EQ(dataDirectoryFor(c.program, c.fromProgramFolder), fs::path(c.data))
+            << c.program << " + " << c.fromProgramFolder;
     }
 }
 

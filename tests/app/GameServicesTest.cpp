@@ -234,6 +234,25 @@ TEST_F(GameServicesLaunchTest, EachLaunchCountsOneMoreSessionUnderTheInstallatio
     EXPECT_EQ(sessions, (std::set<int>{1, 2, 3}));
 }
 
+// The simulator repeats a session from its seed, but never the install id:
+// a store it makes first may become a player's own, and two players with
+// the same seed (every default `sim`) must not share one id.
+TEST_F(GameServicesLaunchTest, TheSimulatorDrawsTheInstallIdFromTheSystemNotFromItsSeed) {
+    std::vector<std::string> ids;
+    for (const char* name : {"one", "two"}) {
+        const fs::path analytics = dir_ / (std::string(name) + ".jsonl");
+        const fs::path store = dir_ / (std::string(name) + ".sqlite3");
+        Outcome o = run({"sim", "--seconds", "1", "--seed", "1", "--prefs", store.string(), "--analytics",
+                         analytics.string()});
+        ASSERT_EQ(o.code, 0) << o.err;
+        std::vector<Event> events = analyticsEvents(analytics);
+        ASSERT_FALSE(events.empty());
+        EXPECT_TRUE(isInstallId(events.front().userId)) << events.front().userId;
+        ids.push_back(events.front().userId);
+    }
+    EXPECT_NE(ids[0], ids[1]) << "two fresh stores of one seed got one install id";
+}
+
 // Outside the simulator the id is drawn afresh for each installation; a store
 // that holds one keeps it, and one whose id was damaged draws a new one. The
 // launch is counted at once, before anything else is saved.

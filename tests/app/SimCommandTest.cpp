@@ -6,6 +6,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -320,7 +321,12 @@ TEST_F(SimCommandTest, TourLoadsEverySceneInTurnAndReplaysUnderFaults) {
     replay.insert(replay.end(), faults.begin(), faults.end());
     Outcome again = sim(replay, "b");
     ASSERT_EQ(again.code, 0) << again.err;
-    EXPECT_EQ(again.out, toured.out);
+    // Each store draws its own install id from the system; all else repeats.
+    auto withoutInstallId = [](const std::string& log) {
+        return std::regex_replace(log, std::regex("InstallID=\"[0-9a-f]{32}\""), "InstallID=<drawn>");
+    };
+    EXPECT_NE(toured.out.find("InstallID="), std::string::npos);
+    EXPECT_EQ(withoutInstallId(again.out), withoutInstallId(toured.out));
     EXPECT_EQ(playedFigures(again.err), playedFigures(toured.err));
 }
 

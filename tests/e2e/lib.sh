@@ -83,8 +83,8 @@ stop_display() {
 
 # The game's window, focused; sets `window`, WIDTH and HEIGHT.
 find_window() {
-    window="$(xdotool search --sync --onlyvisible --name '^pillars$' | head -n 1)"
-    [[ -n "$window" ]] || fail "no window named pillars"
+    window="$(xdotool search --sync --onlyvisible --name '^Pillars$' | head -n 1)"
+    [[ -n "$window" ]] || fail "no window named Pillars"
     xdotool windowfocus --sync "$window" 2>/dev/null || true
     eval "$(xdotool getwindowgeometry --shell "$window")"
 }
