@@ -16,6 +16,7 @@
 #include "engine/FocusNavigator.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
+#include "engine/Physics2DDef.h"
 #include "engine/Ref.h"
 #include "engine/Renderer.h"
 #include "engine/SceneRegistry.h"
@@ -34,6 +35,8 @@ class Sprite;
 
 struct EngineDef {
     std::uint64_t seed = 1;
+    // What the physics leaves out of Box2D's work; all of it by default.
+    Physics2DDef physics{};
 };
 
 // The engine: owns every scene object, runs the frame, and holds the

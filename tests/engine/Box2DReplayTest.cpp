@@ -25,7 +25,7 @@ TEST(Box2DReplayTest, ReplayedCallsLeaveABareWorldAsTheGamesOwn) {
     for (std::uint64_t seed = 1; seed <= 16; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         Box2DCallLog log;
-        SmallRunWorld world(true, &log);
+        SmallRunWorld world({}, &log);
         Box2DReplay bare;
         Random random(seed);
         for (int frame = 0; frame < 300; ++frame) {
