@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include <valgrind/callgrind.h>
 
 #include "ReplayFloor.h"
 #include "core/Log.h"
@@ -98,10 +99,13 @@ void BM_RunSceneIdleFrame(benchmark::State& state) {
     }
     std::uint64_t skippedBefore = engine.physics().idleStepsSkipped();
     std::int64_t frames = 0;
+    // Under callgrind (bench/run), only these frames are counted.
+    CALLGRIND_TOGGLE_COLLECT;
     for (auto _ : state) {
         engine.step(kStep);
         ++frames;
     }
+    CALLGRIND_TOGGLE_COLLECT;
     state.SetItemsProcessed(frames);
     state.counters["skipped"] =
         frames > 0 ? static_cast<double>(engine.physics().idleStepsSkipped() - skippedBefore) /
@@ -110,7 +114,8 @@ void BM_RunSceneIdleFrame(benchmark::State& state) {
     state.counters["bodies"] = static_cast<double>(engine.physics().bodyCount());
     log::setStderrEnabled(true);
 }
-BENCHMARK(BM_RunSceneIdleFrame);
+// A fixed count, so that callgrind's total divides into frames.
+BENCHMARK(BM_RunSceneIdleFrame)->Iterations(kHour);
 
 }  // namespace
 }  // namespace pillars
