@@ -201,7 +201,7 @@ ReportTemplate::Value ReportTemplate::evaluateInRun(const std::vector<std::strin
     }
     if (fn == "counter-ms" || fn == "counter-ratio") {
         want(2);
-        Value v = evaluate({"counter", words[1], words[2]}, line);
+        Value v = evaluateInRun({"counter", words[1], words[2]}, line);
         if (!v.number) {
             return v;
         }
@@ -246,7 +246,7 @@ ReportTemplate::Value ReportTemplate::evaluateInRun(const std::vector<std::strin
     }
     if (fn == "share") {
         want(2);
-        Value v = evaluate({"counter", words[1], words[2]}, line);
+        Value v = evaluateInRun({"counter", words[1], words[2]}, line);
         if (!v.number) {
             return v;
         }

@@ -231,7 +231,8 @@ TEST(ReportTemplateTest, OfSeveralRunsEachFigureIsTheWorstRunsOne) {
             return std::string(R"({"run_name": ")") + name +
                    R"(", "run_type": "aggregate", "aggregate_name": "median", "iterations": 7, "real_time": )" +
                    std::to_string(ns) + R"(, "cpu_time": )" + std::to_string(ns) +
-                   R"(, "time_unit": "ns"}, {"run_name": ")" + name +
+                   R"(, "time_unit": "ns", "ms": )" + std::to_string(ns / 100.0) + R"(}, {"run_name": ")" +
+                   name +
                    R"(", "run_type": "aggregate", "aggregate_name": "cv", "aggregate_unit": "percentage", )"
                    R"("iterations": 7, "real_time": )" +
                    std::to_string(cv) + R"(, "cpu_time": )" + std::to_string(cv) + "}";
@@ -254,6 +255,9 @@ TEST(ReportTemplateTest, OfSeveralRunsEachFigureIsTheWorstRunsOne) {
         {"{{check ratio BM_Ours BM_Floor <= 2.2}}", "**not met**"},
         {"{{check ratio BM_Ours BM_Floor <= 2.4}}", "met"},
         {"{{check rate BM_Floor >= 5000000}}", "**not met**"},
+        // Figures built on a counter are taken run by run too.
+        {"{{counter-ms BM_Ours ms}}", "3.30 ms"},
+        {"{{share BM_Floor ms}}", "300 %"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(report.fill(c.text), c.expected) << c.text;
