@@ -524,6 +524,9 @@ TEST(Physics2DRayOriginTest, OriginsOnAndBesideBoxEdgesMeetWhatBox2DsTreeMeets) 
 // Box2D's own clock, so a busy step (hundreds of overlapping bodies, their
 // contacts found) reads a time on its profile.
 TEST(Box2DProfileTest, BusyStepsAreTimedByBox2DsOwnClock) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "Box2D builds no clock for WebAssembly: its profile reads zero there";
+#endif
     Engine engine(EngineDef{1});
     b2World& world = Physics2DInternals::world(engine.physics());
     b2PolygonShape box;
