@@ -1,8 +1,11 @@
 #include <benchmark/benchmark.h>
-#include <box2d/box2d.h>
 
+#include "ReplayFloor.h"
+#include "engine/Box2DCalls.h"
 #include "engine/Collider2D.h"
 #include "engine/Engine.h"
+#include "engine/Physics2D.h"
+#include "engine/Physics2DInternal.h"
 #include "engine/Sprite.h"
 
 namespace pillars {
@@ -42,6 +45,9 @@ void buildScene(Engine& engine) {
     }
 }
 
+// The same frames every time, so that the floor below replays them all.
+constexpr int kFrames = 216'000;
+
 void BM_EngineFrame(benchmark::State& state) {
     Engine engine;
     buildScene(engine);
@@ -51,34 +57,31 @@ void BM_EngineFrame(benchmark::State& state) {
     }
     state.SetLabel("20 objects, 5 bodies");
 }
-BENCHMARK(BM_EngineFrame);
+BENCHMARK(BM_EngineFrame)->Iterations(kFrames);
 
-// The floor: Box2D alone stepping the same five bodies, the moving one placed
-// by hand each step as the engine does.
-void BM_BareBox2DStep(benchmark::State& state) {
-    b2World world(b2Vec2(0.0f, 0.0f));
-    std::vector<b2Body*> bodies;
-    for (int i = 0; i < 5; ++i) {
-        b2BodyDef def;
-        def.type = i == 0 ? b2_dynamicBody : b2_staticBody;
-        def.gravityScale = 0.0f;
-        def.allowSleep = false;
-        def.position = b2Vec2(static_cast<float>(i) - 10.0f, 0.0f);
-        b2Body* body = world.CreateBody(&def);
-        b2PolygonShape shape;
-        shape.SetAsBox(0.5f, 0.5f);
-        body->CreateFixture(&shape, 1.0f);
-        bodies.push_back(body);
+// The floor: Box2D alone doing the calls the engine's physics made to it in
+// the same frames of the same scene (the bodies made, the moving one placed
+// in every frame, the steps with the game's world settings), noted from an
+// untimed copy of the benchmark above and replayed on a bare world.
+void BM_BareBox2DEngineFrameCalls(benchmark::State& state) {
+    Box2DCallLog calls;
+    {
+        Engine engine;
+        Physics2DInternals::setCallLog(engine.physics(), &calls);
+        buildScene(engine);
+        calls.endFrame();
+        engine.step(kStep);
+        calls.endFrame();
+        for (int i = 0; i < kFrames; ++i) {
+            engine.step(kStep);
+            calls.endFrame();
+        }
+        Physics2DInternals::setCallLog(engine.physics(), nullptr);
     }
-    float x = -10.0f;
-    for (auto _ : state) {
-        x = x > 20.0f ? -20.0f : x + 3.0f * kStep;
-        bodies[0]->SetTransform(b2Vec2(x, 0.0f), 0.0f);
-        world.Step(kStep, 1, 1);
-    }
+    timeReplay(state, calls, 2);
     state.SetLabel("5 bodies");
 }
-BENCHMARK(BM_BareBox2DStep);
+BENCHMARK(BM_BareBox2DEngineFrameCalls)->Iterations(kFrames);
 
 }  // namespace
 }  // namespace pillars

@@ -1,9 +1,12 @@
 #include <benchmark/benchmark.h>
-#include <box2d/box2d.h>
+#include <valgrind/callgrind.h>
 
+#include "ReplayFloor.h"
 #include "core/Log.h"
+#include "engine/Box2DCalls.h"
 #include "engine/Engine.h"
 #include "engine/Physics2D.h"
+#include "engine/Physics2DInternal.h"
 #include "replay/Autoplayer.h"
 #include "scenes/BuildList.h"
 #include "storage/PreferenceStore.h"
@@ -13,34 +16,76 @@ namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
 
+// The run scene played by the autoplayer, as the benchmarks below set it up.
+struct RunSession {
+    explicit RunSession(Box2DCallLog* calls = nullptr) : bot(engine) {
+        Physics2DInternals::setCallLog(engine.physics(), calls);
+        engine.setPreferences(&store);
+        addGameScenes(engine.scenes());
+        engine.setInputBackend(&bot);
+        engine.loadSceneNow("play");
+    }
+    ~RunSession() {
+        Physics2DInternals::setCallLog(engine.physics(), nullptr);
+        engine.setInputBackend(nullptr);
+    }
+    RunSession(const RunSession&) = delete;
+    RunSession& operator=(const RunSession&) = delete;
+
+    PreferenceStore store = PreferenceStore::openInMemory();
+    Engine engine;
+    Autoplayer bot;
+};
+
+// The same hour of play every time (see BM_SimScene).
+constexpr int kHour = 216'000;
+
 // One frame of the run scene while the autoplayer plays it: the real mix of
 // walking, growing, falling, new pillars and the odd restart.
 void BM_RunSceneFrame(benchmark::State& state) {
     log::setStderrEnabled(false);
-    PreferenceStore store = PreferenceStore::openInMemory();
-    Engine engine;
-    engine.setPreferences(&store);
-    addGameScenes(engine.scenes());
-    Autoplayer bot(engine);
-    engine.setInputBackend(&bot);
-    engine.loadSceneNow("play");
-    std::size_t bodies = 0;
-    std::int64_t frames = 0;
-    for (auto _ : state) {
-        engine.step(kStep);
-        bodies += engine.physics().bodyCount();
-        ++frames;
+    {
+        RunSession session;
+        std::size_t bodies = 0;
+        std::int64_t frames = 0;
+        for (auto _ : state) {
+            session.engine.step(kStep);
+            bodies += session.engine.physics().bodyCount();
+            ++frames;
+        }
+        state.SetItemsProcessed(frames);
+        state.counters["bodies"] =
+            frames > 0 ? static_cast<double>(bodies) / static_cast<double>(frames) : 0.0;
     }
-    state.SetItemsProcessed(frames);
-    state.counters["bodies"] = frames > 0 ? static_cast<double>(bodies) / static_cast<double>(frames) : 0.0;
     log::setStderrEnabled(true);
 }
-// The same hour of play every time (see BM_SimScene).
-BENCHMARK(BM_RunSceneFrame)->Iterations(216'000);
+BENCHMARK(BM_RunSceneFrame)->Iterations(kHour);
+
+// The floor under it: Box2D alone doing the calls the run's physics made to
+// it in the same hour of the same session (bodies made and removed, boxes
+// made and reshaped, placings, wakings, the steps, the hero's rays), noted
+// from an untimed copy of it and replayed on a bare world.
+void BM_BareBox2DRunSceneCalls(benchmark::State& state) {
+    log::setStderrEnabled(false);
+    Box2DCallLog calls;
+    {
+        RunSession session(&calls);
+        calls.endFrame();
+        for (int i = 0; i < kHour; ++i) {
+            session.engine.step(kStep);
+            calls.endFrame();
+        }
+    }
+    log::setStderrEnabled(true);
+    timeReplay(state, calls, 1);
+}
+BENCHMARK(BM_BareBox2DRunSceneCalls)->Iterations(kHour);
 
 // A frame of the run while nothing moves: the hero standing on its pillar,
 // the stick idle, no touch. Every component still runs; the physics step is
-// skipped, since Box2D would find nothing new.
+// skipped, since Box2D would find nothing new, so there is no Box2D work to
+// set beside it: its figure is the engine's own overhead a frame, in time
+// (here) and in instructions (bench/run counts them with callgrind).
 void BM_RunSceneIdleFrame(benchmark::State& state) {
     log::setStderrEnabled(false);
     PreferenceStore store = PreferenceStore::openInMemory();
@@ -54,10 +99,13 @@ void BM_RunSceneIdleFrame(benchmark::State& state) {
     }
     std::uint64_t skippedBefore = engine.physics().idleStepsSkipped();
     std::int64_t frames = 0;
+    // Under callgrind (bench/run), only these frames are counted.
+    CALLGRIND_TOGGLE_COLLECT;
     for (auto _ : state) {
         engine.step(kStep);
         ++frames;
     }
+    CALLGRIND_TOGGLE_COLLECT;
     state.SetItemsProcessed(frames);
     state.counters["skipped"] =
         frames > 0 ? static_cast<double>(engine.physics().idleStepsSkipped() - skippedBefore) /
@@ -66,46 +114,8 @@ void BM_RunSceneIdleFrame(benchmark::State& state) {
     state.counters["bodies"] = static_cast<double>(engine.physics().bodyCount());
     log::setStderrEnabled(true);
 }
-BENCHMARK(BM_RunSceneIdleFrame);
-
-// The floor under it: Box2D alone with the run's usual bodies (the hero
-// moving, three pillars and a bone standing), the hero placed by hand.
-void BM_BareBox2DRunBodies(benchmark::State& state) {
-    b2World world(b2Vec2(0.0f, 0.0f));
-    std::vector<b2Body*> bodies;
-    const float xs[] = {0.35f, 0.0f, 3.5f, 7.0f, 5.5f};
-    for (int i = 0; i < 5; ++i) {
-        b2BodyDef def;
-        def.type = i == 0 ? b2_dynamicBody : b2_staticBody;
-        def.gravityScale = 0.0f;
-        def.allowSleep = false;
-        def.position = b2Vec2(xs[i], 0.0f);
-        b2Body* body = world.CreateBody(&def);
-        b2PolygonShape shape;
-        if (i == 0) {
-            shape.SetAsBox(0.25f, 0.35f, b2Vec2(0.0f, 0.4f), 0.0f);
-        } else if (i == 4) {
-            shape.SetAsBox(0.2f, 0.175f, b2Vec2(0.0f, -0.3f), 0.0f);
-        } else {
-            shape.SetAsBox(0.5f, 3.56f, b2Vec2(0.0f, -3.56f), 0.0f);
-        }
-        b2FixtureDef fd;
-        fd.shape = &shape;
-        fd.density = 1.0f;
-        fd.isSensor = i == 4;
-        body->CreateFixture(&fd);
-        bodies.push_back(body);
-    }
-    float x = 0.35f;
-    for (auto _ : state) {
-        x = x > 7.0f ? 0.35f : x + 6.0f * kStep;
-        bodies[0]->SetTransform(b2Vec2(x, 0.0f), 0.0f);
-        bodies[0]->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
-        world.Step(kStep, 1, 1);
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_BareBox2DRunBodies);
+// A fixed count, so that callgrind's total divides into frames.
+BENCHMARK(BM_RunSceneIdleFrame)->Iterations(kHour);
 
 }  // namespace
 }  // namespace pillars

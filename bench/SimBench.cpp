@@ -5,13 +5,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include "ReplayFloor.h"
 #include "TempFolder.h"
 #include "app/GameServices.h"
 #include "core/Log.h"
 #include "engine/Box2DCalls.h"
-#include "engine/Box2DReplay.h"
 #include "engine/Engine.h"
 #include "engine/Physics2D.h"
+#include "engine/Physics2DInternal.h"
 #include "engine/SceneRegistry.h"
 #include "replay/Autoplayer.h"
 #include "scenes/BuildList.h"
@@ -37,7 +38,7 @@ public:
         : store_(PreferenceStore::openInMemory()), engine_(EngineDef{1}) {
         addGameScenes(engine_.scenes());
         engine_.setPreferences(&store_);
-        engine_.physics().setCallLog(calls);
+        Physics2DInternals::setCallLog(engine_.physics(), calls);
         scene_ = engine_.scenes().at(buildPosition);
         if (scene_ == nullptr) {
             return;
@@ -115,23 +116,10 @@ void BM_BareBox2DSimCalls(benchmark::State& state) {
             session.engine().step(kStep);
             calls.endFrame();
         }
-        session.engine().physics().setCallLog(nullptr);
+        Physics2DInternals::setCallLog(session.engine().physics(), nullptr);
     }
     log::setStderrEnabled(true);
-    Box2DReplay bare;
-    bare.playFrames(calls, 0, 1);
-    std::size_t frame = 1;
-    std::size_t met = 0;
-    for (auto _ : state) {
-        if (frame < calls.frameEnds.size()) {
-            bare.playFrames(calls, frame, frame + 1);
-            ++frame;
-        }
-        met += bare.met();
-    }
-    benchmark::DoNotOptimize(met);
-    state.SetItemsProcessed(state.iterations());
-    state.counters["calls"] = static_cast<double>(calls.calls.size()) / static_cast<double>(kHour);
+    timeReplay(state, calls, 1);
 }
 BENCHMARK(BM_BareBox2DSimCalls)->DenseRange(0, 5)->Iterations(kHour);
 

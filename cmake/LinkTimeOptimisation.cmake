@@ -1,11 +1,15 @@
-# Link-time optimisation for the optimised native builds: the game, its
-# tests and its benchmarks, built by ./play, ./test and bench/run.
+# Link-time optimisation for the optimised native builds that are measured
+# or shipped: bench/run's (which asks for it) and Release builds.
 #
-# On by default in Release and RelWithDebInfo; left out of Debug, of the
-# sanitizer and fuzzing builds (their instrumentation is what they measure,
-# and LTO would only make them slower to build) and of the web build.
-# -DPILLARS_LTO=OFF turns it off; -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON
-# given by hand turns it on in any build, and still gets the probe below.
+# On by default in Release only. -DPILLARS_LTO=ON turns it on in a
+# RelWithDebInfo build too (bench/run does), OFF turns it off. The default
+# RelWithDebInfo build of ./test, ./play and CI goes without: there every
+# change to a library relinked each test program with a whole-program
+# optimisation, 104-119 s with four jobs against 7 s without, for programs
+# whose speed nobody measures. Always left out of Debug, of the sanitizer
+# and fuzzing builds (their instrumentation is what they measure) and of the
+# web build. -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON given by hand turns it
+# on in any build, and still gets the probe below.
 #
 # GCC 12 (12.2, Debian 12's) miscompiles the game with it. Its mod/ref
 # analysis first marks a pointer parameter as never read when the function's
@@ -23,7 +27,18 @@
 #
 # Sets PILLARS_LTO_ACTIVE. Call before the targets are made.
 
-option(PILLARS_LTO "Link-time optimisation in Release and RelWithDebInfo builds" ON)
+# A build directory configured before RelWithDebInfo went without holds the
+# old default in its cache; it gives way to the new one.
+get_property(pillars_lto_help CACHE PILLARS_LTO PROPERTY HELPSTRING)
+if(pillars_lto_help STREQUAL "Link-time optimisation in Release and RelWithDebInfo builds")
+  unset(PILLARS_LTO CACHE)
+endif()
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+  set(pillars_lto_default ON)
+else()
+  set(pillars_lto_default OFF)
+endif()
+option(PILLARS_LTO "Link-time optimisation (on by default in Release builds)" ${pillars_lto_default})
 
 set(PILLARS_LTO_ACTIVE OFF)
 if(DEFINED CMAKE_INTERPROCEDURAL_OPTIMIZATION)

@@ -11,8 +11,23 @@
 //
 // The peak (VmHWM) is what a window costs at its worst, the painting and
 // the upload included; bench/run reads it with /usr/bin/time for both.
+//
+// And the floors under the game's start, for bench's start rounds, which
+// time each from its exec to its first picture shown:
+//
+//   pillars_floor start-same ART TEXTS   what the game does with SDL before
+//                              its first picture: the pictures in ART
+//                              (painted beforehand, the painting being the
+//                              game's own work) uploaded and drawn, the texts
+//                              in TEXTS made with SDL_ttf and drawn, one
+//                              present (bench/BareFirstFrame)
+//   pillars_floor start-bare   a bare SDL window of the same size, cleared
+//                              and presented once
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,8 +37,10 @@
 #include <fontconfig/fontconfig.h>
 #include <sqlite3.h>
 
+#include "BareFirstFrame.h"
 #include "content/Art.h"
 #include "core/ProcessMemory.h"
+#include "sdl/SdlText.h"
 
 namespace {
 
@@ -108,6 +125,69 @@ int openWindow() {
     return 0;
 }
 
+int startSame(const char* artPath, const char* textsPath) {
+    std::vector<pillars::PaintedArt> art;
+    {
+        std::ifstream in(artPath, std::ios::binary);
+        std::int32_t size[2];
+        while (in.read(reinterpret_cast<char*>(size), sizeof size)) {
+            pillars::PaintedArt& a = art.emplace_back();
+            a.image = pillars::PixelImage(size[0], size[1]);
+            in.read(reinterpret_cast<char*>(a.image.rgba.data()),
+                    static_cast<std::streamsize>(a.image.rgba.size()));
+        }
+    }
+    std::vector<pillars::TextRequest> texts;
+    {
+        std::ifstream in(textsPath);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            pillars::TextRequest& t = texts.emplace_back();
+            fields >> t.pixelSize >> t.maxWidth;
+            fields.get();
+            std::getline(fields, t.text);
+        }
+    }
+    if (art.empty()) {
+        std::fprintf(stderr, "pillars_floor: no pictures in %s\n", artPath);
+        return 1;
+    }
+    std::string problem;
+    if (!pillars::bareWindowFirstFrame(art, texts, pillars::findFontFile(), problem)) {
+        std::fprintf(stderr, "pillars_floor: %s\n", problem.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int startBare() {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "pillars_floor: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_Window* w = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
+                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Renderer* r = w != nullptr ? SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    if (r == nullptr && w != nullptr) {
+        r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (r == nullptr) {
+        std::fprintf(stderr, "pillars_floor: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+    }
+    SDL_SetRenderDrawColor(r, 10, 10, 16, 255);
+    SDL_RenderClear(r);
+    SDL_RenderPresent(r);
+    SDL_DestroyRenderer(r);
+    SDL_DestroyWindow(w);
+    SDL_Quit();
+    return 0;
+}
+
 }  // namespace
 
 // Takes the address of a function of each of the game's libraries, so that
@@ -135,6 +215,15 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "window") == 0) {
         return openWindow();
     }
-    std::fprintf(stderr, "usage: pillars_floor store PATH | pillars_floor window\n");
+    if (argc == 4 && std::strcmp(argv[1], "start-same") == 0) {
+        return startSame(argv[2], argv[3]);
+    }
+    if (argc == 2 && std::strcmp(argv[1], "start-bare") == 0) {
+        return startBare();
+    }
+    std::fprintf(
+        stderr,
+        "usage: pillars_floor store PATH | pillars_floor window | pillars_floor start-same ART TEXTS | "
+        "pillars_floor start-bare\n");
     return 2;
 }

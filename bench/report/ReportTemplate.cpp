@@ -107,7 +107,7 @@ ReportTemplate::Value ReportTemplate::missing(const std::string& what) {
 }
 
 const BenchFigures* ReportTemplate::figures(const std::string& name) {
-    const BenchFigures* f = results_.find(name);
+    const BenchFigures* f = runs_.at(run_).find(name);
     if (f == nullptr) {
         missing(name + " (not in the run)");
         return nullptr;
@@ -120,6 +120,36 @@ const BenchFigures* ReportTemplate::figures(const std::string& name) {
 }
 
 ReportTemplate::Value ReportTemplate::evaluate(const std::vector<std::string>& words, std::size_t line) {
+    if (words.empty() || words[0] == "machine" || words[0] == "soak" || words[0] == "check" ||
+        runs_.size() < 2) {
+        run_ = 0;
+        return evaluateInRun(words, line);
+    }
+    // The worst of the runs: for a rate the lowest, for a time, a ratio or
+    // a spread the highest. A figure missing from any run is missing.
+    const bool lowestWorst = words[0] == "rate" || words[0] == "min-rate";
+    Value worst;
+    for (run_ = 0; run_ < runs_.size(); ++run_) {
+        Value v = evaluateInRun(words, line);
+        if (!v.number) {
+            if (v.text == "not measured" || run_ == 0) {
+                worst = v;
+            }
+            if (v.text == "not measured") {
+                break;
+            }
+            continue;
+        }
+        if (run_ == 0 || !worst.number ||
+            (lowestWorst ? *v.number < *worst.number : *v.number > *worst.number)) {
+            worst = v;
+        }
+    }
+    run_ = 0;
+    return worst;
+}
+
+ReportTemplate::Value ReportTemplate::evaluateInRun(const std::vector<std::string>& words, std::size_t line) {
     auto bad = [&](const std::string& what) {
         return std::runtime_error("line " + std::to_string(line) + ": " + what);
     };
@@ -171,7 +201,7 @@ ReportTemplate::Value ReportTemplate::evaluate(const std::vector<std::string>& w
     }
     if (fn == "counter-ms" || fn == "counter-ratio") {
         want(2);
-        Value v = evaluate({"counter", words[1], words[2]}, line);
+        Value v = evaluateInRun({"counter", words[1], words[2]}, line);
         if (!v.number) {
             return v;
         }
@@ -201,9 +231,22 @@ ReportTemplate::Value ReportTemplate::evaluate(const std::vector<std::string>& w
         }
         return {*s, percent(*s)};
     }
+    if (fn == "ratio-spread") {
+        want(2);
+        const BenchFigures* a = figures(words[1]);
+        const BenchFigures* b = figures(words[2]);
+        if (a == nullptr || b == nullptr) {
+            return {std::nullopt, "not measured"};
+        }
+        if (!a->cpuSpread || !b->cpuSpread) {
+            return {std::nullopt, "-"};
+        }
+        double spread = std::sqrt(*a->cpuSpread * *a->cpuSpread + *b->cpuSpread * *b->cpuSpread);
+        return {spread, percent(spread)};
+    }
     if (fn == "share") {
         want(2);
-        Value v = evaluate({"counter", words[1], words[2]}, line);
+        Value v = evaluateInRun({"counter", words[1], words[2]}, line);
         if (!v.number) {
             return v;
         }

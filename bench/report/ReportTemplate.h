@@ -9,7 +9,10 @@
 
 namespace pillars {
 
-// Fills a markdown template with the figures of one run. A placeholder is
+// Fills a markdown template with the figures of one run, or of several
+// full runs of the same benchmarks, where each figure is the worst of the
+// runs' (the longest time, the highest ratio or spread, the lowest rate),
+// and a verdict is given on that worst figure. A placeholder is
 // "{{FUNCTION ARGUMENTS...}}":
 //
 //   {{machine KEY}} {{soak KEY}}      a fact about the machine, a soak figure
@@ -22,6 +25,8 @@ namespace pillars {
 //   {{min-rate NAME...}}              the lowest of those rates
 //   {{ratio A B}} {{ratio-real A B}}  A's CPU (or real) time over B's, e.g. "1.92 ×"
 //   {{ratio-counter A B KEY}}         A's counter over B's
+//   {{ratio-spread A B}}              the spread of A's CPU time over B's: the
+//                                     root of the sum of both spreads' squares
 //   {{counter-ms NAME KEY}}           a counter in milliseconds, as a time ("146 ms")
 //   {{counter-ratio NAME KEY}}        a counter that is a ratio, e.g. "1.13 ×"
 //   {{counter-spread NAME KEY}}       how much a counter varied over the repetitions
@@ -35,11 +40,21 @@ class ReportTemplate {
 public:
     ReportTemplate(const BenchResults& results, std::map<std::string, std::string> machine,
                    std::map<std::string, std::string> soak)
-        : results_(results), machine_(std::move(machine)), soak_(std::move(soak)) {}
+        : runs_{results}, machine_(std::move(machine)), soak_(std::move(soak)) {}
+    // Several full runs (at least one).
+    ReportTemplate(std::vector<BenchResults> runs, std::map<std::string, std::string> machine,
+                   std::map<std::string, std::string> soak)
+        : runs_(std::move(runs)), machine_(std::move(machine)), soak_(std::move(soak)) {}
 
     // Throws std::runtime_error for a bad placeholder.
     std::string fill(const std::string& text);
     const std::vector<std::string>& gaps() const { return gaps_; }
+    // A benchmark's figures in the first run; nothing if it is missing or
+    // failed (not a gap).
+    const BenchFigures* figuresOf(const std::string& name) const {
+        const BenchFigures* f = runs_.front().find(name);
+        return f != nullptr && !f->error ? f : nullptr;
+    }
 
     // KEY=VALUE lines; blank lines and '#' comments are skipped.
     static std::map<std::string, std::string> readFacts(const std::string& text);
@@ -50,10 +65,13 @@ private:
         std::string text;
     };
     Value evaluate(const std::vector<std::string>& words, std::size_t line);
+    // The same in the run `run_`.
+    Value evaluateInRun(const std::vector<std::string>& words, std::size_t line);
     const BenchFigures* figures(const std::string& name);
     Value missing(const std::string& what);
 
-    const BenchResults& results_;
+    std::vector<BenchResults> runs_;
+    std::size_t run_ = 0;
     std::map<std::string, std::string> machine_;
     std::map<std::string, std::string> soak_;
     std::vector<std::string> gaps_;

@@ -1,9 +1,12 @@
 // The tools behind bench/run: the soak's frame times boiled down for the
 // report and the plot, and the report's template filled from one run.
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,13 +66,54 @@ int soak(const std::string& input, std::size_t blockFrames, const std::string& s
     return 0;
 }
 
-int fill(const std::string& templ, const std::vector<std::string>& results, const std::string& machine,
-         const std::string& soakFacts, const std::string& out) {
-    BenchResults bench = BenchResults::load(results.front());
-    for (std::size_t i = 1; i < results.size(); ++i) {
-        bench.merge(BenchResults::load(results[i]));
+// The results split into `runs` full runs of as many files each, in order;
+// each run's files merged.
+std::vector<BenchResults> loadRuns(const std::vector<std::string>& results, std::size_t runs) {
+    if (runs == 0 || results.size() % runs != 0) {
+        throw std::runtime_error(std::to_string(results.size()) + " result files do not make " +
+                                 std::to_string(runs) + " runs of as many files each");
     }
-    ReportTemplate report(bench, ReportTemplate::readFacts(readText(machine)),
+    const std::size_t each = results.size() / runs;
+    std::vector<BenchResults> loaded;
+    for (std::size_t r = 0; r < runs; ++r) {
+        BenchResults bench = BenchResults::load(results[r * each]);
+        for (std::size_t i = 1; i < each; ++i) {
+            bench.merge(BenchResults::load(results[r * each + i]));
+        }
+        loaded.push_back(std::move(bench));
+    }
+    return loaded;
+}
+
+// Every pair `{{ratio A B}}` of the template whose spread in this run is
+// over `limit`, one "A B SPREAD" line each; "-" for a spread not known.
+int spreads(const std::string& templ, const std::vector<std::string>& results, double limit) {
+    ReportTemplate report(loadRuns(results, 1), {}, {});
+    const std::string text = readText(templ);
+    std::regex pair(R"(\{\{(?:check )?ratio (\S+) (\S+)(?: [<>]=? \S+)?\}\})");
+    std::set<std::pair<std::string, std::string>> seen;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), pair); it != std::sregex_iterator(); ++it) {
+        std::pair<std::string, std::string> names{(*it)[1].str(), (*it)[2].str()};
+        if (!seen.insert(names).second) {
+            continue;
+        }
+        const BenchFigures* a = report.figuresOf(names.first);
+        const BenchFigures* b = report.figuresOf(names.second);
+        if (a == nullptr || b == nullptr || !a->cpuSpread || !b->cpuSpread) {
+            std::cout << names.first << " " << names.second << " -\n";
+            continue;
+        }
+        double spread = std::sqrt(*a->cpuSpread * *a->cpuSpread + *b->cpuSpread * *b->cpuSpread);
+        if (spread >= limit) {
+            std::cout << names.first << " " << names.second << " " << spread << "\n";
+        }
+    }
+    return 0;
+}
+
+int fill(const std::string& templ, const std::vector<std::string>& results, std::size_t runs,
+         const std::string& machine, const std::string& soakFacts, const std::string& out) {
+    ReportTemplate report(loadRuns(results, runs), ReportTemplate::readFacts(readText(machine)),
                           soakFacts.empty() ? std::map<std::string, std::string>{}
                                             : ReportTemplate::readFacts(readText(soakFacts)));
     std::string text;
@@ -113,16 +157,35 @@ int main(int argc, char** argv) {
     fillCommand->add_option("TEMPLATE", templ, "The markdown template")->required();
     fillCommand->add_option("--results", results, "Google Benchmark's JSON output, one file or several")
         ->required();
+    std::size_t runs = 1;
+    fillCommand
+        ->add_option("--runs", runs,
+                     "The results are this many full runs of as many files each, in order; each figure "
+                     "is the worst run's (default 1)")
+        ->check(CLI::PositiveNumber);
     fillCommand->add_option("--machine", machine, "KEY=VALUE facts about the machine")->required();
     fillCommand->add_option("--soak", soakFacts, "KEY=VALUE figures of the soak");
     fillCommand->add_option("--out", out, "The report to write")->required();
+
+    CLI::App* spreadsCommand =
+        app.add_subcommand("spreads", "List the template's ratios whose spread in one run is over a limit");
+    std::string spreadsTemplate;
+    std::vector<std::string> spreadsResults;
+    double limit = 0.05;
+    spreadsCommand->add_option("TEMPLATE", spreadsTemplate, "The markdown template")->required();
+    spreadsCommand->add_option("--results", spreadsResults, "One run's JSON output, one file or several")
+        ->required();
+    spreadsCommand->add_option("--limit", limit, "The largest spread allowed (default 0.05)");
 
     CLI11_PARSE(app, argc, argv);
     try {
         if (soakCommand->parsed()) {
             return soak(input, blockFrames, series, summary);
         }
-        return fill(templ, results, machine, soakFacts, out);
+        if (spreadsCommand->parsed()) {
+            return spreads(spreadsTemplate, spreadsResults, limit);
+        }
+        return fill(templ, results, runs, machine, soakFacts, out);
     } catch (const std::exception& e) {
         std::cerr << "pillars_bench_report: " << e.what() << "\n";
         return 2;

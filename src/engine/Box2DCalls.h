@@ -10,7 +10,7 @@ namespace pillars {
 // bare Box2D world to time Box2D alone doing the same work.
 struct Box2DCall {
     enum class Kind : std::uint8_t {
-        CreateBody,  // `flag`: a moving (dynamic) body, else a kinematic one
+        CreateBody,  // `flag`: a moving (dynamic) body, else a kinematic one, or static if `a` is 1
         DestroyBody,
         CreateFixture,  // a box: half extents `a`, `b`, centre `c`, `d`; `flag`: a sensor
         DestroyFixture,

@@ -61,7 +61,7 @@ void Box2DReplay::play(const Box2DCall& call) {
     switch (call.kind) {
         case Box2DCall::Kind::CreateBody: {
             b2BodyDef def;
-            def.type = call.flag ? b2_dynamicBody : b2_kinematicBody;
+            def.type = call.flag ? b2_dynamicBody : call.a != 0.0f ? b2_staticBody : b2_kinematicBody;
             def.gravityScale = 0.0f;
             def.fixedRotation = true;
             def.allowSleep = false;

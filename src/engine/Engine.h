@@ -16,6 +16,7 @@
 #include "engine/FocusNavigator.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
+#include "engine/Physics2DDef.h"
 #include "engine/Ref.h"
 #include "engine/Renderer.h"
 #include "engine/SceneRegistry.h"
@@ -39,6 +40,8 @@ struct EngineDef {
     // buttons are silent. A panel's card or backdrop, which is no control,
     // never sounds it.
     std::string buttonSound = {};
+    // What the physics leaves out of Box2D's work; all of it by default.
+    Physics2DDef physics{};
 };
 
 // The engine: owns every scene object, runs the frame, and holds the

@@ -44,7 +44,7 @@ Engine::Engine(const EngineDef& def)
     : worldId_(registerWorld(this)),
       random_(def.seed),
       scheduler_(time_),
-      physics_(std::make_unique<Physics2D>(*this)) {
+      physics_(std::make_unique<Physics2D>(*this, def.physics)) {
     engineWorlds.at(worldId_).slots = &slots_;
     buttonSound_ = def.buttonSound;
     scheduler_.setAfterEach([this] { flushCreation(); });

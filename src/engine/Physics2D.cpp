@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #include <box2d/box2d.h>
 
+#include "core/FloatBits.h"
 #include "core/Guarded.h"
-#include "engine/Box2DClock.h"
+#include "engine/Box2DCalls.h"
 #include "engine/Collider2D.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -111,6 +111,13 @@ struct Physics2D::RayReport {
     std::uint64_t order;
 };
 
+// Inline, the test alone: the log is for benchmarks.
+inline void Physics2D::note(const Box2DCall& call) {
+    if (callLog_ != nullptr) [[unlikely]] {
+        callLog_->calls.push_back(call);
+    }
+}
+
 struct Physics2D::Listener : b2ContactListener {
     explicit Listener(Physics2D& physics) : physics_(physics) {}
 
@@ -135,8 +142,9 @@ struct Physics2D::Listener : b2ContactListener {
     Physics2D& physics_;
 };
 
-Physics2D::Physics2D(Engine& engine)
-    : engine_(engine),
+Physics2D::Physics2D(Engine& engine, const Physics2DDef& def)
+    : def_(def),
+      engine_(engine),
       world_(std::make_unique<b2World>(b2Vec2(0.0f, 0.0f))),
       listener_(std::make_unique<Listener>(*this)) {
     world_->SetContactListener(listener_.get());
@@ -146,15 +154,12 @@ Physics2D::Physics2D(Engine& engine)
     world_->SetContinuousPhysics(false);
     // No force is ever applied, so there are none to clear after a step.
     world_->SetAutoClearForces(false);
-    linkStoppedBox2DClock();
 }
 
 Physics2D::~Physics2D() {
     // Bodies go with the world; drop the reports their removal would make.
     world_->SetContactListener(nullptr);
 }
-
-b2World& Physics2D::world() { return *world_; }
 
 std::size_t Physics2D::bodyCount() const { return entries_.size(); }
 
@@ -173,8 +178,8 @@ void Physics2D::add(Collider2D& collider) {
     // Box2D touches pairs only where one side is dynamic, alike for both,
     // but it updates a contact whenever one of its bodies is awake and not
     // static, so a kinematic body asleep lets its contacts with a sleeping
-    // hero be, and an awake one has them updated (see step).
-    def.type = entry.moving ? b2_dynamicBody : b2_kinematicBody;
+    // hero be, and an awake one has them updated (see wakeStirred).
+    def.type = entry.moving ? b2_dynamicBody : def_.stillBodiesKinematic ? b2_kinematicBody : b2_staticBody;
     // Nothing ever gives a body speed: no gravity, no force, and every
     // contact switched off before Box2D would solve it. A moving body is
     // placed by its transform and otherwise stays where it is.
@@ -183,7 +188,10 @@ void Physics2D::add(Collider2D& collider) {
     def.allowSleep = false;
     def.userData.pointer = reinterpret_cast<uintptr_t>(&collider);
     entry.body = world_->CreateBody(&def);
-    note({Box2DCall::Kind::CreateBody, def.type == b2_dynamicBody, entry.order});
+    note({.kind = Box2DCall::Kind::CreateBody,
+          .flag = def.type == b2_dynamicBody,
+          .body = entry.order,
+          .a = def.type == b2_staticBody ? 1.0f : 0.0f});
     changed_ = true;
     syncEntry(entry);
 }
@@ -199,8 +207,6 @@ void Physics2D::remove(Collider2D& collider) {
     entries_.erase(it);
     changed_ = true;
 }
-
-void Physics2D::noteCall(const Box2DCall& call) { callLog_->calls.push_back(call); }
 
 // Nothing that could change the body has happened since it was placed:
 // placing it would find it as it stands and do nothing. A step with the
@@ -265,7 +271,7 @@ void Physics2D::syncEntry(Entry& e) {
     Vec2 position = t.position().xy();
     if (moved) {
         Quat rotation = t.rotation();
-        if (!e.rotationKnown || std::memcmp(&rotation, &e.rotation, sizeof rotation) != 0) {
+        if (!e.rotationKnown || !sameBits(rotation, e.rotation)) {
             e.rotation = rotation;
             e.angleOfRotation = rotation.angleZ() * (b2_pi / 180.0f);
             e.rotationKnown = true;
@@ -312,7 +318,7 @@ void Physics2D::sync() {
 
 void Physics2D::step(float dt) {
     sync();
-    if (skipIdle_ && settled_ && !changed_) {
+    if (def_.skipQuietSteps && settled_ && !changed_) {
         ++idleSkipped_;
     } else {
         // A step right after a change may leave Box2D work for the next one
@@ -320,7 +326,7 @@ void Physics2D::step(float dt) {
         // paired up by the next step); only a quiet step is sure to leave
         // none, and with the solver only one with time passing. Without it,
         // a paused game's frames are quiet too.
-        settled_ = !changed_ && (skipSolver_ || dt > 0.0f);
+        settled_ = !changed_ && (def_.skipSolver || dt > 0.0f);
         changed_ = false;
         // Box2D's step with no time passing finds the new pairs and updates
         // every contact, with its reports, and leaves out the solver: it
@@ -328,7 +334,7 @@ void Physics2D::step(float dt) {
         // is solved) but a moving body by the rounding of its centre of
         // mass, which the next placing puts back. It was about half of
         // every step.
-        const float solved = skipSolver_ ? 0.0f : dt;
+        const float solved = def_.skipSolver ? 0.0f : dt;
         wakeStirred();
         world_->Step(solved, 1, 1);
         note({Box2DCall::Kind::Step, false, 0, solved});
@@ -344,10 +350,14 @@ void Physics2D::step(float dt) {
 // out as it was, with nothing to report. (A new pair always has a side that
 // moved or was made.) Box2D itself wakes a pair whose touch began or ended;
 // the next step puts them back as they should be.
+// Static bodies (without `stillBodiesKinematic`) are never awake, so then
+// every moving body is kept awake: its contacts with a static body that was
+// moved are updated only through it.
 void Physics2D::wakeStirred() {
+    const bool allAwake = !def_.sleepStill || !def_.stillBodiesKinematic;
     for (Entry& e : entries_) {
-        const bool awake = e.stirred || !sleepStill_;
-        if (e.body->IsAwake() != awake) {
+        const bool awake = e.stirred || allAwake;
+        if (e.body->GetType() != b2_staticBody && e.body->IsAwake() != awake) {
             e.body->SetAwake(awake);
             note({Box2DCall::Kind::SetAwake, awake, e.order});
         }
@@ -469,7 +479,7 @@ void Physics2D::raycastAllInto(std::vector<RaycastHit2D>& hits, Vec2 origin, Vec
         }
         reach = std::max(1.0f, std::sqrt(farthest) + 1.0f);
     }
-    if (skipTreeWalks_) {
+    if (def_.castPastEachBox) {
         castPastEachBox(origin, dir, reach, originScale);
     } else {
         castThroughTree(origin, dir, reach, originScale);
@@ -503,7 +513,7 @@ void Physics2D::castThroughTree(Vec2 origin, Vec2 dir, float reach, float origin
     // Box2D's ray misses a box that holds its origin, so such boxes are
     // asked of its query, but only when some box comes near enough to hold
     // the origin (see mayHold).
-    bool askInside = !skipClearOrigins_;
+    bool askInside = !def_.skipClearOrigins;
     for (const Entry& e : entries_) {
         askInside = askInside || (e.body->IsEnabled() && mayHold(e.fixture->GetAABB(0), origin, originScale));
     }
@@ -596,7 +606,7 @@ void Physics2D::castPastEachBox(Vec2 origin, Vec2 dir, float reach, float origin
         const b2AABB& fat = broadPhase.GetFatAABB(proxyOf(fixture));
         // Box2D's ray misses a box that holds its origin, so such a box is
         // asked whether it does, but only when it comes near enough to.
-        if ((!skipClearOrigins_ || mayHold(fixture.GetAABB(0), origin, originScale)) &&
+        if ((!def_.skipClearOrigins || mayHold(fixture.GetAABB(0), origin, originScale)) &&
             b2TestOverlap(fat, probe)) {
             note({Box2DCall::Kind::TestPoint, false, e.order, origin.x, origin.y});
             if (fixture.TestPoint(input.p1)) {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/Vec.h"
-#include "engine/Box2DCalls.h"
 #include "engine/ObjectRef.h"
+#include "engine/Physics2DDef.h"
 
 class b2World;
 class b2Body;
@@ -21,6 +21,9 @@ namespace pillars {
 class Collider2D;
 class Component;
 class Engine;
+struct Box2DCall;
+struct Box2DCallLog;
+struct Physics2DInternals;
 
 struct RaycastHit2D {
     ObjectRef object;
@@ -40,7 +43,7 @@ struct RaycastHit2D {
 // is active), in the order Box2D found the contacts.
 class Physics2D {
 public:
-    explicit Physics2D(Engine& engine);
+    explicit Physics2D(Engine& engine, const Physics2DDef& def = {});
     ~Physics2D();
     Physics2D(const Physics2D&) = delete;
     Physics2D& operator=(const Physics2D&) = delete;
@@ -78,40 +81,17 @@ public:
     };
     std::optional<BodyPlace> bodyPlace(const Collider2D& collider) const;
 
-    // A frame in which no body was added, removed, moved, reshaped, enabled
-    // or disabled, after a step that itself had nothing to catch up on, is
-    // not stepped: Box2D would find every contact as it left it, report
-    // nothing and move nothing. On by default; tests turn it off to compare.
-    void setSkipIdleSteps(bool skip) { skipIdle_ = skip; }
-    // A ray cast asks Box2D which boxes hold its origin only when some box
-    // comes near enough to the origin to hold it. On by default; tests turn
-    // it off to compare.
-    void setSkipClearOrigins(bool skip) { skipClearOrigins_ = skip; }
-    // Ray casts test each box as Box2D's tree tests its leaves, instead of
-    // walking the tree. On by default; tests turn it off to compare.
-    void setSkipTreeWalks(bool skip) { skipTreeWalks_ = skip; }
-    // Only the bodies placed, built, reshaped or enabled since the last step
-    // are awake for it, so that Box2D leaves alone the contacts of bodies
-    // that stood still. On by default; tests turn it off to compare.
-    void setSleepStill(bool sleep) { sleepStill_ = sleep; }
-    // Box2D's solver is left out of every step: it would move nothing here.
-    // On by default; tests turn it off to compare.
-    void setSkipSolver(bool skip) { skipSolver_ = skip; }
+    // What the physics leaves out of Box2D's work, as it was made.
+    const Physics2DDef& def() const { return def_; }
     // The pairs of colliders touching as of the last step, in Box2D's order.
     std::vector<std::pair<Collider2D*, Collider2D*>> touchingPairs() const;
     // Frames whose step was skipped as idle, since the world was made.
     std::uint64_t idleStepsSkipped() const { return idleSkipped_; }
-    // The Box2D world, for benchmarks that compare against a bare step. A
-    // change made to it directly is not seen by the quiet-frame skip below,
-    // nor by the placing, which leaves alone a body whose transform and
-    // collider did not change.
-    b2World& world();
-    // For benchmarks: every call made to Box2D from now on is noted in
-    // `log` (none while it is null), so that a bare Box2D can be timed doing
-    // the same. Whoever reads the log ends its frames.
-    void setCallLog(Box2DCallLog* log) { callLog_ = log; }
 
 private:
+    // The Box2D world and the call log, for tests and benchmarks
+    // (engine/Physics2DInternal.h).
+    friend struct Physics2DInternals;
     struct Entry;
     struct Listener;
     struct RayReport;
@@ -124,13 +104,7 @@ private:
         bool begin;
     };
 
-    // Inline, the test alone: the log is for benchmarks.
-    void note(const Box2DCall& call) {
-        if (callLog_ != nullptr) [[unlikely]] {
-            noteCall(call);
-        }
-    }
-    void noteCall(const Box2DCall& call);
+    void note(const Box2DCall& call);
     void sync();
     bool standsAsPlaced(const Entry& e) const;
     void syncEntry(Entry& e);
@@ -139,6 +113,7 @@ private:
     void castThroughTree(Vec2 origin, Vec2 dir, float reach, float originScale);
     void castPastEachBox(Vec2 origin, Vec2 dir, float reach, float originScale);
 
+    Physics2DDef def_;
     Engine& engine_;
     std::unique_ptr<b2World> world_;
     std::unique_ptr<Listener> listener_;
@@ -155,11 +130,6 @@ private:
     // The last step had nothing changed since the one before it, with time
     // passing: Box2D has no contact left to find or update, nothing to move.
     bool settled_ = false;
-    bool skipIdle_ = true;
-    bool skipClearOrigins_ = true;
-    bool skipSolver_ = true;
-    bool skipTreeWalks_ = true;
-    bool sleepStill_ = true;
     std::uint64_t idleSkipped_ = 0;
     // Box2D steps taken, so that a body placed since the last one is known
     // to stand where it was put.

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
+#include "core/FloatBits.h"
 #include "core/Quat.h"
 #include "core/Vec.h"
 
@@ -109,7 +109,7 @@ private:
     // what is worked out from it may differ.
     template <class T>
     void replaceLocal(T& field, const T& value) {
-        if (std::memcmp(&field, &value, sizeof(T)) != 0) {
+        if (!sameBits(field, value)) {
             field = value;
             markStale();
         }

@@ -1,9 +1,9 @@
 #include "run/CamerMove.h"
 
 #include <cmath>
-#include <cstring>
 #include <string_view>
 
+#include "core/FloatBits.h"
 #include "core/MathUtil.h"
 #include "engine/Engine.h"
 
@@ -21,7 +21,7 @@ void CamerMove::update() {
     // nothing, as in most frames between two arrivals. Finite only: an
     // infinity less itself is no zero.
     if (transform().parent() == nullptr && std::isfinite(here.x) && std::isfinite(here.y) &&
-        std::isfinite(here.z) && std::memcmp(&here, &target, sizeof here) == 0) {
+        std::isfinite(here.z) && sameBits(here, target)) {
         return;
     }
     transform().setPosition(moveTowards(here, target, speed * engine().time().deltaTime()));

@@ -1,7 +1,6 @@
 #include "run/pilarscript.h"
 
-#include <cstring>
-
+#include "core/FloatBits.h"
 #include "core/MathUtil.h"
 #include "engine/GameObject.h"
 
@@ -19,7 +18,7 @@ void pilarscript::update() {
     // there again, as it was in every frame of its life after the first few:
     // nothing to do (the same bits, so not even the sign of a zero differs).
     Vec3 here = t.localPosition();
-    if (t.parent() == nullptr && here == initialpos && std::memcmp(&here, &initialpos, sizeof here) == 0) {
+    if (t.parent() == nullptr && sameBits(here, initialpos)) {
         return;
     }
     // A fixed step per frame, on purpose not scaled by the frame time.

@@ -20,12 +20,15 @@ constexpr float kStep = 1.0f / 60.0f;
 // on a bare world, leave that world as the game's own: the same bodies
 // standing at the same places to the bit, the same pairs touching in
 // Box2D's order, through growing, widening, coming and going, trigger
-// areas, pauses and rays. A call left out of the log shows here.
+// areas, pauses and rays, with the physics' shortcuts and without them. A
+// call left out of the log shows here.
 TEST(Box2DReplayTest, ReplayedCallsLeaveABareWorldAsTheGamesOwn) {
+    // The game's shortcuts, and none of them (static bodies, the solver).
     for (std::uint64_t seed = 1; seed <= 16; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
+        const bool plain = seed % 2 == 0;
+        SCOPED_TRACE("seed " + std::to_string(seed) + (plain ? ", without the shortcuts" : ""));
         Box2DCallLog log;
-        SmallRunWorld world(true, &log);
+        SmallRunWorld world(plain ? Physics2DDef::plain() : Physics2DDef{}, &log);
         Box2DReplay bare;
         Random random(seed);
         for (int frame = 0; frame < 300; ++frame) {

@@ -11,6 +11,7 @@
 #include "core/Random.h"
 #include "engine/Collider2D.h"
 #include "engine/Physics2D.h"
+#include "engine/Physics2DInternal.h"
 #include "support/EngineFixture.h"
 #include "support/TransformTrees.h"
 
@@ -71,7 +72,8 @@ TEST_F(Physics2DTest, MovingBodyPlacedByTransformTouchesStaticBody) {
     auto place = engine.physics().bodyPlace(*hero.getComponent<Collider2D>());
     ASSERT_TRUE(place.has_value());
     EXPECT_EQ(place->position, (Vec2{2.9f, 0.3f}));
-    for (b2Body* b = engine.physics().world().GetBodyList(); b != nullptr; b = b->GetNext()) {
+    for (b2Body* b = Physics2DInternals::world(engine.physics()).GetBodyList(); b != nullptr;
+         b = b->GetNext()) {
         EXPECT_EQ(b->GetLinearVelocity(), b2Vec2(0.0f, 0.0f));
         EXPECT_EQ(b->GetAngularVelocity(), 0.0f);
     }
@@ -264,7 +266,8 @@ TEST_F(Physics2DTest, UnlimitedRayReachesAsFarAsMeasuringEveryCorner) {
         const Vec2 origin{random.range(-20.0f, 20.0f), random.range(-20.0f, 20.0f)};
         const Vec2 direction{random.range(-1.0f, 1.0f), random.range(-1.0f, 1.0f)};
         float reach = 1.0f;
-        for (b2Body* b = engine.physics().world().GetBodyList(); b != nullptr; b = b->GetNext()) {
+        for (b2Body* b = Physics2DInternals::world(engine.physics()).GetBodyList(); b != nullptr;
+             b = b->GetNext()) {
             if (!b->IsEnabled()) {
                 continue;
             }
@@ -414,10 +417,8 @@ TEST_F(EngineTest, BodiesMoveExactlyWhenTheirWorldTransformChanges) {
 // things at the same points, to the bit.
 TEST(Physics2DRayOriginTest, OriginsOnAndBesideBoxEdgesMeetWhatBox2DsTreeMeets) {
     struct World {
-        explicit World(bool skip) {
-            engine.physics().setSkipClearOrigins(skip);
-            engine.physics().setSkipTreeWalks(skip);
-        }
+        explicit World(bool skip)
+            : engine(EngineDef{.physics = {.skipClearOrigins = skip, .castPastEachBox = skip}}) {}
         Engine engine;
         std::vector<Collider2D*> colliders;
     };
@@ -465,7 +466,8 @@ TEST(Physics2DRayOriginTest, OriginsOnAndBesideBoxEdgesMeetWhatBox2DsTreeMeets) 
 
         std::vector<Vec2> origins;
         std::vector<std::pair<Vec2, Vec2>> alongSides;
-        for (b2Body* b = quick.engine.physics().world().GetBodyList(); b != nullptr; b = b->GetNext()) {
+        for (b2Body* b = Physics2DInternals::world(quick.engine.physics()).GetBodyList(); b != nullptr;
+             b = b->GetNext()) {
             for (b2Fixture* f = b->GetFixtureList(); f != nullptr; f = f->GetNext()) {
                 const auto* polygon = static_cast<const b2PolygonShape*>(f->GetShape());
                 for (int v = 0; v < polygon->m_count; ++v) {
@@ -499,7 +501,8 @@ TEST(Physics2DRayOriginTest, OriginsOnAndBesideBoxEdgesMeetWhatBox2DsTreeMeets) 
             }
         };
         for (Vec2 origin : origins) {
-            for (b2Body* b = quick.engine.physics().world().GetBodyList(); b != nullptr; b = b->GetNext()) {
+            for (b2Body* b = Physics2DInternals::world(quick.engine.physics()).GetBodyList(); b != nullptr;
+                 b = b->GetNext()) {
                 if (b->GetFixtureList()->TestPoint(b2Vec2(origin.x, origin.y))) {
                     ++originsInside;
                 }
@@ -515,6 +518,31 @@ TEST(Physics2DRayOriginTest, OriginsOnAndBesideBoxEdgesMeetWhatBox2DsTreeMeets) 
         }
     }
     EXPECT_GT(originsInside, 100) << "many origins lie in or on a box";
+}
+
+// The program defines none of Box2D's own symbols: Box2D's step is timed by
+// Box2D's own clock, so a busy step (hundreds of overlapping bodies, their
+// contacts found) reads a time on its profile.
+TEST(Box2DProfileTest, BusyStepsAreTimedByBox2DsOwnClock) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "Box2D builds no clock for WebAssembly: its profile reads zero there";
+#endif
+    Engine engine(EngineDef{1});
+    b2World& world = Physics2DInternals::world(engine.physics());
+    b2PolygonShape box;
+    box.SetAsBox(1.0f, 1.0f);
+    for (int i = 0; i < 300; ++i) {
+        b2BodyDef def;
+        def.type = b2_dynamicBody;
+        def.position.Set(0.01f * static_cast<float>(i % 17), 0.01f * static_cast<float>(i % 13));
+        world.CreateBody(&def)->CreateFixture(&box, 1.0f);
+    }
+    for (int step = 0; step < 3; ++step) {
+        world.Step(1.0f / 60.0f, 8, 3);
+    }
+    EXPECT_GT(world.GetContactCount(), 1000) << "a busy step, not an empty one";
+    EXPECT_GT(world.GetProfile().step, 0.0f);
+    EXPECT_GT(world.GetProfile().collide, 0.0f);
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 #include <string>
 #include <vector>
 
+#include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
 #include "core/Random.h"
 #include "engine/Collider2D.h"
 #include "engine/Engine.h"
 #include "engine/Physics2D.h"
+#include "engine/Physics2DInternal.h"
 #include "support/SmallRunWorld.h"
 
 namespace pillars::test {
@@ -31,7 +33,7 @@ TEST(PhysicsIdleStepTest, ChangesAfterAQuietSpellAreReportedAtOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SmallRunWorld world(true);
+        SmallRunWorld world;
         if (c.act == 4) {
             world.act(0, 0.65f);  // the hero at x 2.6, just short of the far pillar
         }
@@ -57,7 +59,7 @@ TEST(PhysicsIdleStepTest, ChangesAfterAQuietSpellAreReportedAtOnce) {
 // stepped either, and a change made during the pause is still reported in
 // the frame it was made.
 TEST(PhysicsIdleStepTest, PausedFramesAreQuietUntilSomethingChanges) {
-    SmallRunWorld world(true);
+    SmallRunWorld world;
     world.engine.step(kStep);
     world.engine.time().setTimeScale(0.0f);
     std::uint64_t before = world.engine.physics().idleStepsSkipped();
@@ -83,22 +85,27 @@ TEST(PhysicsIdleStepTest, PausedFramesAreQuietUntilSomethingChanges) {
 TEST(PhysicsShortcutTest, LeavingWorkOutChangesNoReportNoTouchAndNoRayHit) {
     struct Case {
         const char* name;
-        void (*full)(Physics2D&);
+        Physics2DDef full;
         int changeChance;  // in a hundred, each frame
         bool fullSkipsNone;
     };
     const Case cases[] = {
-        {"with every frame stepped", [](Physics2D& p) { p.setSkipIdleSteps(false); }, 8, true},
-        {"with Box2D's solver", [](Physics2D& p) { p.setSkipSolver(false); }, 20, false},
-        {"with every body awake at every step", [](Physics2D& p) { p.setSleepStill(false); }, 20, false},
+        {"with every frame stepped", {.skipQuietSteps = false}, 8, true},
+        {"with Box2D's solver", {.skipSolver = false}, 20, false},
+        {"with every body awake at every step", {.sleepStill = false}, 20, false},
+        {"with still bodies static", {.stillBodiesKinematic = false}, 20, false},
+        {"with still bodies static, every frame stepped",
+         {.skipQuietSteps = false, .stillBodiesKinematic = false},
+         8,
+         true},
+        {"with Box2D doing all of its work", Physics2DDef::plain(), 20, true},
     };
     for (const Case& c : cases) {
         std::uint64_t skipped = 0;
         for (std::uint64_t seed = 1; seed <= 24; ++seed) {
             SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
-            SmallRunWorld quick(true);
-            SmallRunWorld full(true);
-            c.full(full.engine.physics());
+            SmallRunWorld quick;
+            SmallRunWorld full(c.full);
             Random random(seed);
             auto names = [](SmallRunWorld& w) {
                 std::vector<std::string> pairs;
@@ -129,6 +136,17 @@ TEST(PhysicsShortcutTest, LeavingWorkOutChangesNoReportNoTouchAndNoRayHit) {
                     }
                 }
             }
+            // The switch took: the still bodies are static only without it.
+            auto staticBodies = [](SmallRunWorld& w) {
+                int n = 0;
+                for (b2Body* b = Physics2DInternals::world(w.engine.physics()).GetBodyList(); b != nullptr;
+                     b = b->GetNext()) {
+                    n += b->GetType() == b2_staticBody ? 1 : 0;
+                }
+                return n;
+            };
+            EXPECT_EQ(staticBodies(quick), 0);
+            EXPECT_EQ(staticBodies(full) > 0, !c.full.stillBodiesKinematic);
             if (c.fullSkipsNone) {
                 EXPECT_EQ(full.engine.physics().idleStepsSkipped(), 0u);
             }

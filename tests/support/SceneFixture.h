@@ -35,6 +35,8 @@ struct SceneSetup {
     // A store holding 10 bones with the tutorial done: the run of the bug
     // reports, past the first-run screens.
     bool returningPlayer = false;
+    // What the physics leaves out of Box2D's work (the game's own by default).
+    Physics2DDef physics{};
 };
 
 // An engine on a store in memory, with the services the setup names,
@@ -45,7 +47,8 @@ class SceneRig {
 public:
     static constexpr float kStep = 1.0f / 60.0f;
 
-    explicit SceneRig(SceneSetup s = {}) : setup(std::move(s)), engine(EngineDef{setup.seed}) {
+    explicit SceneRig(SceneSetup s = {})
+        : setup(std::move(s)), engine(EngineDef{.seed = setup.seed, .physics = setup.physics}) {
         log::setStderrEnabled(false);
         if (setup.returningPlayer) {
             Prefs p(store);

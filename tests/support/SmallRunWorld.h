@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 #include "engine/ObjectRef.h"
 #include "engine/Physics2D.h"
+#include "engine/Physics2DInternal.h"
 
 namespace pillars::test {
 
@@ -28,9 +29,9 @@ struct Heard : ComponentBase<Heard> {
 // transforms and components, as the game does.
 struct SmallRunWorld {
     // `calls`, if given, notes every call made to Box2D from the first body.
-    explicit SmallRunWorld(bool skipIdle, Box2DCallLog* calls = nullptr) {
-        engine.physics().setSkipIdleSteps(skipIdle);
-        engine.physics().setCallLog(calls);
+    explicit SmallRunWorld(Physics2DDef physics = {}, Box2DCallLog* calls = nullptr)
+        : engine(EngineDef{.physics = physics}) {
+        Physics2DInternals::setCallLog(engine.physics(), calls);
         hero = &add("hero", {0.35f, 0, 0}, {{0.5f, 0.7f}, {0.0f, 0.4f}, false, BodyType::Moving});
         add("pillar", {0, 0, 0}, {{1.0f, 7.12f}, {0.0f, -3.56f}, false, BodyType::Static});
         far = &add("far", {3.5f, 0, 0}, {{1.0f, 7.12f}, {0.0f, -3.56f}, false, BodyType::Static});

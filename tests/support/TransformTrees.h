@@ -2,19 +2,14 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/FloatBits.h"
 #include "core/Random.h"
 #include "engine/Engine.h"
 
 namespace pillars::test {
-
-template <class T>
-bool sameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
 
 // A transform's world values as seen at one moment, with its world count.
 struct WorldSeen {

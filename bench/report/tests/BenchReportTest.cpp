@@ -222,6 +222,51 @@ TEST(ReportTemplateTest, APairedBenchmarkIsReadFromItsCounters) {
     }
 }
 
+// Three full runs of the same benchmarks: each figure is the worst of the
+// three (the longest time, the highest ratio and spread, the lowest rate),
+// taken from whichever run had it, and a verdict is given on it.
+TEST(ReportTemplateTest, OfSeveralRunsEachFigureIsTheWorstRunsOne) {
+    auto run = [](double ours, double floor, double oursCv, double floorCv) {
+        auto entry = [](const char* name, double ns, double cv) {
+            return std::string(R"({"run_name": ")") + name +
+                   R"(", "run_type": "aggregate", "aggregate_name": "median", "iterations": 7, "real_time": )" +
+                   std::to_string(ns) + R"(, "cpu_time": )" + std::to_string(ns) +
+                   R"(, "time_unit": "ns", "ms": )" + std::to_string(ns / 100.0) + R"(}, {"run_name": ")" +
+                   name +
+                   R"(", "run_type": "aggregate", "aggregate_name": "cv", "aggregate_unit": "percentage", )"
+                   R"("iterations": 7, "real_time": )" +
+                   std::to_string(cv) + R"(, "cpu_time": )" + std::to_string(cv) + "}";
+        };
+        return BenchResults::parse(R"({"benchmarks": [)" + entry("BM_Ours", ours, oursCv) + ", " +
+                                   entry("BM_Floor", floor, floorCv) + "]}");
+    };
+    ReportTemplate report(
+        {run(200.0, 100.0, 0.03, 0.04), run(330.0, 300.0, 0.01, 0.01), run(210.0, 90.0, 0.02, 0.02)}, {}, {});
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"{{cpu BM_Ours}}", "330 ns"},
+        {"{{rate BM_Floor}}", "3,333,333"},
+        {"{{ratio BM_Ours BM_Floor}}", "2.33 ×"},
+        {"{{spread BM_Floor}}", "4 %"},
+        {"{{ratio-spread BM_Ours BM_Floor}}", "5 %"},
+        {"{{check ratio BM_Ours BM_Floor <= 2.2}}", "**not met**"},
+        {"{{check ratio BM_Ours BM_Floor <= 2.4}}", "met"},
+        {"{{check rate BM_Floor >= 5000000}}", "**not met**"},
+        // Figures built on a counter are taken run by run too.
+        {"{{counter-ms BM_Ours ms}}", "3.30 ms"},
+        {"{{share BM_Floor ms}}", "300 %"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(report.fill(c.text), c.expected) << c.text;
+    }
+    EXPECT_TRUE(report.gaps().empty());
+    EXPECT_EQ(ReportTemplate(run(1.0, 1.0, 0.0, 0.0), {}, {}).fill("{{ratio-spread BM_Ours BM_Gone}}"),
+              "not measured");
+}
+
 TEST(ReportTemplateTest, AMissingFigureIsAGapAndABadPlaceholderAnError) {
     BenchResults results = BenchResults::parse(R"({"benchmarks": [
       {"run_name": "BM_Failed", "run_type": "iteration", "error_occurred": true, "error_message": "no display",
