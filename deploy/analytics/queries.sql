@@ -80,3 +80,12 @@ FROM
 )
 GROUP BY sessions
 ORDER BY sessions;
+
+-- name: lost
+-- title: Events the players' games dropped before they could be sent, per day
+-- plot: bars
+SELECT toDate(event_time) AS day, sum(lost) AS events_lost, uniqExact(user_id) AS players
+FROM pillars.events FINAL
+WHERE event = 'analytics_events_lost'
+GROUP BY day
+ORDER BY day;

@@ -29,6 +29,9 @@ CREATE TABLE IF NOT EXISTS pillars.events
     user_id String,
     session UInt32,
     sign_up_method String DEFAULT '',
+    -- In an "analytics_events_lost" event: how many events the game had to
+    -- drop (its queue rotated away while the collector was out of reach).
+    lost UInt64 DEFAULT 0,
     -- The score in a "Player_Has_Reached_at_N" event, else 0.
     reached UInt32 ALIAS toUInt32OrZero(replaceOne(event, 'Player_Has_Reached_at_', ''))
 )

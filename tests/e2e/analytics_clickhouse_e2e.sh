@@ -86,9 +86,10 @@ done
 "$stack" resume --dir "$stack_dir" 1 >/dev/null 2>&1 || true
 "$stack" resume --dir "$stack_dir" 2 >/dev/null 2>&1 || true
 
-# What the queues hold: every line of every installation's files, each with
-# an event_id of its own.
-python3 - "$work" "$installs" >"$work/written" <<'EOF' || fail "a queued line is not an event with an event_id"
+# What the queues hold: every event line of every installation's files (after
+# each file's own first line), each with an event_id of its own.
+count_written() {
+    python3 - "$work" "$installs" >"$work/written" <<'EOF' || fail "a queued line is not an event with an event_id"
 import json, sys, pathlib
 work, installs = pathlib.Path(sys.argv[1]), int(sys.argv[2])
 for i in range(1, installs + 1):
@@ -100,31 +101,36 @@ for i in range(1, installs + 1):
             if not line:
                 continue
             event = json.loads(line)
+            if n == 0 and isinstance(event, dict) and "pillars_analytics_queue" in event:
+                continue  # the file's own first line, which is never sent
             if not isinstance(event, dict) or "event_id" not in event:
                 sys.exit(f"{name}:{n + 1}: no event_id: {line[:120]!r}")
             print(event["event_id"])
 EOF
-sort "$work/written" >"$work/written.sorted"
-written=$(wc -l <"$work/written.sorted")
-written_unique=$(sort -u "$work/written.sorted" | wc -l)
-((written > 100)) || fail "only $written events were queued; the sessions did not play"
-((written == written_unique)) || fail "$((written - written_unique)) event ids repeat in the queues"
+    sort "$work/written" >"$work/written.sorted"
+    written=$(wc -l <"$work/written.sorted")
+}
 
 # Each installation starts once more, briefly, until the store holds every
-# queued event: a start sends what earlier sessions left.
+# queued event: a start sends what earlier sessions left (and queues an
+# event or two of its own, sent before it quits).
 stored=0
 for ((round = 1; round <= 30; round++)); do
-    stored="$(query 'SELECT uniqExact(event_id) FROM pillars.events FINAL')"
-    ((stored >= written)) && break
     for ((i = 1; i <= installs; i++)); do
         "$game" --prefs "$work/prefs-$i.sqlite3" sim --frames 1 \
             --analytics "$work/analytics-$i.jsonl" --analytics-url "$url" >/dev/null 2>&1 ||
             fail "the last start of installation $i failed"
     done
     sleep 1
+    count_written
+    stored="$(query 'SELECT uniqExact(event_id) FROM pillars.events FINAL')"
+    ((stored >= written)) && break
 done
+((written > 100)) || fail "only $written events were queued; the sessions did not play"
+written_unique=$(sort -u "$work/written.sorted" | wc -l)
+((written == written_unique)) || fail "$((written - written_unique)) event ids repeat in the queues"
 
-query 'SELECT event_id FROM pillars.events FINAL ORDER BY event_id FORMAT TSV' | sort >"$work/stored.sorted"
+query 'SELECT event_id, user_id FROM pillars.events FINAL FORMAT TSV' | cut -f 1 | sort >"$work/stored.sorted"
 read -r rows unique <<<"$(query 'SELECT count(), uniqExact(event_id) FROM pillars.events FINAL')"
 raw="$(query 'SELECT count() FROM pillars.events')"
 lost=$(comm -23 "$work/written.sorted" "$work/stored.sorted" | wc -l)
