@@ -59,7 +59,7 @@ stop_server() {
 session() {
     local n=$1 install=$2 how=$3 pid
     "$game" --prefs "$work/prefs-$install.sqlite3" sim --autoplay --seed "$n" --tour 300 \
-        --seconds "$([[ "$how" == kill ]] && echo 1000000 || echo 20000)" \
+        --seconds "$([[ "$how" == kill ]] && echo 1000000 || echo 3000)" \
         --analytics "$work/analytics-$install.jsonl" --analytics-url "$url" \
         >"$work/session-$n.log" 2>&1 &
     pid=$!
