@@ -285,8 +285,8 @@ std::string JsonLinesAnalytics::openFile() {
     if (wrote != static_cast<long>(header.size())) {
         std::string why = wrote < 0 ? std::strerror(errno) : "the disk took only part of a line";
         // A start left behind is recognised, and cut off, at the next open.
-        if (wrote > 0) {
-            static_cast<void>(::ftruncate(fd, 0));
+        if (wrote > 0 && ::ftruncate(fd, 0) != 0) {
+            // Left to that next open.
         }
         ::close(fd);
         return why;
