@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -21,6 +22,7 @@
 #include <thread>
 #include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -43,7 +45,48 @@ std::map<FileId, int> gHeld;
 
 FileId idOf(const struct stat& st) { return {st.st_dev, st.st_ino}; }
 
-// Who holds the write lock on a file, from the kernel's table of locks.
+// A process other than this one that has the file open, found by looking
+// at every process's open descriptors.
+std::optional<long> openerOf(const struct stat& st) {
+    const long self = static_cast<long>(::getpid());
+    DIR* procs = ::opendir("/proc");
+    if (procs == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<long> found;
+    while (!found) {
+        const dirent* entry = ::readdir(procs);
+        if (entry == nullptr) {
+            break;
+        }
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (pid <= 0 || *end != '\0' || pid == self) {
+            continue;
+        }
+        const std::string fds = "/proc/" + std::string(entry->d_name) + "/fd";
+        DIR* open = ::opendir(fds.c_str());
+        if (open == nullptr) {
+            continue;
+        }
+        for (const dirent* fd = ::readdir(open); fd != nullptr && !found; fd = ::readdir(open)) {
+            struct stat target {};
+            if (fd->d_name[0] != '.' && ::stat((fds + "/" + fd->d_name).c_str(), &target) == 0 &&
+                target.st_dev == st.st_dev && target.st_ino == st.st_ino) {
+                found = pid;
+            }
+        }
+        ::closedir(open);
+    }
+    ::closedir(procs);
+    return found;
+}
+
+// Who holds the write lock on a file, from the kernel's table of locks. The
+// table names the process that took the lock, which is not always the one
+// that holds it: the node build has util-linux's flock(1) lock a descriptor
+// it inherits and exit, and the lock stays with the game's open file. When
+// the process named is gone, the holder is whoever has the file open.
 std::optional<long> lockHolder(const struct stat& st) {
     char want[64];
     std::snprintf(want, sizeof want, "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
@@ -55,6 +98,12 @@ std::optional<long> lockHolder(const struct stat& st) {
         long pid = 0;
         if (words >> number >> type >> advisory >> mode >> pid >> where && type == "FLOCK" &&
             mode == "WRITE" && where == want && pid > 0) {
+            struct stat alive {};
+            if (::stat(("/proc/" + std::to_string(pid)).c_str(), &alive) != 0) {
+                if (std::optional<long> opener = openerOf(st)) {
+                    return opener;
+                }
+            }
             return pid;
         }
     }

@@ -73,7 +73,7 @@ describe('a session in the page', { timeout: 300_000 }, () => {
 
   test('the page loads and draws the menu', async () => {
     await game.log.waitFor(menuButtons, { seconds: 120 });
-    assert.equal(await game.page.title(), 'pillars');
+    assert.equal(await game.page.title(), 'Pillars');
     const shown = await game.picture();
     assert.ok(colours(shown) > 300, `the menu is blank or flat: ${colours(shown)} colours`);
   });
