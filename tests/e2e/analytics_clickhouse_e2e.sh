@@ -15,7 +15,7 @@ set -euo pipefail
 game="$1"
 stack="$2"
 sessions="${3:-20}"
-installs=4
+installs=6
 for tool in /usr/sbin/clickhouse-server curl python3; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "SKIPPED: $tool is not installed (scripts/install-deps analytics)"
@@ -140,5 +140,8 @@ echo "events written $written, stored $rows ($raw rows before merging), unique $
 ((lost == 0)) || fail "$lost queued events never reached the store: $(comm -23 "$work/written.sorted" "$work/stored.sorted" | head -n 3 | tr '\n' ' ')"
 ((extra == 0)) || fail "$extra stored events were never queued"
 ((rows == unique && unique == written)) || fail "the store holds $rows rows for $unique ids of $written events"
-((shard2 > 0 && shard2 < written)) || fail "the events are not spread over both shards (shard 2: $shard2 of $written)"
-echo "every queued event is stored exactly once, over both shards"
+# The second shard holds exactly the players its key gives it (which of
+# six random installations that is, is chance: all may fall on one shard).
+meant2="$(query 'SELECT countIf(cityHash64(user_id) % 2 = 1) FROM pillars.events FINAL')"
+((shard2 == meant2)) || fail "shard 2 holds $shard2 events where its players have $meant2"
+echo "every queued event is stored exactly once, each on its player's shard"
