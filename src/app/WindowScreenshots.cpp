@@ -7,7 +7,6 @@
 #include <sstream>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include "render/Png.h"
@@ -23,21 +22,6 @@ std::optional<fs::path> absoluteValue(const EnvironmentLookup& lookup, std::stri
         return std::nullopt;
     }
     return fs::path(*value);
-}
-
-std::optional<fs::path> homeFolder(const EnvironmentLookup& lookup) {
-    if (std::optional<fs::path> home = absoluteValue(lookup, "HOME")) {
-        return home;
-    }
-    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
-        found->pw_dir == nullptr || found->pw_dir[0] != '/') {
-        return std::nullopt;
-    }
-    return fs::path(found->pw_dir);
 }
 
 bool sameFolder(const fs::path& a, const fs::path& b) {

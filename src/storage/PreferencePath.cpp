@@ -37,6 +37,17 @@ std::optional<std::string> homeFromPasswordFile() {
 
 }  // namespace
 
+std::optional<std::filesystem::path> homeFolder(const EnvironmentLookup& lookup) {
+    std::optional<std::string> home = absolute(lookup, "HOME");
+    if (!home) {
+        home = homeFromPasswordFile();
+    }
+    if (!home) {
+        return std::nullopt;
+    }
+    return std::filesystem::path(*home);
+}
+
 std::optional<std::string> processEnvironment(std::string_view name) {
     const char* value = std::getenv(std::string(name).c_str());
     if (value == nullptr) {
@@ -50,14 +61,11 @@ std::optional<std::filesystem::path> gameFolder(GameFolder which, const Environm
     if (auto base = absolute(lookup, data ? "XDG_DATA_HOME" : "XDG_STATE_HOME")) {
         return std::filesystem::path(*base) / "pillars";
     }
-    std::optional<std::string> home = absolute(lookup, "HOME");
-    if (!home) {
-        home = homeFromPasswordFile();
-    }
+    std::optional<std::filesystem::path> home = homeFolder(lookup);
     if (!home) {
         return std::nullopt;
     }
-    return std::filesystem::path(*home) / ".local" / (data ? "share" : "state") / "pillars";
+    return *home / ".local" / (data ? "share" : "state") / "pillars";
 }
 
 std::filesystem::path defaultPreferencePath(const EnvironmentLookup& lookup) {

@@ -15,6 +15,10 @@ using EnvironmentLookup = std::function<std::optional<std::string>(std::string_v
 // The process environment.
 std::optional<std::string> processEnvironment(std::string_view name);
 
+// The user's home folder: $HOME when it is an absolute path, else the one the
+// password database names; empty when there is none.
+std::optional<std::filesystem::path> homeFolder(const EnvironmentLookup& lookup);
+
 // The folders the game keeps its own files in, one rule for all of them:
 // $XDG_DATA_HOME/pillars (or $XDG_STATE_HOME/pillars) when that variable is
 // an absolute path, else HOME/.local/share/pillars (or .local/state), where
