@@ -16,6 +16,10 @@ namespace {
 
 // Text pictures unused for this many frames are let go.
 constexpr std::uint64_t kTextKeepFrames = 120;
+// Lines a text is broken into keep this part of its rectangle's height
+// clear above and below them: filled to its edges, they ran into the
+// rounded corners of the faces under them.
+constexpr float kWrappedMargin = 0.1f;
 constexpr float kDegreesToRadians = 3.14159265358979f / 180.0f;
 
 SDL_Color toSdl(Color c) {
@@ -436,16 +440,16 @@ void SdlRenderer::drawText(const UiDraw& d) {
     }
     // The scale that fits a picture's letters, their edge included, inside
     // the rectangle: no text is drawn larger than its size.
-    auto fit = [&box](const CachedText& c) {
+    auto fit = [&box](const CachedText& c, float height) {
         return std::min({1.0f, box.w / static_cast<float>(c.width),
-                         box.h / static_cast<float>(std::max(1, c.inkEnd - c.inkTop))});
+                         height / static_cast<float>(std::max(1, c.inkEnd - c.inkTop))});
     };
-    float k = fit(*t);
+    float k = fit(*t, box.h);
     // Too wide for one line: broken into lines at the rectangle's width
     // when those fit with larger letters than the one line drawn smaller.
     if (static_cast<float>(t->width) > box.w) {
         if (CachedText* wrapped = text(d.text, pixelSize, static_cast<int>(box.w))) {
-            if (float kWrapped = fit(*wrapped); kWrapped > k) {
+            if (float kWrapped = fit(*wrapped, box.h * (1.0f - 2.0f * kWrappedMargin)); kWrapped > k) {
                 t = wrapped;
                 k = kWrapped;
             }
