@@ -163,6 +163,8 @@ PixelImage renderBitmapText(std::string_view text, int scale, int maxWidth) {
     int rows = static_cast<int>(lines.size()) * kLineAdvance - 2;
     PixelImage out(cols * scale, rows * scale);
     for (std::size_t li = 0; li < lines.size(); ++li) {
+        // Each line centred under the longest.
+        int indent = static_cast<int>(longest - lines[li].size()) * kAdvance / 2;
         for (std::size_t ci = 0; ci < lines[li].size(); ++ci) {
             const auto& glyph = bitmapGlyph(lines[li][ci]);
             for (int gy = 0; gy < kBitmapGlyphHeight; ++gy) {
@@ -170,7 +172,7 @@ PixelImage renderBitmapText(std::string_view text, int scale, int maxWidth) {
                     if ((glyph[gy] >> (kBitmapGlyphWidth - 1 - gx) & 1) == 0) {
                         continue;
                     }
-                    int x0 = (static_cast<int>(ci) * kAdvance + gx) * scale;
+                    int x0 = (indent + static_cast<int>(ci) * kAdvance + gx) * scale;
                     int y0 = (static_cast<int>(li) * kLineAdvance + gy) * scale;
                     for (int y = y0; y < y0 + scale; ++y) {
                         for (int x = x0; x < x0 + scale; ++x) {

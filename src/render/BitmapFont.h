@@ -19,7 +19,8 @@ const std::array<std::uint8_t, kBitmapGlyphHeight>& bitmapGlyph(char c);
 
 // White text on a clear background, each font pixel `scale` pixels square,
 // one font pixel between letters and two between lines; lines break at
-// '\n' and, when `maxWidth` > 0, at spaces before a line grows wider.
+// '\n' and, when `maxWidth` > 0, at spaces before a line grows wider, and
+// each is centred under the longest.
 PixelImage renderBitmapText(std::string_view text, int scale, int maxWidth = 0);
 
 }  // namespace pillars

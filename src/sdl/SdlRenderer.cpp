@@ -16,9 +16,10 @@ namespace {
 
 // Text pictures unused for this many frames are let go.
 constexpr std::uint64_t kTextKeepFrames = 120;
-// A wrapped text may run this far past its rectangle's height before it is
-// drawn smaller.
-constexpr float kTextOverflow = 1.3f;
+// Lines a text is broken into keep this part of its rectangle's height
+// clear above and below them: filled to its edges, they ran into the
+// rounded corners of the faces under them.
+constexpr float kWrappedMargin = 0.1f;
 constexpr float kDegreesToRadians = 3.14159265358979f / 180.0f;
 
 SDL_Color toSdl(Color c) {
@@ -402,7 +403,25 @@ SdlRenderer::CachedText* SdlRenderer::text(std::string_view value, int pixelSize
             textsMade_->push_back({std::string(value), pixelSize, maxWidth});
         }
         PixelImage picture = painter_->paint(value, pixelSize, maxWidth);
-        CachedText made{upload(picture), picture.width, picture.height, 0};
+        CachedText made{upload(picture), picture.width, picture.height, 0, 0, picture.height};
+        auto rowShows = [&picture](int y) {
+            for (int x = 0; x < picture.width; ++x) {
+                if (picture.pixel(x, y)[3] != 0) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        while (made.inkTop < made.inkEnd && !rowShows(made.inkTop)) {
+            ++made.inkTop;
+        }
+        while (made.inkEnd > made.inkTop && !rowShows(made.inkEnd - 1)) {
+            --made.inkEnd;
+        }
+        if (made.inkTop == made.inkEnd) {
+            made.inkTop = 0;
+            made.inkEnd = picture.height;
+        }
         if (made.texture == nullptr) {
             return nullptr;
         }
@@ -436,18 +455,29 @@ void SdlRenderer::drawText(const UiDraw& d) {
     if (t == nullptr) {
         return;
     }
-    // Too wide for one line: broken into lines where the rectangle has room
-    // for two, else drawn smaller on one.
-    if (static_cast<float>(t->width) > box.w &&
-        box.h * kTextOverflow >= 2.0f * static_cast<float>(t->height)) {
+    // The scale that fits a picture's letters, their edge included, inside
+    // the rectangle: no text is drawn larger than its size.
+    auto fit = [&box](const CachedText& c, float height) {
+        return std::min({1.0f, box.w / static_cast<float>(c.width),
+                         height / static_cast<float>(std::max(1, c.inkEnd - c.inkTop))});
+    };
+    float k = fit(*t, box.h);
+    // Too wide for one line: broken into lines at the rectangle's width
+    // when those fit with larger letters than the one line drawn smaller.
+    if (static_cast<float>(t->width) > box.w) {
         if (CachedText* wrapped = text(d.text, pixelSize, static_cast<int>(box.w))) {
-            t = wrapped;
+            if (float kWrapped = fit(*wrapped, box.h * (1.0f - 2.0f * kWrappedMargin)); kWrapped > k) {
+                t = wrapped;
+                k = kWrapped;
+            }
         }
     }
     auto w = static_cast<float>(t->width);
     auto h = static_cast<float>(t->height);
-    float k = std::min({1.0f, box.w / w, box.h * kTextOverflow / h});
-    PixelRect dst{box.x + (box.w - w * k) / 2.0f, box.y + (box.h - h * k) / 2.0f, w * k, h * k};
+    // The line's box centred, moved where that would put letters outside.
+    float y = std::min(box.y + (box.h - h * k) / 2.0f, box.y + box.h - static_cast<float>(t->inkEnd) * k);
+    y = std::max(y, box.y - static_cast<float>(t->inkTop) * k);
+    PixelRect dst{box.x + (box.w - w * k) / 2.0f, y, w * k, h * k};
     // Whole pixels keep the letters crisp when drawn at their own size.
     if (k == 1.0f) {
         dst.x = std::round(dst.x);

@@ -118,6 +118,10 @@ private:
         int width = 0;
         int height = 0;
         std::uint64_t lastUsed = 0;
+        // The rows the letters and their edge take, [inkTop, inkEnd): a
+        // font's line has room above and below its letters.
+        int inkTop = 0;
+        int inkEnd = 0;
     };
 
     const Texture* texture(std::string_view name);

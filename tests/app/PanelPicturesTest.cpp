@@ -1,8 +1,10 @@
 // The panels' pictures as the game draws them, with its own renderer, art
 // and font: what covers what, what fits where, and what is drawn at all.
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -12,6 +14,7 @@
 #include "engine/Sprite.h"
 #include "run/NEWPLAYER.h"
 #include "screens/mainpanelscritp.h"
+#include "sdl/SdlText.h"
 #include "support/RenderedScreen.h"
 #include "support/SceneFixture.h"
 
@@ -36,7 +39,8 @@ void miss(SceneRig& rig) {
 // A scene on a store with `bones` and the lesson done, drawn into memory
 // from its next frame on.
 struct DrawnScene {
-    DrawnScene(const char* scene, int bones, int coins = 0) : rig({.scene = "", .simulatedAds = true}) {
+    DrawnScene(const char* scene, int bones, int coins = 0, std::optional<std::string> font = std::nullopt)
+        : rig({.scene = "", .simulatedAds = true}), screen(std::move(font)) {
         Prefs p(rig.store);
         p.writeInt(keys::cherry, bones);
         p.writeInt(keys::Coins, coins);
@@ -119,6 +123,99 @@ TEST(PanelPicturesTest, AMessageCoversNothingAndSaysItAll) {
         EXPECT_TRUE(m.x0 >= inside.x0 && m.x1 < inside.x1 && m.y0 >= inside.y0 && m.y1 < inside.y1)
             << "the message's letters lie from (" << m.x0 << ", " << m.y0 << ") to (" << m.x1 << ", " << m.y1
             << ")";
+    }
+}
+
+// Every button's caption, in the font file the desktop finds and in the
+// game's own bitmap letters, is drawn wholly inside its button: letters,
+// dark edge and all, however long it is and wherever it breaks its lines.
+TEST(PanelPicturesTest, EveryCaptionIsDrawnInsideItsButtonInBothFonts) {
+    struct Panel {
+        const char* name;
+        const char* scene;
+        std::function<void(SceneRig&)> reach;
+    };
+    const Panel panels[] = {
+        {"the main menu", "mainmenu",
+         [](SceneRig&) {
+         }},
+        {"the store", "mainmenu",
+         [](SceneRig& r) {
+             click(r, "Storebtn");
+             r.sim.closeCovering();
+             r.frames(2);
+         }},
+        {"the modes", "mainmenu",
+         [](SceneRig& r) {
+             click(r, "StartBtn");
+         }},
+        {"the daily rewards", "mainmenu",
+         [](SceneRig& r) {
+             click(r, "RewardBtn");
+         }},
+        {"the exit question", "mainmenu",
+         [](SceneRig& r) {
+             click(r, "Exitbtn");
+         }},
+        {"the pause panel", "play",
+         [](SceneRig& r) {
+             click(r, "pausebutton");
+         }},
+        {"the revive offer", "play",
+         [](SceneRig& r) {
+             miss(r);
+         }},
+        {"the fail panel", "play",
+         [](SceneRig& r) {
+             miss(r);
+             click(r, "failfunction");
+         }},
+    };
+    const std::string fontFile = findFontFile();
+    ASSERT_FALSE(fontFile.empty()) << "no font file found (fonts-dejavu-core gives one)";
+    const std::pair<const char*, std::string> fonts[] = {{"the font file", fontFile},
+                                                         {"the bitmap letters", ""}};
+    for (const auto& [fontName, font] : fonts) {
+        for (const Panel& p : panels) {
+            SCOPED_TRACE(std::string(p.name) + ", " + fontName);
+            DrawnScene drawn(p.scene, 1, 0, font);
+            p.reach(drawn.rig);
+            drawn.screen.drawEachTextAlone(true);
+            drawn.rig.frames(1);
+            std::size_t captions = 0;
+            for (std::size_t i = 0; i < drawn.screen.texts().size(); ++i) {
+                const RenderedScreen::Text& t = drawn.screen.texts()[i];
+                const Button* on = nullptr;
+                for (const Button* b : drawn.rig.engine.buttons()) {
+                    // The smallest button under the caption's middle.
+                    auto area = [](Bounds r) {
+                        return (r.max.x - r.min.x) * (r.max.y - r.min.y);
+                    };
+                    if (b->focusable() && b->isActiveAndEnabled() && b->rect().contains(t.rect.center()) &&
+                        (on == nullptr || area(b->rect()) < area(on->rect()))) {
+                        on = b;
+                    }
+                }
+                if (on == nullptr || t.text.empty() || t.color.a <= 0.0f) {
+                    continue;
+                }
+                ++captions;
+                RenderedScreen::Letters drawnText = drawn.screen.pictureOf(static_cast<int>(i));
+                ASSERT_GT(drawnText.count, 0u) << "\"" << t.text << "\" is drawn";
+                // Every pixel the button's rectangle touches, even in part.
+                Bounds r = on->rect();
+                int x0 = static_cast<int>(std::floor(r.min.x * RenderedScreen::kWidth));
+                int x1 = static_cast<int>(std::ceil(r.max.x * RenderedScreen::kWidth));
+                int y0 = static_cast<int>(std::floor((1.0f - r.max.y) * RenderedScreen::kHeight));
+                int y1 = static_cast<int>(std::ceil((1.0f - r.min.y) * RenderedScreen::kHeight));
+                EXPECT_TRUE(drawnText.x0 >= x0 && drawnText.x1 < x1 && drawnText.y0 >= y0 &&
+                            drawnText.y1 < y1)
+                    << "\"" << t.text << "\" lies from (" << drawnText.x0 << ", " << drawnText.y0 << ") to ("
+                    << drawnText.x1 << ", " << drawnText.y1 << "), its button from (" << x0 << ", " << y0
+                    << ") to (" << x1 - 1 << ", " << y1 - 1 << ")";
+            }
+            EXPECT_GT(captions, 0u) << "no caption drawn";
+        }
     }
 }
 

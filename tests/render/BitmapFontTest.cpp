@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "render/BitmapFont.h"
@@ -40,6 +42,21 @@ TEST(BitmapFontTest, TextIsLaidOutInScaledCellsAndWrapsAtSpaces) {
     EXPECT_EQ(wrapped.height, 2 * 9 - 2);
     PixelImage broken = renderBitmapText("a\nb", 2);
     EXPECT_EQ(broken.height, (2 * 9 - 2) * 2);
+
+    // A shorter line is centred under the longest: "d" under "abc" starts
+    // a letter's advance in.
+    PixelImage centred = renderBitmapText("abc d", 1, 18);
+    ASSERT_EQ(centred.width, 3 * 6 - 1);
+    ASSERT_EQ(centred.height, 2 * 9 - 2);
+    int firstLit = centred.width;
+    for (int y = 9; y < centred.height; ++y) {
+        for (int x = 0; x < centred.width; ++x) {
+            if (lit(centred, x, y)) {
+                firstLit = std::min(firstLit, x);
+            }
+        }
+    }
+    EXPECT_EQ(firstLit, 6);
 }
 
 }  // namespace

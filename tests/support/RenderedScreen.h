@@ -33,10 +33,12 @@ public:
         Color color;
     };
 
-    RenderedScreen() {
+    // With the font file the desktop finds, or with `fontFile` (empty: the
+    // built-in bitmap letters).
+    explicit RenderedScreen(std::optional<std::string> fontFile = std::nullopt) {
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGBA32);
         sdl_ = SDL_CreateSoftwareRenderer(surface_);
-        renderer_ = std::make_unique<SdlRenderer>(sdl_, findFontFile());
+        renderer_ = std::make_unique<SdlRenderer>(sdl_, fontFile ? *fontFile : findFontFile());
         renderer_->setPresenting(false);
         renderer_->setArtHeight(static_cast<float>(kHeight));
         for (const PaintedArt& a : art()) {
@@ -84,6 +86,12 @@ public:
                 texts_.push_back({std::string(d.text), d.rect, d.color});
             }
         }
+        alone_.clear();
+        if (eachTextAlone_) {
+            for (std::size_t n = 0; n < texts_.size(); ++n) {
+                alone_.push_back(drawnAlone(view, bare, n));
+            }
+        }
     }
 
     // The last frame as shown, without its texts, and with every text in a
@@ -128,6 +136,12 @@ public:
         }
         return l;
     }
+    // Also draw each text alone over the frame without texts, for
+    // pictureOf(): slow, one frame more for each text.
+    void drawEachTextAlone(bool on) { eachTextAlone_ = on; }
+    // Where the n-th text's whole picture (letters and their dark edge)
+    // changes the last frame: the pixels it alone changes and their box.
+    const Letters& pictureOf(int n) const { return alone_.at(static_cast<std::size_t>(n)); }
     // The index of the first text drawn with these words, or -1.
     int textIndex(const std::string& words) const {
         for (std::size_t i = 0; i < texts_.size(); ++i) {
@@ -153,6 +167,32 @@ public:
     }
 
 private:
+    Letters drawnAlone(const FrameView& view, const FrameView& bare, std::size_t n) {
+        FrameView one = bare;
+        std::size_t seen = 0;
+        for (const UiDraw& d : view.ui) {
+            if (d.kind == UiDraw::Kind::Text && seen++ == n) {
+                one.ui.push_back(d);
+            }
+        }
+        renderer_->captureNextFrame();
+        renderer_->render(one);
+        PixelImage drawn = renderer_->takeCapture().value_or(PixelImage{});
+        Letters l;
+        for (int y = 0; y < std::min(drawn.height, bare_.height); ++y) {
+            for (int x = 0; x < std::min(drawn.width, bare_.width); ++x) {
+                if (!std::equal(drawn.pixel(x, y), drawn.pixel(x, y) + 3, bare_.pixel(x, y))) {
+                    ++l.count;
+                    l.x0 = std::min(l.x0, x);
+                    l.y0 = std::min(l.y0, y);
+                    l.x1 = std::max(l.x1, x);
+                    l.y1 = std::max(l.y1, y);
+                }
+            }
+        }
+        return l;
+    }
+
     // Painted once for every test of the binary: it is the slow part.
     static const std::vector<PaintedArt>& art() {
         static const std::vector<PaintedArt> painted = paintArt(gameArt(static_cast<float>(kHeight)), 4);
@@ -166,6 +206,8 @@ private:
     PixelImage marked_;
     PixelImage shown_;
     std::vector<Text> texts_;
+    bool eachTextAlone_ = false;
+    std::vector<Letters> alone_;
 };
 
 }  // namespace pillars::test
