@@ -6,7 +6,11 @@
 # event line of every installation's queue is in the store exactly once by
 # its event_id, on both shards together, and none is missing.
 #
-#   analytics_clickhouse_e2e.sh PILLARS STACK-SCRIPT [SESSIONS]   (default 20)
+#   analytics_clickhouse_e2e.sh PILLARS STACK-SCRIPT [SESSIONS [REPORT-FOLDER]]
+#
+# SESSIONS defaults to 20. Last, the operator's report is drawn from what
+# was stored (scripts/analytics-report, beside STACK-SCRIPT), into
+# REPORT-FOLDER when given (kept), else a folder of the test's own.
 #
 # Exits 77 (skipped) where Debian's ClickHouse is not installed
 # (scripts/install-deps analytics).
@@ -15,8 +19,9 @@ set -euo pipefail
 game="$1"
 stack="$2"
 sessions="${3:-20}"
+report_dir="${4:-}"
 installs=6
-for tool in /usr/sbin/clickhouse-server curl python3; do
+for tool in /usr/sbin/clickhouse-server curl python3 gnuplot; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "SKIPPED: $tool is not installed (scripts/install-deps analytics)"
         exit 77
@@ -145,3 +150,16 @@ echo "events written $written, stored $rows ($raw rows before merging), unique $
 meant2="$(query 'SELECT countIf(cityHash64(user_id) % 2 = 1) FROM pillars.events FINAL')"
 ((shard2 == meant2)) || fail "shard 2 holds $shard2 events where its players have $meant2"
 echo "every queued event is stored exactly once, each on its player's shard"
+
+# The operator's page from the same store: every question answered, each
+# with a plot where it has rows.
+report="$(dirname "$stack")/analytics-report"
+out="${report_dir:-$work/report}"
+"$report" --dir "$stack_dir" --out "$out" >"$work/report.log" 2>&1 || fail "the report failed: $(cat "$work/report.log")"
+questions=$(grep -c '^-- name: ' "$(dirname "$stack")/../deploy/analytics/queries.sql")
+drawn=$(grep -c '<img src=' "$out/index.html")
+for name in daily best_scores screens sessions_per_player; do
+    [[ -s "$out/$name.png" ]] || fail "the report has no plot of $name"
+done
+((drawn >= 4 && drawn <= questions)) || fail "the report drew $drawn plots for $questions questions"
+echo "the report answers $questions questions with $drawn plots"
