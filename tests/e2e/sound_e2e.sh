@@ -32,7 +32,7 @@ run_case() {
     printf '%s\n' "$script" >"$work/script.txt"
     status=0
     ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" SDL_AUDIODRIVER=disk \
-        SDL_DISKAUDIOFILE="$work/sound.raw" timeout 30 \
+        SDL_DISKAUDIOFILE="$work/sound.raw" timeout -k 5 30 \
         "$game" --prefs "$work/prefs.sqlite3" --seed 2 --input "$work/script.txt" play \
         >"$work/game.log" 2>&1 || status=$?
     [[ $status == 0 ]] || fail "$name: the game ended with $status"
